@@ -1,0 +1,208 @@
+#include "platform/Clock.h"
+
+#include <time.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "platform/Device.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
+
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t yy = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<int>(yy + (m <= 2));
+}
+
+// Milliseconds of a wall-clock time counted as if it were UTC: the arithmetic behind file times.
+std::int64_t NaiveMs(const SYSTEMTIME& t) {
+    std::int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay);
+    return ((days * 24 + t.wHour) * 60 + t.wMinute) * 60000LL + t.wSecond * 1000LL + t.wMilliseconds;
+}
+
+SYSTEMTIME FromNaiveMs(std::int64_t ms) {
+    std::int64_t days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+    std::int64_t rest = ms - days * 86400000;
+    int y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(y);
+    t.wMonth = static_cast<WORD>(m);
+    t.wDay = static_cast<WORD>(d);
+    t.wDayOfWeek = static_cast<WORD>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+    t.wHour = static_cast<WORD>(rest / 3600000);
+    t.wMinute = static_cast<WORD>(rest / 60000 % 60);
+    t.wSecond = static_cast<WORD>(rest / 1000 % 60);
+    t.wMilliseconds = static_cast<WORD>(rest % 1000);
+    return t;
+}
+
+bool Valid(const SYSTEMTIME& t) {
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
+           t.wDay <= kDays[t.wMonth - 1] && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 &&
+           t.wMilliseconds < 1000;
+}
+
+std::int64_t HostNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::uint64_t FileTimeValue(const FILETIME& ft) {
+    return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME MakeFileTime(std::uint64_t value) {
+    return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
+}
+
+std::int64_t DeviceNowMs() {
+    Device* device = Device::Current();
+    std::int64_t offset = device ? device->SettingInt("clock.offset", 0) : 0;
+    return HostNowMs() + offset;
+}
+
+SYSTEMTIME LocalTimeFromMs(std::int64_t ms) {
+    time_t seconds = static_cast<time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(local.tm_year + 1900);
+    t.wMonth = static_cast<WORD>(local.tm_mon + 1);
+    t.wDay = static_cast<WORD>(local.tm_mday);
+    t.wDayOfWeek = static_cast<WORD>(local.tm_wday);
+    t.wHour = static_cast<WORD>(local.tm_hour);
+    t.wMinute = static_cast<WORD>(local.tm_min);
+    t.wSecond = static_cast<WORD>(local.tm_sec);
+    t.wMilliseconds = static_cast<WORD>(ms - static_cast<std::int64_t>(seconds) * 1000);
+    return t;
+}
+
+std::int64_t MsFromLocalTime(const SYSTEMTIME& t) {
+    struct tm local {};
+    local.tm_year = t.wYear - 1900;
+    local.tm_mon = t.wMonth - 1;
+    local.tm_mday = t.wDay;
+    local.tm_hour = t.wHour;
+    local.tm_min = t.wMinute;
+    local.tm_sec = t.wSecond;
+    local.tm_isdst = -1;
+    time_t seconds = mktime(&local);
+    return static_cast<std::int64_t>(seconds) * 1000 + t.wMilliseconds;
+}
+
+Status SetDeviceLocalTime(const SYSTEMTIME& local) {
+    Device* device = Device::Current();
+    if (!device) return Status::Error(Device::OpenError());
+    if (!Valid(local)) return Status::Error("not a valid time");
+    std::int64_t offset = MsFromLocalTime(local) - HostNowMs();
+    if (!device->SetSetting("clock.offset", std::to_string(offset)))
+        return Status::Error("cannot write the device clock");
+    return {};
+}
+
+std::string FormatLocalTime(const SYSTEMTIME& t) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    return buf;
+}
+
+std::optional<SYSTEMTIME> ParseLocalTime(std::string_view text) {
+    unsigned y, mo, d, h, mi, s;
+    char tail;
+    std::string copy(text);
+    int n = std::sscanf(copy.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &s, &tail);
+    if (n != 6 || copy.size() != 19) return std::nullopt;
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(y);
+    t.wMonth = static_cast<WORD>(mo);
+    t.wDay = static_cast<WORD>(d);
+    t.wHour = static_cast<WORD>(h);
+    t.wMinute = static_cast<WORD>(mi);
+    t.wSecond = static_cast<WORD>(s);
+    if (!Valid(t)) return std::nullopt;
+    t.wDayOfWeek = FromNaiveMs(NaiveMs(t)).wDayOfWeek;
+    return t;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+void GetLocalTime(SYSTEMTIME* time) { *time = LocalTimeFromMs(DeviceNowMs()); }
+
+void GetSystemTime(SYSTEMTIME* time) { *time = FromNaiveMs(DeviceNowMs()); }
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* time, FILETIME* fileTime) {
+    if (!time || !fileTime || !Valid(*time)) return FALSE;
+    std::int64_t units = kFileTimeUnixEpoch + NaiveMs(*time) * 10000;
+    *fileTime = MakeFileTime(static_cast<std::uint64_t>(units));
+    return TRUE;
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* time) {
+    if (!fileTime || !time) return FALSE;
+    std::uint64_t units = FileTimeValue(*fileTime);
+    if (units > 0x7FFFFFFFFFFFFFFFull) return FALSE;
+    std::int64_t ms = (static_cast<std::int64_t>(units) - kFileTimeUnixEpoch) / 10000;
+    *time = FromNaiveMs(ms);
+    return TRUE;
+}
+
+INT SystemTimeToVariantTime(const SYSTEMTIME* time, double* variantTime) {
+    if (!time || !variantTime || !Valid(*time)) return FALSE;
+    std::int64_t days = DaysFromCivil(time->wYear, time->wMonth, time->wDay) - DaysFromCivil(1899, 12, 30);
+    double fraction = (time->wHour * 3600.0 + time->wMinute * 60.0 + time->wSecond) / 86400.0;
+    // Before the epoch the fraction counts away from day 0, as automation dates do.
+    *variantTime = days >= 0 ? days + fraction : days - fraction;
+    return TRUE;
+}
+
+INT VariantTimeToSystemTime(double variantTime, SYSTEMTIME* time) {
+    if (!time || !std::isfinite(variantTime)) return FALSE;
+    double whole = std::trunc(variantTime);
+    double fraction = std::fabs(variantTime - whole);
+    auto seconds = static_cast<std::int64_t>(std::llround(fraction * 86400.0));
+    std::int64_t days = static_cast<std::int64_t>(whole) + DaysFromCivil(1899, 12, 30);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        days += variantTime >= 0 ? 1 : -1;
+    }
+    *time = FromNaiveMs(days * 86400000 + seconds * 1000);
+    return TRUE;
+}
+
+DWORD GetTickCount() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

@@ -1,0 +1,173 @@
+#include "platform/Database.h"
+
+#include <unistd.h>
+
+#include "platform/Device.h"
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+// Long enough for any other process's short transaction; a process that holds the database
+// longer than this is broken, and the write then fails instead of hanging.
+constexpr int kBusyTimeoutMs = 15000;
+}  // namespace
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, const std::wstring& text) { return Bind(index, std::string_view(ToUtf8(text))); }
+
+Statement& Statement::BindBlob(int index, const void* data, std::size_t size) {
+    sqlite3_bind_blob(stmt_, index, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool Statement::Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    failed_ = rc != SQLITE_DONE;
+    return false;
+}
+
+bool Statement::Run() {
+    Step();
+    bool ok = !failed_;
+    Reset();
+    return ok;
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    failed_ = false;
+}
+
+std::string Statement::Text(int column) const {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+}
+
+std::wstring Statement::WText(int column) const { return FromUtf8(Text(column)); }
+
+std::vector<unsigned char> Statement::Blob(int column) const {
+    auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
+    int n = sqlite3_column_bytes(stmt_, column);
+    return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
+}
+
+Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return Status::Error("cannot open " + file.string() + ": " + why);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    std::unique_ptr<Database> result(new Database(db));
+    // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps
+    // every commit atomic and survives a crash of any process.
+    if (!result->Exec("PRAGMA journal_mode=WAL") || !result->Exec("PRAGMA synchronous=NORMAL"))
+        return Status::Error(file.string() + " is not a usable device database: " + result->LastError());
+    return result;
+}
+
+Database::~Database() {
+    if (batchOpen_) Commit();
+    statements_.clear();
+    sqlite3_close(db_);
+}
+
+Statement& Database::Prepare(const char* sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        it->second->Reset();
+        return *it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        // A statement that cannot be prepared (a damaged database) still gives an object whose
+        // Step() fails (SQLite refuses a null statement), so callers need no second error path.
+        sqlite3_finalize(stmt);
+        unprepared_.push_back(std::make_unique<Statement>(nullptr));
+        return *unprepared_.back();
+    }
+    auto& ref = *(statements_[sql] = std::make_unique<Statement>(stmt));
+    return ref;
+}
+
+bool Database::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool Database::Begin() { return Exec("BEGIN IMMEDIATE"); }
+
+bool Database::Commit() {
+    if (Exec("COMMIT")) return true;
+    Rollback();
+    return false;
+}
+
+void Database::Rollback() { Exec("ROLLBACK"); }
+
+bool Database::Write(const std::function<bool()>& fn) {
+    if (inWrite_) return fn();  // a write inside a write joins it
+    if (batchDepth_ > 0) {
+        if (!batchOpen_) {
+            if (!Begin()) return false;
+            batchOpen_ = true;
+        }
+        // A savepoint lets one failed write of a batch undo itself without losing the others.
+        Exec("SAVEPOINT write");
+        inWrite_ = true;
+        bool ok = fn();
+        inWrite_ = false;
+        if (!ok) Exec("ROLLBACK TO write");
+        Exec("RELEASE write");
+        return ok;
+    }
+    if (!Begin()) return false;
+    inWrite_ = true;
+    bool ok = fn();
+    inWrite_ = false;
+    if (!ok) {
+        Rollback();
+        return false;
+    }
+    return Commit();
+}
+
+void Database::BeginBatch() { ++batchDepth_; }
+
+void Database::EndBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ == 0) FlushBatch();
+}
+
+void Database::FlushBatch() {
+    if (batchOpen_) {
+        batchOpen_ = false;
+        Commit();
+    }
+}
+
+WriteBatch::WriteBatch() {
+    if (Device* d = Device::Current()) d->Db().BeginBatch();
+}
+
+WriteBatch::~WriteBatch() {
+    if (Device* d = Device::Current()) d->Db().EndBatch();
+}
+
+}  // namespace platform

@@ -1,0 +1,101 @@
+// The device's state file (device.db): one SQLite database in WAL mode, shared by every process
+// that runs on the device. Writes are short IMMEDIATE transactions, so several processes can
+// write at once and each write is atomic; a batch groups the writes of one task (one apply)
+// into one transaction, and is committed before the process waits for anything outside it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Result.h"
+
+namespace platform {
+
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    // Binding is 1-based, as in SQLite. Each returns *this so calls chain.
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& Bind(int index, const std::wstring& text);  // stored as UTF-8
+    Statement& BindBlob(int index, const void* data, std::size_t size);
+    Statement& BindNull(int index);
+
+    // True while a row is there; false at the end or on an error (see Failed()).
+    bool Step();
+    bool Failed() const { return failed_; }
+    // Runs a statement that returns no rows; true on success.
+    bool Run();
+    void Reset();
+
+    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string Text(int column) const;
+    std::wstring WText(int column) const;
+    std::vector<unsigned char> Blob(int column) const;
+    bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+private:
+    sqlite3_stmt* stmt_;
+    bool failed_ = false;
+};
+
+class Database {
+public:
+    static Result<std::unique_ptr<Database>> Open(const std::filesystem::path& file);
+    ~Database();
+
+    // A prepared statement, reset and cleared, cached for the process's life.
+    Statement& Prepare(const char* sql);
+    bool Exec(const char* sql);
+    std::string LastError() const { return sqlite3_errmsg(db_); }
+    std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+    int Changes() const { return sqlite3_changes(db_); }
+
+    // Runs fn inside a write transaction; fn returns false to roll it back. Inside a batch fn
+    // joins the batch's transaction. Gives false when the transaction could not be had or fn
+    // failed.
+    bool Write(const std::function<bool()>& fn);
+
+    // Batches nest; the outermost EndBatch commits. FlushBatch commits what the batch holds so
+    // far (the batch goes on with a new transaction at its next write): call it before waiting
+    // on another process, which may need to write.
+    void BeginBatch();
+    void EndBatch();
+    void FlushBatch();
+
+private:
+    explicit Database(sqlite3* db) : db_(db) {}
+    bool Begin();
+    bool Commit();
+    void Rollback();
+
+    sqlite3* db_;
+    std::map<const char*, std::unique_ptr<Statement>> statements_;
+    std::vector<std::unique_ptr<Statement>> unprepared_;
+    int batchDepth_ = 0;
+    bool batchOpen_ = false;
+    bool inWrite_ = false;
+};
+
+// Groups the device writes of one task into one durable transaction.
+class WriteBatch {
+public:
+    WriteBatch();
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+};
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// The device's file system: device path "\" is D/root. Names are compared without regard to
+// case ("\my documents\ring.wav" opens "My Documents/Ring.WAV"); a new file keeps the case it
+// was given. Paths with "..", empty components or host absolute paths are refused as a missing
+// file would be. Results and GetLastError() follow Win32.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Types.h"
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwOID;
+    WCHAR cFileName[MAX_PATH];
+};
+
+DWORD GetFileAttributesW(LPCWSTR path);
+BOOL CreateDirectoryW(LPCWSTR path, void* security);  // ERROR_ALREADY_EXISTS for an existing one
+BOOL RemoveDirectoryW(LPCWSTR path);
+BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);  // never replaces: ERROR_ALREADY_EXISTS
+BOOL DeleteFileW(LPCWSTR path);
+// pattern: a folder and a name with "*" and "?", matched without regard to case; entries come
+// sorted by name. No match: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (or
+// ERROR_PATH_NOT_FOUND for a missing folder). The end: FALSE with ERROR_NO_MORE_FILES.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
+BOOL FindClose(HANDLE find);
+
+namespace platform {
+
+// The host path of a device path: the existing entries matched without regard to case, the
+// rest as given. Empty for a path that would leave D/root.
+std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath);
+// The device path of a host path inside D/root ("\Program Files\MXBTools\MXBTools.exe").
+std::optional<std::wstring> DevicePath(const std::filesystem::path& hostPath);
+
+// The whole content of a device file; nullopt when it is missing or unreadable (GetLastError()).
+std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
+// Replaces a device file's content all at once: the new bytes are written beside the file and
+// renamed over it, so no reader ever sees a shortened file, not even after a crash.
+BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
+
+}  // namespace platform

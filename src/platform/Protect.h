@@ -1,0 +1,23 @@
+// Data protection with the device key (D/protect.key): authenticated encryption, so a changed
+// byte does not unseal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+struct DATA_BLOB {
+    DWORD cbData;
+    BYTE* pbData;
+};
+
+constexpr DWORD CRYPTPROTECT_UI_FORBIDDEN = 0x1;
+
+// The output's pbData is released with LocalFree.
+BOOL CryptProtectData(DATA_BLOB* dataIn, LPCWSTR description, DATA_BLOB* entropy, void* reserved,
+                      void* promptStruct, DWORD flags, DATA_BLOB* dataOut);
+BOOL CryptUnprotectData(DATA_BLOB* dataIn, LPWSTR* description, DATA_BLOB* entropy, void* reserved,
+                        void* promptStruct, DWORD flags, DATA_BLOB* dataOut);
+void* LocalFree(void* memory);

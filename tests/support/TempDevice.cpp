@@ -1,0 +1,129 @@
+#include "support/TempDevice.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "platform/Text.h"
+
+extern char** environ;
+
+namespace mxbtest {
+
+namespace fs = std::filesystem;
+
+TempDevice::TempDevice(const platform::DeviceProfile& profile) {
+    std::string pattern = (fs::temp_directory_path() / "mxbtest-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    base_ = pattern;
+    folder_ = base_ / "device";
+    platform::Status made = platform::Device::Create(folder_, profile, false);
+    if (!made) throw std::runtime_error(made.message());
+    setenv("MXB_DEVICE", folder_.c_str(), 1);
+    platform::Device::Select(folder_);
+}
+
+TempDevice::~TempDevice() {
+    platform::Device::Select(fs::path("/nonexistent/mxbtest-closed"));
+    unsetenv("MXB_DEVICE");
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+}
+
+fs::path TempDevice::Host(const std::wstring& devicePath) const {
+    std::string p = platform::ToUtf8(devicePath);
+    for (auto& c : p)
+        if (c == '\\') c = '/';
+    while (!p.empty() && p.front() == '/') p.erase(0, 1);
+    return Root() / p;
+}
+
+std::string ReadHostFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteHostFile(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+fs::path BuiltProgram(const std::string& name) { return fs::path(MXB_BIN_DIR) / name; }
+
+fs::path TestData(const std::string& relative) { return fs::path(MXB_TESTDATA_DIR) / relative; }
+
+namespace {
+
+void Drain(int fd, std::string& into) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) into.append(buf, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+RunResult Run(const fs::path& program, const std::vector<std::string>& args, int timeoutMs) {
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    RunResult result;
+    if (rc != 0) {
+        close(out[0]);
+        close(err[0]);
+        result.err = "cannot start " + program.string();
+        return result;
+    }
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        poll(fds, 2, 20);
+        Drain(out[0], result.out);
+        Drain(err[0], result.err);
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << program << " did not end within " << timeoutMs << " ms";
+            break;
+        }
+    }
+    Drain(out[0], result.out);
+    Drain(err[0], result.err);
+    close(out[0]);
+    close(err[0]);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace mxbtest
