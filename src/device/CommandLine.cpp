@@ -1,0 +1,278 @@
+#include "device/CommandLine.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "device/Commands.h"
+#include "platform/Device.h"
+
+namespace mxbdevice {
+
+namespace {
+
+constexpr const char* kDeviceHelp = "the device folder (else MXB_DEVICE, else the default device)";
+
+std::string CommandWord(const CommandSpec& spec) {
+    std::string path = spec.path;
+    auto blank = path.find(' ');
+    return blank == std::string::npos ? path : path.substr(0, blank);
+}
+
+const CommandGroup* FindGroup(std::string_view word) {
+    for (const CommandGroup& group : CommandGroups())
+        if (word == group.word)
+            return &group;
+    return nullptr;
+}
+
+const CommandSpec* FindCommand(std::string_view path) {
+    for (const CommandSpec& spec : Commands())
+        if (path == spec.path)
+            return &spec;
+    return nullptr;
+}
+
+std::string UsageLine(const CommandSpec& spec) {
+    std::string line = std::string("mxbdevice ") + spec.path;
+    for (const OptionSpec& option : spec.options) {
+        line += std::string(" [") + option.name;
+        if (option.value)
+            line += std::string(" ") + option.value;
+        line += "]";
+    }
+    if (*spec.words)
+        line += std::string(" ") + spec.words;
+    return line;
+}
+
+void PrintRow(std::FILE* to, const std::string& left, const std::string& right) {
+    constexpr std::size_t kColumn = 34;
+    std::string line = "  " + left;
+    line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
+    std::fprintf(to, "%s%s\n", line.c_str(), right.c_str());
+}
+
+void PrintCommandRows(std::FILE* to, std::string_view onlyGroup) {
+    for (const CommandSpec& spec : Commands()) {
+        if (!onlyGroup.empty() && CommandWord(spec) != onlyGroup)
+            continue;
+        std::string left = spec.path;
+        if (*spec.words)
+            left += std::string(" ") + spec.words;
+        PrintRow(to, left, spec.summary);
+    }
+}
+
+void PrintMainHelp(std::FILE* to) {
+    std::fprintf(to,
+                 "Usage: mxbdevice [--device D] COMMAND [WORDS...]\n\n"
+                 "The emulated phone's own tool: makes a device, looks into it and drives it.\n\n"
+                 "Commands:\n");
+    PrintCommandRows(to, "");
+    std::fprintf(to,
+                 "\nEvery command takes --device D; without it MXB_DEVICE names the device, else\n"
+                 "%s.\n"
+                 "'mxbdevice COMMAND --help' tells a command's words and options.\n",
+                 platform::Device::DefaultFolder().c_str());
+}
+
+void PrintGroupHelp(std::FILE* to, const CommandGroup& group) {
+    std::fprintf(to, "Usage: mxbdevice %s COMMAND [WORDS...]\n\n%s.\n\nCommands:\n", group.word,
+                 group.summary);
+    PrintCommandRows(to, group.word);
+    std::fprintf(to, "\n'mxbdevice %s COMMAND --help' tells a command's words and options.\n",
+                 group.word);
+}
+
+void PrintCommandHelp(std::FILE* to, const CommandSpec& spec) {
+    std::fprintf(to, "Usage: %s\n\n%s.\n\nOptions:\n", UsageLine(spec).c_str(), spec.summary);
+    for (const OptionSpec& option : spec.options) {
+        std::string left = option.name;
+        if (option.value)
+            left += std::string(" ") + option.value;
+        PrintRow(to, left, option.help);
+    }
+    PrintRow(to, "--device D", kDeviceHelp);
+    PrintRow(to, "-h, --help", "this help");
+}
+
+bool IsHelp(std::string_view word) {
+    return word == "--help" || word == "-h";
+}
+
+int MainUsageError(const std::string& message) {
+    std::fprintf(stderr, "mxbdevice: %s\nTry 'mxbdevice --help'.\n", message.c_str());
+    return kExitUsage;
+}
+
+// Takes the option word at args[i] (and its value) into the invocation.
+int TakeOption(const std::vector<std::string>& args, std::size_t& i, Invocation& invocation,
+               std::optional<std::string>& device) {
+    std::string word = args[i];
+    std::optional<std::string> inlineValue;
+    if (auto eq = word.find('='); eq != std::string::npos) {
+        inlineValue = word.substr(eq + 1);
+        word.resize(eq);
+    }
+    const char* placeholder = nullptr;
+    bool known = false;
+    if (word == "--device") {
+        known = true;
+        placeholder = "D";
+    }
+    for (const OptionSpec& option : invocation.command->options) {
+        if (word == option.name) {
+            known = true;
+            placeholder = option.value;
+        }
+    }
+    if (!known)
+        return UsageError(invocation, "unknown option " + word);
+    std::string value;
+    if (placeholder) {
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return UsageError(invocation, word + " needs a value (" + placeholder + ")");
+        }
+    } else if (inlineValue) {
+        return UsageError(invocation, word + " takes no value");
+    }
+    if (word == "--device") {
+        device = value;
+    } else {
+        invocation.options[word] = value;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+std::optional<std::string> Invocation::Value(std::string_view option) const {
+    auto it = options.find(option);
+    if (it == options.end())
+        return std::nullopt;
+    return it->second;
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "mxbdevice: %s\n", message.c_str());
+    return kExitFailed;
+}
+
+int UsageError(const Invocation& invocation, const std::string& message) {
+    std::fprintf(stderr, "mxbdevice %s: %s\nUsage: %s\nTry 'mxbdevice %s --help'.\n",
+                 invocation.command->path, message.c_str(), UsageLine(*invocation.command).c_str(),
+                 invocation.command->path);
+    return kExitUsage;
+}
+
+std::optional<long long> ParseNumber(std::string_view text) {
+    std::string s(text);
+    if (s.empty() || s[0] == '+' || std::isspace(static_cast<unsigned char>(s[0])))
+        return std::nullopt;
+    bool negative = s[0] == '-';
+    std::string digits = negative ? s.substr(1) : s;
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits = digits.substr(2);
+    }
+    if (digits.empty() || digits[0] == '-' || digits[0] == '+' ||
+        std::isspace(static_cast<unsigned char>(digits[0])))
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long magnitude = std::strtoull(digits.c_str(), &end, base);
+    if (errno == ERANGE || *end != '\0')
+        return std::nullopt;
+    if (negative) {
+        if (magnitude > 1ull << 63)
+            return std::nullopt;
+        return static_cast<long long>(0 - magnitude);
+    }
+    if (magnitude > static_cast<unsigned long long>(LLONG_MAX))
+        return std::nullopt;
+    return static_cast<long long>(magnitude);
+}
+
+int RunCommandLine(const std::vector<std::string>& args) {
+    std::size_t i = 0;
+    std::optional<std::string> device;
+    // Options before the command: only --device and --help belong there.
+    for (; i < args.size() && args[i].rfind("-", 0) == 0; ++i) {
+        if (IsHelp(args[i])) {
+            PrintMainHelp(stdout);
+            return kExitOk;
+        }
+        if (args[i] == "--device") {
+            if (i + 1 >= args.size())
+                return MainUsageError("--device needs a value (D)");
+            device = args[++i];
+        } else if (args[i].rfind("--device=", 0) == 0) {
+            device = args[i].substr(9);
+        } else {
+            return MainUsageError("unknown option " + args[i]);
+        }
+    }
+    if (i >= args.size())
+        return MainUsageError("no command given");
+
+    std::string path = args[i++];
+    if (const CommandGroup* group = FindGroup(path)) {
+        if (i >= args.size()) {
+            PrintGroupHelp(stderr, *group);
+            return kExitUsage;
+        }
+        if (IsHelp(args[i])) {
+            PrintGroupHelp(stdout, *group);
+            return kExitOk;
+        }
+        path += " " + args[i++];
+    }
+    const CommandSpec* spec = FindCommand(path);
+    if (!spec)
+        return MainUsageError("unknown command '" + path + "'");
+
+    Invocation invocation;
+    invocation.command = spec;
+    bool rest = false;
+    for (; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (rest) {
+            invocation.words.push_back(word);
+        } else if (word == "--") {
+            rest = true;
+        } else if (IsHelp(word)) {
+            PrintCommandHelp(stdout, *spec);
+            return kExitOk;
+        } else if (word.size() > 1 && word.rfind("--", 0) == 0) {
+            if (int code = TakeOption(args, i, invocation, device); code != kExitOk)
+                return code;
+        } else {
+            invocation.words.push_back(word);
+            if (spec->restAfterFirst)
+                rest = true;
+        }
+    }
+    int count = static_cast<int>(invocation.words.size());
+    if (count < spec->minWords)
+        return UsageError(invocation, "missing words");
+    if (spec->maxWords >= 0 && count > spec->maxWords)
+        return UsageError(invocation, "unexpected word '" + invocation.words[spec->maxWords] + "'");
+
+    if (device) {
+        if (device->empty())
+            return UsageError(invocation, "--device needs a folder");
+        platform::Device::Select(*device);
+    }
+    return spec->run(invocation);
+}
+
+}  // namespace mxbdevice

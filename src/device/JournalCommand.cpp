@@ -1,0 +1,65 @@
+// journal [--since SEQ] [--follow]: the device's journal, oldest first.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "device/Commands.h"
+#include "platform/Journal.h"
+
+namespace mxbdevice {
+
+namespace {
+
+volatile sig_atomic_t stopFollowing = 0;
+
+void StopFollowing(int) {
+    stopFollowing = 1;
+}
+
+// Prints the lines after seq in bounded steps, so a journal of 100,000 lines is never held
+// whole; gives the last sequence number printed.
+std::int64_t PrintSince(std::int64_t seq) {
+    constexpr std::size_t kStep = 1000;
+    for (;;) {
+        auto lines = platform::ReadJournal(seq, kStep);
+        for (const auto& line : lines)
+            std::printf("%s\n", line.Format().c_str());
+        if (!lines.empty())
+            seq = lines.back().seq;
+        if (lines.size() < kStep)
+            break;
+    }
+    std::fflush(stdout);
+    return seq;
+}
+
+}  // namespace
+
+int RunJournal(const Invocation& in) {
+    std::int64_t since = 0;
+    if (auto text = in.Value("--since")) {
+        auto number = ParseNumber(*text);
+        if (!number || *number < 0)
+            return Fail("--since wants a sequence number, not '" + *text + "'");
+        since = *number;
+    }
+    if (!OpenDevice())
+        return kExitFailed;
+    since = PrintSince(since);
+    if (!in.Has("--follow"))
+        return kExitOk;
+
+    struct sigaction action {};
+    action.sa_handler = StopFollowing;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // Other processes append through the shared database; a short poll costs one small query.
+    while (!stopFollowing) {
+        usleep(100 * 1000);
+        since = PrintSince(since);
+    }
+    return kExitOk;
+}
+
+}  // namespace mxbdevice
