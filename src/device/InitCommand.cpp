@@ -1,7 +1,9 @@
 // init and install: making a device and renewing its program links.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "device/Commands.h"
 #include "platform/StandardProfile.h"
@@ -87,13 +89,16 @@ int RunInstall(const Invocation&) {
     if (!linked)
         return Fail(linked.message());
     std::error_code ec;
-    fs::path folder = device->Root() / "Program Files" / "MXBTools";
-    for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (!entry.is_symlink(ec))
-            continue;
-        fs::path target = fs::read_symlink(entry.path(), ec);
-        bool present = fs::exists(entry.path(), ec);
-        std::printf("\\Program Files\\MXBTools\\%s -> %s%s\n", entry.path().filename().c_str(),
+    std::vector<fs::path> links;
+    for (const auto& entry :
+         fs::directory_iterator(device->Root() / "Program Files" / "MXBTools", ec))
+        if (entry.is_symlink(ec))
+            links.push_back(entry.path());
+    std::sort(links.begin(), links.end());
+    for (const fs::path& link : links) {
+        fs::path target = fs::read_symlink(link, ec);
+        bool present = fs::exists(link, ec);
+        std::printf("\\Program Files\\MXBTools\\%s -> %s%s\n", link.filename().c_str(),
                     target.c_str(), present ? "" : " (not built yet)");
     }
     return kExitOk;

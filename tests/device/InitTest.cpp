@@ -1,0 +1,122 @@
+// init and the clock: making devices of each profile, refusing to overwrite one, setting the
+// device's time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "support/TempDevice.h"
+
+namespace {
+
+using mxbtest::BuiltProgram;
+using mxbtest::Run;
+
+mxbtest::RunResult Device(const std::vector<std::string>& args) {
+    return Run(BuiltProgram("mxbdevice"), args);
+}
+
+TEST(MxbdeviceInit, MakesTheProfileItIsAskedFor) {
+    mxbtest::TempDevice device;
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* dpi;
+        const char* bluetooth;
+        const char* headsetKey;
+        const char* model;
+        const char* powerEscapes;
+    };
+    const Case cases[] = {
+        {"standard", {}, "96", "ms", "1", "MXB Phone 5", "1"},
+        {"high density", {"--dpi", "192"}, "192", "ms", "1", "MXB Phone 5", "1"},
+        {"widcomm phone",
+         {"--bt", "widcomm", "--model", "Tornado 2"},
+         "96",
+         "widcomm",
+         "1",
+         "Tornado 2",
+         "1"},
+        {"both stacks", {"--bt", "both"}, "96", "both", "1", "MXB Phone 5", "1"},
+        {"no bluetooth, no headset",
+         {"--bt", "none", "--no-headset-key"},
+         "96",
+         "none",
+         "0",
+         "MXB Phone 5",
+         "1"},
+        {"old display driver",
+         {"--no-power-escapes", "--headset-key"},
+         "96",
+         "ms",
+         "1",
+         "MXB Phone 5",
+         "0"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto folder = device.Folder().parent_path() / ("made" + std::to_string(n++));
+        std::vector<std::string> args{"init", "--device", folder.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        auto r = Device(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("made a device at " + folder.string()), std::string::npos) << r.out;
+
+        platform::Device::Select(folder);
+        platform::Device* made = platform::Device::Current();
+        ASSERT_NE(made, nullptr) << platform::Device::OpenError();
+        EXPECT_EQ(made->Setting("profile.dpi"), c.dpi);
+        EXPECT_EQ(made->Setting("profile.bluetooth"), c.bluetooth);
+        EXPECT_EQ(made->Setting("profile.headsetkey"), c.headsetKey);
+        EXPECT_EQ(made->Setting("profile.model"), c.model);
+        EXPECT_EQ(made->Setting("profile.powerescapes"), c.powerEscapes);
+        EXPECT_TRUE(
+            std::filesystem::is_symlink(folder / "root/Program Files/MXBTools/MXBTools.exe"));
+    }
+    platform::Device::Select(device.Folder());
+}
+
+TEST(MxbdeviceInit, RefusesAnExistingDeviceUnlessForced) {
+    mxbtest::TempDevice device;
+    ASSERT_TRUE(device.Device().SetState("marker", "old device"));
+
+    auto refused = Device({"init", "--dpi", "192"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("a device exists already at " + device.Folder().string()),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("--force"), std::string::npos);
+    EXPECT_EQ(device.Device().State("marker"), "old device");
+    EXPECT_EQ(device.Device().Setting("profile.dpi"), "96");
+
+    auto forced = Device({"init", "--dpi", "192", "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_NE(forced.out.find("replaced a device"), std::string::npos) << forced.out;
+    platform::Device::Select(device.Folder());
+    EXPECT_EQ(device.Device().State("marker"), "");
+    EXPECT_EQ(device.Device().Setting("profile.dpi"), "192");
+}
+
+TEST(MxbdeviceClock, SetTimeRunsOnFromThere) {
+    mxbtest::TempDevice device;
+    auto set = Device({"clock", "set", "2026-12-18T17:59:58"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+
+    auto shown = Device({"clock", "show"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    ASSERT_EQ(shown.out.size(), 20u) << shown.out;  // one time and the line end
+    auto time = platform::ParseLocalTime(shown.out.substr(0, 19));
+    ASSERT_TRUE(time) << shown.out;
+    SYSTEMTIME from = *platform::ParseLocalTime("2026-12-18T17:59:58");
+    std::int64_t ran = platform::MsFromLocalTime(*time) - platform::MsFromLocalTime(from);
+    EXPECT_GE(ran, 0);
+    EXPECT_LT(ran, 10 * 60 * 1000) << "the clock jumped instead of running on";
+
+    SYSTEMTIME here;
+    GetLocalTime(&here);
+    EXPECT_EQ(here.wYear, 2026) << "every process of the device reads the clock that was set";
+}
+
+}  // namespace
