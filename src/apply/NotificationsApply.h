@@ -1,0 +1,7 @@
+// Writes a mode's notification sections into the device's notification settings.
+#pragma once
+
+#include <string>
+
+// path: the mode file; every caller of ApplyMode calls this right after it with the same path.
+void ApplyNotifications(const std::wstring& path);

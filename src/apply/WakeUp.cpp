@@ -1,0 +1,4 @@
+#include "apply/WakeUp.h"
+
+// FIXME: arrives with the apply / automatic-switching work
+void WakeUpStep() {}

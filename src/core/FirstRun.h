@@ -1,0 +1,23 @@
+// What the program writes when it starts for the first time: its folders, the global settings
+// file and the five modes Mute, Quiet, Normal, Loud and Soft.
+#pragma once
+
+#include <string>
+
+#include "core/SettingsFile.h"
+
+// The first-run texts, with LF line ends (saving writes CR LF).
+std::wstring GlobalFirstRunText();
+// The template of first-run mode 1 to 5, without notification sections.
+std::wstring ModeTemplate(int modeNumber);
+
+// Gives the document the first-run text that its path names: the global text for a path
+// containing "MXBPhone", else the template of the first of "MXBMode1" to "MXBMode5" that it
+// contains, followed by a section for each notification kind of the device. Any other path
+// leaves the text alone.
+void FillDefaults(SettingsFile& document);
+
+// Makes the three folders and, when the global settings file is missing or empty, writes it and
+// those of the five first-run modes that are missing. A device that has its global file keeps
+// whatever modes it has: a deleted mode stays deleted.
+void EnsureFirstRunFiles();

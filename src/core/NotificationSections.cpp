@@ -1,0 +1,146 @@
+#include "core/NotificationSections.h"
+
+#include <optional>
+
+#include "core/Decimal.h"
+
+namespace {
+
+constexpr std::wstring_view kSectionStart = L"<Notification";
+constexpr std::wstring_view kFirstSection = L"\t<Notification";
+constexpr std::wstring_view kModeEnd = L"<\\Mode";
+
+// One item line of a section ("\t\t<Options : 8>") found from a position on: where its ">" is
+// and, when the line is well formed, the span of its value.
+struct Item {
+    std::size_t close;
+    std::optional<std::size_t> begin;
+};
+
+std::optional<Item> FindItem(const std::wstring& text, std::wstring_view label, std::size_t from) {
+    std::size_t at = text.find(label, from);
+    if (at == std::wstring::npos)
+        return std::nullopt;
+    std::size_t close = text.find(L'>', at);
+    if (close == std::wstring::npos)
+        return std::nullopt;
+    Item item{close, std::nullopt};
+    std::size_t colon = text.find(L':', at);
+    if (colon != std::wstring::npos && colon + 2 <= close)
+        item.begin = colon + 2;
+    return item;
+}
+
+std::wstring ItemValue(const std::wstring& text, const Item& item) {
+    return text.substr(*item.begin, item.close - *item.begin);
+}
+
+bool InsertBefore(std::wstring& text, std::wstring_view marker, const std::wstring& section) {
+    std::size_t at = text.find(marker);
+    if (at == std::wstring::npos)
+        return false;
+    text.insert(at, section);
+    return true;
+}
+
+}  // namespace
+
+std::wstring NotificationSectionText(std::wstring_view name, int options, int duration,
+                                     std::wstring_view wave) {
+    std::wstring section = L"\t<Notification : ";
+    section += name;
+    section += L">\n\t\t<Options : ";
+    section += std::to_wstring(options);
+    section += L">\n\t\t<Duration : ";
+    section += std::to_wstring(duration);
+    section += L">\n\t\t<Wave : ";
+    section += wave;
+    section += L">\n";
+    return section;
+}
+
+bool NotificationSectionAt(SettingsFile& document, int n, std::wstring& name, int& options,
+                           int& duration, std::wstring& wave) {
+    options = 0;
+    duration = 0;
+    wave.clear();
+    if (n < 1)
+        return false;
+    const std::wstring& text = document.Text();
+    std::size_t at = text.find(kSectionStart);
+    for (int k = 1; k < n && at != std::wstring::npos; ++k)
+        at = text.find(kSectionStart, at + kSectionStart.size());
+    if (at == std::wstring::npos)
+        return false;
+    std::size_t colon = text.find(L':', at);
+    if (colon == std::wstring::npos)
+        return false;
+    std::size_t close = text.find(L'>', colon);
+    if (close == std::wstring::npos)
+        return false;
+    std::wstring found =
+        close >= colon + 2 ? text.substr(colon + 2, close - colon - 2) : std::wstring();
+    ReadNotificationSection(document, found, options, duration, wave);
+    name = std::move(found);
+    return true;
+}
+
+int ReadNotificationSection(SettingsFile& document, std::wstring_view name, int& options,
+                            int& duration, std::wstring& wave) {
+    options = 0;
+    duration = 0;
+    std::wstring& text = document.Text();
+    if (text.empty())
+        return -1;
+    std::size_t at = text.find(name);
+    if (at == std::wstring::npos) {
+        std::wstring section =
+            NotificationSectionText(name, kNewSectionOptions, kNewSectionDuration, wave);
+        if (!InsertBefore(text, kFirstSection, section))
+            InsertBefore(text, kModeEnd, section);
+        return 0;
+    }
+    std::size_t from = text.find(L'>', at);
+    if (from == std::wstring::npos)
+        return 0;
+    // Each item is looked for behind the line that the previous one ended, so the three are
+    // read in their order in the section.
+    if (auto item = FindItem(text, L"Options", from)) {
+        if (item->begin)
+            options = DecimalValue(ItemValue(text, *item));
+        from = item->close;
+    }
+    if (auto item = FindItem(text, L"Duration", from)) {
+        if (item->begin)
+            duration = DecimalValue(ItemValue(text, *item));
+        from = item->close;
+    }
+    if (auto item = FindItem(text, L"Wave", from)) {
+        if (item->begin)
+            wave = ItemValue(text, *item);
+    }
+    return 0;
+}
+
+void WriteNotificationSection(SettingsFile& document, std::wstring_view name, int options,
+                              int duration, std::wstring_view wave) {
+    std::wstring& text = document.Text();
+    if (text.find(name) == std::wstring::npos) {
+        InsertBefore(text, kFirstSection, NotificationSectionText(name, options, duration, wave));
+        return;
+    }
+    const std::wstring values[] = {std::to_wstring(options), std::to_wstring(duration),
+                                   std::wstring(wave)};
+    const std::wstring_view labels[] = {L"Options", L"Duration", L"Wave"};
+    for (int i = 0; i < 3; ++i) {
+        // Each value is written from the section's first line on, found anew because the
+        // previous write may have moved the text.
+        std::size_t lineEnd = text.find(L'>', text.find(name));
+        if (lineEnd == std::wstring::npos)
+            return;
+        std::optional<Item> item = FindItem(text, labels[i], lineEnd);
+        if (!item || !item->begin)
+            continue;
+        text.replace(*item->begin, item->close - *item->begin, values[i]);
+    }
+}

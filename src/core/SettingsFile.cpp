@@ -1,0 +1,113 @@
+#include "core/SettingsFile.h"
+
+#include <optional>
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+
+namespace {
+
+// The value of a key line whose "<Key :" starts at match: from two characters after the first
+// colon up to the first ">". nullopt when the line has no ">"; end < begin when the ">" stands
+// directly after the colon.
+struct ValueSpan {
+    std::size_t begin;
+    std::size_t end;
+};
+
+std::wstring KeyPattern(std::wstring_view key) {
+    std::wstring pattern = L"<";
+    pattern += key;
+    pattern += L" :";
+    return pattern;
+}
+
+std::optional<ValueSpan> ValueAt(const std::wstring& text, std::size_t match) {
+    std::size_t close = text.find(L'>', match);
+    if (close == std::wstring::npos)
+        return std::nullopt;
+    return ValueSpan{text.find(L':', match) + 2, close};
+}
+
+}  // namespace
+
+int SettingsFile::Load(const std::wstring& path) {
+    path_ = path;
+    text_.clear();
+    // Reading the whole file in one go holds nothing open, so other processes can read and
+    // replace the file while this document lives.
+    std::optional<std::string> bytes = platform::ReadDeviceFile(path);
+    if (!bytes)
+        return 0;
+    std::size_t nul = bytes->find('\0');
+    if (nul != std::string::npos)
+        bytes->resize(nul);
+    if (bytes->empty())
+        return 0;
+    text_ = platform::DecodeAnsi(*bytes);
+    return 1;
+}
+
+std::wstring SettingsFile::Lookup(std::wstring_view key, bool keyAsDefault) const {
+    std::size_t match = text_.find(KeyPattern(key));
+    std::optional<ValueSpan> span;
+    if (match != std::wstring::npos)
+        span = ValueAt(text_, match);
+    if (!span)
+        return keyAsDefault ? std::wstring(key) : std::wstring();
+    if (span->end < span->begin)
+        return {};
+    return text_.substr(span->begin, span->end - span->begin);
+}
+
+void SettingsFile::Update(std::wstring_view key, std::wstring_view value) {
+    if (key.empty())
+        return;
+    if (std::size_t match = text_.find(KeyPattern(key)); match != std::wstring::npos) {
+        std::optional<ValueSpan> span = ValueAt(text_, match);
+        if (!span || span->end < span->begin)
+            return;
+        text_.replace(span->begin, span->end - span->begin, value);
+        return;
+    }
+    std::wstring line = L"\t<";
+    line += key;
+    line += L" : ";
+    line += value;
+    line += L">\n";
+    // A mode file takes new keys before its notification sections, the global file before its
+    // last key; a document that has both markers gets the line twice, the first one counts.
+    for (const wchar_t* marker : {L"\t<Notification", L"\t<SwitchMode"}) {
+        std::size_t at = text_.find(marker);
+        if (at != std::wstring::npos)
+            text_.insert(at, line);
+    }
+}
+
+void SettingsFile::Save() {
+    if (text_.empty())
+        return;
+    std::wstring lines;
+    lines.reserve(text_.size() + text_.size() / 16);
+    for (wchar_t c : text_) {
+        if (c == L'\r')
+            continue;
+        if (c == L'\n')
+            lines += L'\r';
+        lines += c;
+    }
+    platform::WriteDeviceFile(path_, platform::EncodeAnsi(lines));
+}
+
+void SettingsFile::Release() {
+    text_.clear();
+}
+
+int SettingsFile::CountNotifications() const {
+    static constexpr std::wstring_view kSection = L"<Notification";
+    int count = 0;
+    for (std::size_t at = text_.find(kSection); at != std::wstring::npos;
+         at = text_.find(kSection, at + kSection.size()))
+        ++count;
+    return count;
+}

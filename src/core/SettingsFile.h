@@ -1,0 +1,56 @@
+// The in-memory form of one key-line file (mode files, the global settings file, the language
+// file): value lines "\t<Key : Value>" and grouping lines that lookups pass over.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One parsed "Switch Time" entry, kept as the texts it was written with.
+struct SwitchEntry {
+    std::wstring days;
+    std::wstring hour;
+    std::wstring minute;
+};
+
+// The parsed "Switch Time" value of the document it belongs to, in the order of the value.
+// The editor does not limit how many entries a mode has, so the table grows as needed.
+struct SwitchEntryTable {
+    std::vector<SwitchEntry> entries;
+    int Count() const { return static_cast<int>(entries.size()); }
+};
+
+class SettingsFile {
+  public:
+    // Records the path and reads the file's text. 1 when a text was loaded; 0 when the file is
+    // missing, unreadable or empty, which leaves the text empty. Only the bytes before the first
+    // NUL count.
+    int Load(const std::wstring& path);
+    // The key's value, verbatim: the text from two characters after the colon of "<Key :" up to
+    // the next ">". An absent key gives the key itself when keyAsDefault is set, else "".
+    std::wstring Lookup(std::wstring_view key, bool keyAsDefault = false) const;
+    // Replaces the key's value in the text, or adds "\t<Key : Value>\n" before the first
+    // notification section and before "\t<SwitchMode"; a text with neither marker cannot take a
+    // new key. The file is not touched.
+    void Update(std::wstring_view key, std::wstring_view value);
+    // Writes the text to the recorded path with CR LF line ends. An empty text writes nothing.
+    // The new content replaces the old at once, so no reader ever sees a shortened file.
+    void Save();
+    // Empties the text; the document can be loaded again.
+    void Release();
+    // The number of "<Notification" occurrences in the text.
+    int CountNotifications() const;
+
+    const std::wstring& Path() const { return path_; }
+    // The text itself, for the first-run defaults and the notification sections, which are
+    // defined on top of it.
+    const std::wstring& Text() const { return text_; }
+    std::wstring& Text() { return text_; }
+
+    // Filled only by the switch-time parser; the document never touches it.
+    SwitchEntryTable switchEntries;
+
+  private:
+    std::wstring path_;
+    std::wstring text_;
+};
