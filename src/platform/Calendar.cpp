@@ -1,0 +1,255 @@
+#include "platform/Calendar.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "platform/CalendarStore.h"
+#include "platform/Device.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using calendar::Store;
+
+namespace {
+
+// What tells one state of the file from another; the zone is in it because the store holds
+// local times.
+struct FileIdentity {
+    bool exists = false;
+    off_t size = 0;
+    timespec modified{};
+    ino_t inode = 0;
+    dev_t device = 0;
+    std::string zone;
+
+    bool operator==(const FileIdentity& o) const {
+        return exists == o.exists && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && inode == o.inode && device == o.device &&
+               zone == o.zone;
+    }
+};
+
+std::string HostZone() {
+    const char* tz = std::getenv("TZ");
+    return tz ? tz : "";
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.exists = true;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    id.inode = st.st_ino;
+    id.device = st.st_dev;
+    id.zone = HostZone();
+    return id;
+}
+
+struct FileText {
+    FileIdentity identity;
+    std::string bytes;
+};
+
+// Reads the whole file; a missing file is no error here (its identity says so).
+Result<FileText> ReadWhole(const fs::path& file) {
+    FileText text;
+    text.identity.zone = HostZone();
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return text;
+        return Status::Error("cannot open " + file.string() + ": " + std::strerror(errno));
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Status::Error(file.string() + " is not a readable file");
+    }
+    text.identity = IdentityOf(st);
+    text.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            close(fd);
+            return Status::Error("cannot read " + file.string() + ": " + std::strerror(error));
+        }
+        text.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+// The process's parsed copy of the device's calendar file.
+struct Cache {
+    fs::path file;
+    FileIdentity identity;
+    std::shared_ptr<const Store> store;
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+std::shared_ptr<const Store> EmptyStore() {
+    static const std::shared_ptr<const Store> empty = calendar::ParseCalendarText("");
+    return empty;
+}
+
+Status WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Status::Error(std::strerror(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<Calendar> Calendar::Open() {
+    Device* device = Device::Current();
+    if (!device)
+        return Status::Error(Device::OpenError());
+    fs::path file = device->CalendarFile();
+    Cache& cache = TheCache();
+
+    FileIdentity now;
+    now.zone = HostZone();
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0)
+        now = IdentityOf(st);
+    if (cache.store && cache.file == file && cache.identity == now)
+        return Calendar(cache.store);
+
+    // A file that cannot be read is an empty calendar, like a missing one.
+    auto text = ReadWhole(file);
+    cache.file = file;
+    if (!text) {
+        cache.identity = now;
+        cache.store = EmptyStore();
+    } else {
+        cache.identity = text->identity;
+        cache.store = text->bytes.empty() ? EmptyStore() : calendar::ParseCalendarText(text->bytes);
+    }
+    return Calendar(cache.store);
+}
+
+Result<Calendar> Calendar::Read(const fs::path& file) {
+    auto text = ReadWhole(file);
+    if (!text)
+        return text.status();
+    if (!text->identity.exists)
+        return Status::Error("no such file: " + file.string());
+    auto store = calendar::ParseCalendarText(text->bytes);
+    if (!store->hadCalendar)
+        return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
+    return Calendar(store);
+}
+
+std::size_t Calendar::AppointmentCount() const {
+    return store_->AppointmentCount();
+}
+
+Calendar::Walk::Walk(std::unique_ptr<calendar::OccurrenceWalk> walk) : walk_(std::move(walk)) {}
+Calendar::Walk::Walk(Walk&&) noexcept = default;
+Calendar::Walk& Calendar::Walk::operator=(Walk&&) noexcept = default;
+Calendar::Walk::~Walk() = default;
+
+bool Calendar::Walk::Next(CalendarOccurrence& occurrence) {
+    return walk_->Next(occurrence);
+}
+
+Calendar::Walk Calendar::OccurrencesEndingFrom(std::uint64_t endsFrom) const {
+    return Walk(std::make_unique<calendar::OccurrenceWalk>(store_, endsFrom));
+}
+
+std::vector<CalendarOccurrence> Calendar::AppointmentsStartingFrom(std::uint64_t startsFrom) const {
+    std::vector<std::pair<std::size_t, CalendarOccurrence>> found;
+    for (const calendar::Series& series : store_->series) {
+        CalendarOccurrence first;
+        if (calendar::FirstStartFrom(series, startsFrom, first))
+            found.emplace_back(series.order, std::move(first));
+    }
+    for (const calendar::Single& single : store_->singles) {
+        const CalendarOccurrence& o = single.occurrence;
+        if (o.start >= startsFrom && o.start <= startsFrom + calendar::kHorizon)
+            found.emplace_back(single.order, o);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CalendarOccurrence> result;
+    result.reserve(found.size());
+    for (auto& entry : found)
+        result.push_back(std::move(entry.second));
+    return result;
+}
+
+std::uint64_t StartOfLocalDay(std::uint64_t localFileTime) {
+    return localFileTime - localFileTime % calendar::kFileTimeDay;
+}
+
+Result<std::size_t> ImportCalendar(const fs::path& file) {
+    Device* device = Device::Current();
+    if (!device)
+        return Status::Error(Device::OpenError());
+    auto text = ReadWhole(file);
+    if (!text)
+        return text.status();
+    if (!text->identity.exists)
+        return Status::Error("no such file: " + file.string());
+    auto store = calendar::ParseCalendarText(text->bytes);
+    if (!store->hadCalendar)
+        return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
+
+    // Written beside the calendar and renamed over it: readers see the old file or the new.
+    fs::path target = device->CalendarFile();
+    std::random_device random;
+    fs::path staging = target.parent_path() / (".calendar.ics." + std::to_string(getpid()) + "-" +
+                                               std::to_string(random()) + ".new");
+    int fd = open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return Status::Error("cannot write " + staging.string() + ": " + std::strerror(errno));
+    Status written = WriteAll(fd, text->bytes);
+    if (written && fsync(fd) != 0)
+        written = Status::Error(std::strerror(errno));
+    close(fd);
+    if (written && rename(staging.c_str(), target.c_str()) != 0)
+        written = Status::Error(std::strerror(errno));
+    if (!written) {
+        unlink(staging.c_str());
+        return Status::Error("cannot replace " + target.string() + ": " + written.message());
+    }
+    return store->AppointmentCount();
+}
+
+Status ClearCalendar() {
+    Device* device = Device::Current();
+    if (!device)
+        return Status::Error(Device::OpenError());
+    fs::path target = device->CalendarFile();
+    if (unlink(target.c_str()) != 0 && errno != ENOENT)
+        return Status::Error("cannot remove " + target.string() + ": " + std::strerror(errno));
+    return {};
+}
+
+}  // namespace platform
