@@ -1,0 +1,34 @@
+#include "ui/Application.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "platform/Windows.h"
+#include "ui/Automation.h"
+#include "ui/QtEventLoop.h"
+
+namespace ui {
+
+void EnsureApplication() {
+    if (QApplication::instance())
+        return;
+    // Without a display the windows still exist, for other processes and for automation.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A pixel of the phone's layout is a pixel of the screen: the density is the device's, not
+    // the desktop's.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    static int argc = 1;
+    static char name[] = "MXBTools";
+    static char* argv[] = {name, nullptr};
+    // Lives as long as the process: windows may open again, and the event sources stay in its
+    // loop.
+    new QApplication(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    platform::InstallEventLoop(MakeQtEventLoop());
+    platform::SetAutomationHandler(AnswerAutomation);
+}
+
+}  // namespace ui

@@ -1,0 +1,136 @@
+// The graph window: the current mode's picture and name in the middle of the screen. Left
+// alone, it applies the shown mode after 1.5 s and closes; each further start of the program
+// steps it to the next mode and restarts the wait.
+#include <QPainter>
+
+#include "apply/ApplyMode.h"
+#include "apply/NotificationsApply.h"
+#include "core/Decimal.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "core/WindowLookup.h"
+#include "platform/Display.h"
+#include "ui/ModePicture.h"
+#include "ui/PanelWindow.h"
+#include "ui/Windows.h"
+
+namespace ui {
+
+namespace {
+
+constexpr UINT NextModeMessage = WM_USER + 3;  // 0x403, from a second start
+constexpr UINT_PTR ApplyDelayTimer = 1;
+constexpr UINT kApplyDelayMs = 1500;
+constexpr int kModes = 7;
+
+const ControlSpec kNameLabel{ControlKind::Label, nullptr, Text::Untranslated, 0, 0, 80, 20,
+                             0x50000000};
+
+// The process's shown mode and armed flag: a tick applies only when no NextModeMessage came
+// since the tick before, so the last start is applied between one and two periods after it.
+int shownMode = 0;
+int armed = 0;
+
+std::wstring ModeName(SettingsFile& modeFile) {
+    return modeFile.Lookup(L"Mode Name");
+}
+
+class GraphWindow final : public PanelWindow {
+  public:
+    GraphWindow() : PanelWindow(kGraphTemplate) {}
+
+  protected:
+    void Build() override {
+        InitShell();
+        const int scale = Scale();
+        const int a = ModePictureWidth(scale);
+        // The height reserves the picture's own size, unscaled, as the phone's window does.
+        const int width = (a + 90) * scale;
+        const int height = a + 20 * scale + 2;
+        Place((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+              (GetSystemMetrics(SM_CYSCREEN) - (a + 20) * scale) / 2, width, height);
+        SetForegroundWindow(Handle());
+
+        SettingsFile global;
+        global.Load(GlobalSettingsPath());
+        shownMode = DecimalValue(global.Lookup(L"DefaultMode"));
+        global.Release();
+        SettingsFile modeFile;
+        modeFile.Load(ModeFilePath(shownMode));
+        name_ = AddControl(kNameLabel, ModeName(modeFile),
+                           QRect((a + 20) * scale, height / 2 - 8, kNameLabel.width * scale,
+                                 kNameLabel.height * scale));
+        modeFile.Release();
+
+        armed = 1;
+        SetTimer(Handle(), ApplyDelayTimer, kApplyDelayMs, &GraphWindow::ApplyDelayTick);
+    }
+
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != NextModeMessage)
+            return PanelWindow::Message(message, wParam, lParam);
+        armed = 0;
+        shownMode = shownMode >= kModes ? 1 : shownMode + 1;
+        SettingsFile modeFile;
+        if (!modeFile.Load(ModeFilePath(shownMode))) {
+            shownMode = 1;
+            modeFile.Load(ModeFilePath(shownMode));
+        }
+        SetText(name_, ModeName(modeFile));
+        modeFile.Release();
+        repaint();
+        return 0;
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        PanelWindow::paintEvent(event);
+        QPainter painter(this);
+        DrawModePicture(painter, shownMode, 0, 0);
+    }
+
+  private:
+    static void ApplyDelayTick(HWND window, UINT message, UINT_PTR id, DWORD) {
+        if (message != WM_TIMER || id != ApplyDelayTimer)
+            return;
+        auto* graph = static_cast<GraphWindow*>(PanelWindow::FromHandle(window));
+        if (!graph)
+            return;
+        if (armed != 1) {
+            armed = 1;
+            return;
+        }
+        graph->ApplyShownMode();
+    }
+
+    void ApplyShownMode() {
+        HideWindow();
+        const std::wstring path = ModeFilePath(shownMode);
+        ApplyMode(path);
+        ApplyNotifications(path);
+        SettingsFile global;
+        global.Load(GlobalSettingsPath());
+        global.Update(L"DefaultMode", std::to_wstring(shownMode));
+        global.Update(L"SwitchOption", L"1");
+        global.Save();
+        global.Release();
+        BroadcastRefresh();
+        End(0);
+    }
+
+    QWidget* name_ = nullptr;
+};
+
+}  // namespace
+
+void OpenGraphWindow() {
+    ScreenDpi();
+    if (HWND open = FindWindowByTitle(kGraphTemplate.title)) {
+        SendMessageW(open, NextModeMessage, 0, 0);
+        SetForegroundWindow(open);
+        return;
+    }
+    GraphWindow window;
+    window.Run();
+}
+
+}  // namespace ui

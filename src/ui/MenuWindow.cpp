@@ -1,0 +1,141 @@
+// The menu window: one button per existing mode, then "Settings" and "Quit". A mode button
+// applies that mode, records it as the current one and closes the window.
+#include <array>
+
+#include "apply/ApplyMode.h"
+#include "apply/NotificationsApply.h"
+#include "core/Decimal.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "core/WindowLookup.h"
+#include "platform/Display.h"
+#include "platform/Shell.h"
+#include "switching/SwitchSchedule.h"
+#include "ui/PanelWindow.h"
+#include "ui/Windows.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kModes = 7;
+constexpr int kFirstRow = 5;
+constexpr int kRowStep = 22;
+
+// The rows' y is the running position of the stack (the mode buttons) or follows it.
+const ControlSpec kModeButton{ControlKind::PushButton, nullptr, Text::Untranslated, 15, 0, 100, 18};
+const ControlSpec kSettings{ControlKind::PushButton, L"Settings", Text::Translated, 15, 5, 100, 18};
+const ControlSpec kQuit{ControlKind::PushButton, L"Quit", Text::Translated, 15, 25, 100, 18};
+
+ControlSpec Below(ControlSpec row, int y) {
+    row.y += y;
+    return row;
+}
+
+void ApplyModeFile(const std::wstring& path) {
+    ApplyMode(path);
+    ApplyNotifications(path);
+}
+
+class MenuWindow final : public PanelWindow {
+  public:
+    MenuWindow() : PanelWindow(kMenuTemplate) { SetActivateFlags(kHideTaskBarSipAndStart); }
+
+  protected:
+    void Build() override {
+        InitShell();
+        SettingsFile global;
+        global.Load(GlobalSettingsPath());
+        current_ = DecimalValue(global.Lookup(L"DefaultMode"));
+        global.Release();
+
+        // Missing modes leave no gap: the buttons stack in the order of the numbers.
+        int y = kFirstRow;
+        int count = 0;
+        for (int n = 1; n <= kModes; ++n) {
+            SettingsFile modeFile;
+            if (modeFile.Load(ModeFilePath(n))) {
+                modeButtons_[n] = Add(Below(kModeButton, y), modeFile.Lookup(L"Mode Name"));
+                y += kRowStep;
+                ++count;
+            }
+            modeFile.Release();
+        }
+
+        const int scale = Scale();
+        const int width = 130 * scale;
+        const int height = (kRowStep * count + 56) * scale;
+        Place((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
+        SetForegroundWindow(Handle());
+        if (current_ >= 1 && current_ <= kModes && modeButtons_[current_])
+            SetEnabled(modeButtons_[current_], false);
+
+        LanguageFile language;
+        settings_ = Add(Below(kSettings, y), &language);
+        quit_ = Add(Below(kQuit, y), &language);
+    }
+
+    void Command(QWidget* control) override {
+        if (control == settings_) {
+            ChooseSettings();
+        } else if (control == quit_) {
+            End(0);
+        } else {
+            for (int n = 1; n <= kModes; ++n) {
+                if (control && control == modeButtons_[n]) {
+                    ChooseMode(n);
+                    break;
+                }
+            }
+        }
+    }
+
+  private:
+    void ChooseMode(int n) {
+        HideWindow();
+        ApplyModeFile(ModeFilePath(n));
+        // Only the current mode is recorded: why it became current ("SwitchOption") stays.
+        SettingsFile global;
+        global.Load(GlobalSettingsPath());
+        global.Update(L"DefaultMode", std::to_wstring(n));
+        global.Save();
+        global.Release();
+        BroadcastRefresh();
+        End(0);
+    }
+
+    // Any mode may have been edited in the tools window: the current one is applied again as it
+    // stands afterwards, and its switch times may have changed.
+    void ChooseSettings() {
+        HideWindow();
+        OpenToolsWindow();
+        SettingsFile global;
+        global.Load(GlobalSettingsPath());
+        std::wstring current = global.Lookup(L"DefaultMode");
+        global.Release();
+        ApplyModeFile(ModeFilePathFromText(current));
+        ScheduleNextSwitch();
+        BroadcastRefresh();
+        End(0);
+    }
+
+    int current_ = 0;
+    std::array<QWidget*, kModes + 1> modeButtons_{};
+    QWidget* settings_ = nullptr;
+    QWidget* quit_ = nullptr;
+};
+
+}  // namespace
+
+void OpenMenuWindow() {
+    ScreenDpi();
+    if (HWND open = FindWindowByTitle(kMenuTemplate.title)) {
+        BringForward(open);
+        return;
+    }
+    MenuWindow window;
+    window.Run();
+}
+
+}  // namespace ui

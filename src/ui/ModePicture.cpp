@@ -1,0 +1,88 @@
+#include "ui/ModePicture.h"
+
+#include <QPainter>
+#include <optional>
+#include <string>
+
+#include "core/ModeFiles.h"
+#include "platform/Files.h"
+#include "ui/Conventions.h"
+
+QImage SHLoadImageFile(LPCWSTR path) {
+    if (!path)
+        return {};
+    std::optional<std::string> bytes = platform::ReadDeviceFile(path);
+    if (!bytes)
+        return {};
+    // The content decides the kind, not the name, as the shell's loader does.
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()),
+                            static_cast<int>(bytes->size()));
+}
+
+QImage SHLoadImageResource(HINSTANCE, UINT id) {
+    return QImage(QStringLiteral(":/GIF/%1.png").arg(id));
+}
+
+namespace ui {
+
+namespace {
+
+constexpr QRgb kKeyColour = 0xFFFF00FF;  // magenta: never drawn
+
+// The picture with its magenta pixels made transparent, so that scaling keeps the key exact.
+QImage KeyedOut(const QImage& picture) {
+    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((line[x] | 0xFF000000) == kKeyColour)
+                line[x] = 0;
+    }
+    return keyed;
+}
+
+// Size at the screen's density: the picture's own size at 96 dots per inch, rounded.
+int DensitySize(int size, int dpi) {
+    return (size * dpi + 48) / 96;
+}
+
+}  // namespace
+
+QImage LoadModePictureFile(int mode) {
+    for (const wchar_t* extension : {L"bmp", L"gif", L"jpg", L"png"}) {
+        std::wstring path = IconsFolder() + L"\\" + std::to_wstring(mode) + L"." + extension;
+        QImage picture = SHLoadImageFile(path.c_str());
+        if (!picture.isNull())
+            return picture;
+    }
+    return {};
+}
+
+int ModePictureWidth(int scale) {
+    QImage first = LoadModePictureFile(1);
+    if (!first.isNull())
+        return first.width();
+    return scale == 1 ? 32 : 64;
+}
+
+void DrawModePicture(QPainter& painter, int mode, int x, int y) {
+    const ScreenDensity& dpi = ScreenDpi();
+    const int scale = LayoutScaleFor(dpi.x);
+    QImage picture = LoadModePictureFile(mode);
+    if (picture.isNull())
+        picture = SHLoadImageResource(nullptr, mode + (dpi.x < 192 ? 116 : 123));
+    if (picture.isNull())
+        return;
+    if (x == 0)
+        x = 10 * scale;
+    if (y == 0)
+        y = 10 * scale;
+    const QRect target(x, y, DensitySize(picture.width(), dpi.x),
+                       DensitySize(picture.height(), dpi.y));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(target, KeyedOut(picture));
+    painter.restore();
+}
+
+}  // namespace ui

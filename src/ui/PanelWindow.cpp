@@ -1,0 +1,280 @@
+#include "ui/PanelWindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "platform/Database.h"
+#include "platform/Display.h"
+#include "platform/Process.h"
+#include "platform/Shell.h"
+#include "ui/Controls.h"
+
+namespace ui {
+
+namespace {
+
+std::map<HWND, PanelWindow*>& LiveWindows() {
+    static std::map<HWND, PanelWindow*> windows;
+    return windows;
+}
+
+// The phone's task bar, which a full-screen dialog is placed below and then moved over.
+int TaskBarHeight(int scale) {
+    return 26 * scale;
+}
+
+RECT ListedRect(HWND window) {
+    for (const platform::WindowInfo& info : platform::ListWindows())
+        if (info.handle == window)
+            return info.rect;
+    return {};
+}
+
+}  // namespace
+
+PanelWindow::PanelWindow(const DialogTemplateSpec& dialogTemplate)
+    : template_(dialogTemplate), scale_(LayoutScale()) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(QString::fromWCharArray(dialogTemplate.title));
+    setPalette(PanelPalette());
+    setAutoFillBackground(true);
+    // The phone's 8-point dialog font: 11 pixels at 96 dots per inch, twice that at 192.
+    QFont panelFont(QStringLiteral("DejaVu Sans"));
+    panelFont.setPixelSize(11 * scale_);
+    setFont(panelFont);
+}
+
+PanelWindow::~PanelWindow() {
+    if (handle_) {
+        LiveWindows().erase(handle_);
+        DestroyWindow(handle_);
+    }
+}
+
+PanelWindow* PanelWindow::FromHandle(HWND window) {
+    auto it = LiveWindows().find(window);
+    return it == LiveWindows().end() ? nullptr : it->second;
+}
+
+const PanelWindow::Control* PanelWindow::ControlOf(const QWidget* widget) const {
+    for (const Control& control : controls_)
+        if (control.widget == widget)
+            return &control;
+    return nullptr;
+}
+
+int PanelWindow::Run() {
+    DLGTEMPLATE dialog{template_.style, 0, 0, 0, 0, template_.cx, template_.cy, template_.title};
+    HWND window =
+        CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &dialog, nullptr,
+                                   &PanelWindow::Procedure, reinterpret_cast<LPARAM>(this));
+    int result = endResult_;
+    if (window && !ended_) {
+        modal_ = true;
+        result = exec();
+        modal_ = false;
+    }
+    if (handle_) {
+        LiveWindows().erase(handle_);
+        DestroyWindow(handle_);
+        handle_ = nullptr;
+    }
+    return result;
+}
+
+INT_PTR PanelWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* panel = reinterpret_cast<PanelWindow*>(lParam);
+        panel->handle_ = window;
+        LiveWindows()[window] = panel;
+        // The window and its controls enter the device's list in one transaction.
+        platform::WriteBatch batch;
+        panel->Build();
+        return FALSE;
+    }
+    PanelWindow* panel = FromHandle(window);
+    if (!panel)
+        return FALSE;
+    if (message == WM_DESTROY) {
+        LiveWindows().erase(window);
+        panel->handle_ = nullptr;
+        return FALSE;
+    }
+    panel->Dispatch(message, wParam, lParam);
+    return FALSE;
+}
+
+LRESULT PanelWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        for (const Control& control : controls_) {
+            if (control.handle == reinterpret_cast<HWND>(lParam)) {
+                Command(control.widget);
+                break;
+            }
+        }
+        return 0;
+    }
+    if (message == WM_ACTIVATE) {
+        if (activateFlags_)
+            SHFullScreen(handle_, activateFlags_);
+        return 0;
+    }
+    return Message(message, wParam, lParam);
+}
+
+LRESULT PanelWindow::Message(UINT message, WPARAM, LPARAM) {
+    if (message == WM_CLOSE)
+        End(0);
+    return 0;
+}
+
+void PanelWindow::End(int result) {
+    ending_ = true;
+    if (modal_) {
+        done(result);
+    } else {
+        ended_ = true;
+        endResult_ = result;
+    }
+}
+
+void PanelWindow::InitShell() {
+    SHINITDLGINFO info{SHIDIM_FLAGS, handle_, SHIDIF_FULLSCREENNOMENUBAR};
+    if (!SHInitDialog(&info)) {
+        End(0);
+        return;
+    }
+    // The shell sizes such a dialog to the screen below its task bar.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    platform::SetWindowRectInList(handle_, RECT{0, TaskBarHeight(scale_), width, height});
+}
+
+void PanelWindow::FullScreenSetUp(DWORD fullScreenFlags, bool hideInputPanel) {
+    InitShell();
+    const RECT rect = ListedRect(handle_);
+    if (hideInputPanel)
+        SipShowIM(SIPF_OFF);
+    // Width and height are the rectangle's right and bottom: with the dialog at the left edge,
+    // moved up over the task bar, it then covers the whole screen.
+    Place(rect.left, rect.top - TaskBarHeight(scale_), rect.right, rect.bottom);
+    SetForegroundWindow(handle_);
+    SHFullScreen(handle_, fullScreenFlags);
+}
+
+void PanelWindow::Place(int x, int y, int width, int height) {
+    setFixedSize(width, height);
+    move(x, y);
+    platform::SetWindowRectInList(handle_, RECT{x, y, x + width, y + height});
+    update();
+}
+
+QWidget* PanelWindow::Add(const ControlSpec& spec, const LanguageFile* language) {
+    std::wstring text = spec.text ? spec.text : L"";
+    if (language && spec.translation == Text::Translated)
+        text = language->Translate(text);
+    return Add(spec, text);
+}
+
+QWidget* PanelWindow::Add(const ControlSpec& spec, const std::wstring& text) {
+    return AddControl(
+        spec, text,
+        QRect(spec.x * scale_, spec.y * scale_, spec.width * scale_, spec.height * scale_));
+}
+
+QWidget* PanelWindow::AddControl(const ControlSpec& spec, const std::wstring& text,
+                                 const QRect& pixels) {
+    const DWORD style = spec.style ? spec.style : DefaultStyle(spec.kind);
+    QWidget* widget = MakeControlWidget(spec, QString::fromStdWString(text), pixels, this);
+    HWND handle = CreateWindowExW(0, ClassName(spec.kind), text.c_str(), style, pixels.x(),
+                                  pixels.y(), pixels.width(), pixels.height(), handle_, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (spec.kind == ControlKind::GroupFrame)
+        widget->lower();
+    controls_.push_back(Control{spec, text, widget, handle});
+    Connect(widget);
+    return widget;
+}
+
+void PanelWindow::Connect(QWidget* widget) {
+    auto command = [this, widget] { Command(widget); };
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        connect(button, &QAbstractButton::clicked, this, command);
+    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        connect(list, &QComboBox::activated, this, command);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        connect(edit, &QLineEdit::textEdited, this, command);
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        connect(tree, &QTreeWidget::itemClicked, this, command);
+    }
+}
+
+void PanelWindow::SetText(QWidget* control, const std::wstring& text) {
+    SetControlText(control, QString::fromStdWString(text));
+    for (Control& c : controls_) {
+        if (c.widget != control)
+            continue;
+        c.text = text;
+        if (c.handle)
+            SetWindowTextW(c.handle, text.c_str());
+    }
+}
+
+void PanelWindow::SetEnabled(QWidget* control, bool enabled) {
+    control->setEnabled(enabled);
+}
+
+void PanelWindow::HideWindow() {
+    hide();
+}
+
+void PanelWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (handle_)
+        ShowWindow(handle_, SW_SHOW);
+    raise();
+    activateWindow();
+}
+
+void PanelWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (handle_)
+        ShowWindow(handle_, SW_HIDE);
+}
+
+void PanelWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && handle_)
+        Dispatch(WM_ACTIVATE, isActiveWindow() ? 1 : 0, 0);
+}
+
+void PanelWindow::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (template_.style & DS_MODALFRAME) {
+        QPainter p(this);
+        p.setPen(QPen(Qt::black, scale_));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(scale_ / 2.0, scale_ / 2.0, width() - scale_, height() - scale_));
+    }
+}
+
+// A close from the desktop's window manager, or Escape, is the phone's WM_CLOSE.
+void PanelWindow::closeEvent(QCloseEvent* event) {
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    Dispatch(WM_CLOSE, 0, 0);
+}
+
+void PanelWindow::reject() {
+    Dispatch(WM_CLOSE, 0, 0);
+}
+
+}  // namespace ui

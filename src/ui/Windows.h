@@ -1,0 +1,21 @@
+// The windows that the command line and other windows open. Each returns when its window has
+// ended.
+#pragma once
+
+#include <string>
+
+namespace ui {
+
+// A second start while a graph window is open steps it to the next mode instead.
+void OpenGraphWindow();
+// Brings an open menu window forward instead of opening a second one.
+void OpenMenuWindow();
+// Brings any window titled "MXBTools" forward instead of opening a second one.
+void OpenToolsWindow();
+void OpenOptionsDialog();
+// The program's message box: 1 for the first button, 2 for the second, 0 when it was closed
+// without either. An empty second label gives a single button. All three texts are translated.
+int AskConfirm(const std::wstring& text, const std::wstring& firstLabel,
+               const std::wstring& secondLabel);
+
+}  // namespace ui
