@@ -28,5 +28,33 @@ int RunClockShow(const Invocation&);
 int RunClockSet(const Invocation&);
 // JournalCommand.cpp
 int RunJournal(const Invocation&);
+// RegistryCommands.cpp
+int RunRegGet(const Invocation&);
+int RunRegSet(const Invocation&);
+int RunRegDelete(const Invocation&);
+int RunRegExport(const Invocation&);
+int RunRegImport(const Invocation&);
+// StartCommand.cpp
+int RunStart(const Invocation&);
+// Waits for a started process (see WaitForEndOrWatcher) and says how it ended.
+int ReportWait(long pid);
+// RuntimeCommands.cpp
+int RunSchedule(const Invocation&);
+int RunFire(const Invocation&);
+int RunRuntime(const Invocation&);
+// StatusCommand.cpp
+int RunStatus(const Invocation&);
+// WindowCommands.cpp
+int RunWindows(const Invocation&);
+int RunWindow(const Invocation&);
+int RunSend(const Invocation&);
+// CallCommands.cpp
+int RunCallIncoming(const Invocation&);
+int RunCallDial(const Invocation&);
+int RunCallHangUp(const Invocation&);
+// CalendarCommands.cpp
+int RunCalendarImport(const Invocation&);
+int RunCalendarShow(const Invocation&);
+int RunCalendarClear(const Invocation&);
 
 }  // namespace mxbdevice

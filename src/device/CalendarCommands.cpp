@@ -1,0 +1,75 @@
+// calendar import|show|clear: the device's calendar, as the program sees it.
+#include <cstdio>
+#include <string>
+
+#include "device/Commands.h"
+#include "platform/Calendar.h"
+#include "platform/Clock.h"
+#include "platform/Journal.h"
+
+namespace mxbdevice {
+
+namespace {
+
+constexpr const char* kBusyNames[] = {"free", "tentative", "busy", "out of office"};
+
+std::string LocalText(std::uint64_t localFileTime) {
+    SYSTEMTIME time{};
+    FILETIME fileTime = platform::MakeFileTime(localFileTime);
+    if (!FileTimeToSystemTime(&fileTime, &time))
+        return "?";
+    return platform::FormatLocalTime(time);
+}
+
+}  // namespace
+
+int RunCalendarImport(const Invocation& in) {
+    if (!OpenDevice())
+        return kExitFailed;
+    auto imported = platform::ImportCalendar(in.words[0]);
+    if (!imported)
+        return Fail(imported.message());
+    std::printf("%zu appointment%s\n", imported.value(), imported.value() == 1 ? "" : "s");
+    return kExitOk;
+}
+
+int RunCalendarShow(const Invocation& in) {
+    long long count = 20;
+    if (auto text = in.Value("--count")) {
+        auto number = ParseNumber(*text);
+        if (!number || *number < 1)
+            return Fail("--count wants a number from 1, not '" + *text + "'");
+        count = *number;
+    }
+    if (!OpenDevice())
+        return kExitFailed;
+    auto calendar = platform::Calendar::Open();
+    if (!calendar)
+        return Fail(calendar.message());
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME nowFileTime{};
+    SystemTimeToFileTime(&now, &nowFileTime);
+    // What still runs or is still to come: an appointment under way shows with its end.
+    auto walk = calendar->OccurrencesEndingFrom(platform::FileTimeValue(nowFileTime));
+    platform::CalendarOccurrence occurrence;
+    for (long long shown = 0; shown < count && walk.Next(occurrence); ++shown) {
+        const char* busy = occurrence.busyStatus >= 0 && occurrence.busyStatus <= 3
+                               ? kBusyNames[occurrence.busyStatus]
+                               : "busy";
+        std::printf("%s %s %s%s %s %s\n", LocalText(occurrence.start).c_str(),
+                    LocalText(occurrence.end).c_str(), busy, occurrence.allDay ? " all-day" : "",
+                    platform::JournalText(occurrence.categories).c_str(),
+                    platform::JournalText(occurrence.summary).c_str());
+    }
+    return kExitOk;
+}
+
+int RunCalendarClear(const Invocation&) {
+    if (!OpenDevice())
+        return kExitFailed;
+    platform::Status cleared = platform::ClearCalendar();
+    return cleared ? kExitOk : Fail(cleared.message());
+}
+
+}  // namespace mxbdevice

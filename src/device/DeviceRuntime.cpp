@@ -1,0 +1,127 @@
+#include "device/DeviceRuntime.h"
+
+#include <string>
+#include <vector>
+
+#include "device/Launch.h"
+#include "device/MessageLoop.h"
+#include "device/WindowJournal.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Journal.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/Schedule.h"
+#include "platform/Text.h"
+#include "platform/Windows.h"
+
+namespace mxbdevice {
+
+namespace {
+
+constexpr UINT kRefreshMessage = 0x628;
+constexpr WPARAM kStackOff = 4097;
+constexpr WPARAM kStackOn = 4098;
+constexpr UINT_PTR kStackOnTimer = 1;
+constexpr UINT_PTR kSchedulerTimer = 2;
+// The platform looks at its registrations this often; the device clock may also be set
+// forward from outside at any moment, so the check is a short poll rather than one long wait.
+constexpr UINT kSchedulerPeriodMs = 200;
+
+LRESULT PassiveProcedure(HWND, UINT, WPARAM, LPARAM) {
+    return 0;
+}
+
+// The today item and the tray program only show the current mode; what this build needs of
+// them is the proof that each refresh reached them.
+LRESULT CompanionProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kRefreshMessage) {
+        wchar_t title[260];
+        GetWindowTextW(window, title, 260);
+        JournalReceived(window, title, message, wParam, lParam);
+    }
+    return 0;
+}
+
+void SetWidcommStackMode(DWORD mode) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", 0, KEY_SET_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(key, L"StackMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
+                   sizeof mode);
+    RegCloseKey(key);
+}
+
+// The Widcomm stack's tray window: it switches the stack off at once and on only after a
+// while, as the real stack takes its time to come up (the program polls for it).
+LRESULT WidcommTrayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && (wParam & 0xFFFF) == kStackOn) {
+        platform::Device* device = platform::Device::Current();
+        long long delay = device ? device->SettingInt("widcomm.delay_ms", 500) : 500;
+        if (delay <= 0) {
+            SetWidcommStackMode(1);
+        } else {
+            SetTimer(window, kStackOnTimer, static_cast<UINT>(delay), nullptr);
+        }
+    } else if (message == WM_COMMAND && (wParam & 0xFFFF) == kStackOff) {
+        KillTimer(window, kStackOnTimer);
+        SetWidcommStackMode(0);
+    } else if (message == WM_TIMER && wParam == kStackOnTimer) {
+        KillTimer(window, kStackOnTimer);
+        SetWidcommStackMode(1);
+    }
+    return 0;
+}
+
+void StartDueRegistrations(HWND, UINT, UINT_PTR, DWORD) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    for (const platform::StartRegistration& start : platform::TakeDueStarts(now))
+        StartRegisteredProgram(start.application);
+}
+
+HWND MakeWindow(const wchar_t* className, const wchar_t* title, WNDPROC procedure, HWND parent) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, title, (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, 0,
+                           0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+platform::Result<long> StartRegisteredProgram(const std::wstring& devicePath) {
+    return StartProgram(devicePath, {L"AppRunAtTime"});
+}
+
+platform::Status RunDeviceRuntime() {
+    platform::Device* device = platform::Device::Current();
+    if (!device)
+        return platform::Status::Error(platform::Device::OpenError());
+    std::string stacks = device->Setting("profile.bluetooth", "ms");
+
+    std::vector<HWND> windows;
+    // The today screen is the desktop's own window; the program's today item is a child of it.
+    HWND today = MakeWindow(L"DesktopExplorerWindow", L"Desktop", PassiveProcedure, nullptr);
+    windows.push_back(today);
+    windows.push_back(MakeWindow(L"MXBTodayItem", L"MXBToday", CompanionProcedure, today));
+    windows.push_back(MakeWindow(L"MXBTrayWindow", L"MXBTray", CompanionProcedure, nullptr));
+    if (stacks == "widcomm" || stacks == "both")
+        windows.push_back(
+            MakeWindow(L"WCE_BTTRAY", L"Bluetooth Console", WidcommTrayProcedure, nullptr));
+    for (HWND window : windows)
+        if (!window)
+            return platform::Status::Error("cannot make the runtime's windows");
+
+    StartDueRegistrations(nullptr, 0, 0, 0);
+    SetTimer(nullptr, kSchedulerTimer, kSchedulerPeriodMs, StartDueRegistrations);
+    ServeUntilStopped();
+    KillTimer(nullptr, kSchedulerTimer);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        DestroyWindow(*it);
+    return {};
+}
+
+}  // namespace mxbdevice

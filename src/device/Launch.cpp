@@ -1,0 +1,83 @@
+#include "device/Launch.h"
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Process.h"
+#include "platform/Text.h"
+#include "platform/Types.h"
+#include "platform/Windows.h"
+
+namespace mxbdevice {
+
+namespace {
+
+constexpr wchar_t kInstalledProgram[] = L"\\Program Files\\MXBTools\\MXBTools.exe";
+constexpr wchar_t kWatcherTitle[] = L"MXBWnd";
+
+bool OwnsWatcherWindow(long pid) {
+    for (const platform::WindowInfo& window : platform::ListWindows())
+        if (window.pid == pid && window.parent == nullptr && window.title == kWatcherTitle)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::wstring ProgramPath(const std::string& word) {
+    if (word == "MXBTools")
+        return kInstalledProgram;
+    std::wstring path = platform::FromUtf8(word);
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
+}
+
+platform::Result<long> StartProgram(const std::wstring& devicePath,
+                                    const std::vector<std::wstring>& words) {
+    std::wstring commandLine = platform::JoinCommandLine(words);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(devicePath.c_str(), words.empty() ? nullptr : commandLine.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+        DWORD error = GetLastError();
+        std::string why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                              ? "no such program on the device"
+                              : "error " + std::to_string(error);
+        return platform::Status::Error("cannot start " + platform::ToUtf8(devicePath) + ": " + why);
+    }
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return static_cast<long>(info.dwProcessId);
+}
+
+platform::Result<Ending> WaitForEndOrWatcher(long pid) {
+    // A pidfd tells the end of a process that need not be our child; the window list tells
+    // when it has become the watcher.
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (pidfd < 0 && errno == ESRCH)
+        return Ending::Ended;
+    if (pidfd < 0)
+        return platform::Status::Error(std::string("cannot watch the process: ") +
+                                       std::strerror(errno));
+    for (;;) {
+        pollfd ready{pidfd, POLLIN, 0};
+        int n = poll(&ready, 1, 25);
+        if (n > 0 || !platform::ProcessAlive(pid)) {
+            close(pidfd);
+            waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);  // reaps it when it was our child
+            return Ending::Ended;
+        }
+        if (OwnsWatcherWindow(pid)) {
+            close(pidfd);
+            return Ending::BecameWatcher;
+        }
+    }
+}
+
+}  // namespace mxbdevice

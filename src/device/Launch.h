@@ -1,0 +1,26 @@
+// Starting device programs the way the phone does (detached, like a tap on an icon) and
+// waiting for them: start, fire and the device runtime share it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Result.h"
+
+namespace mxbdevice {
+
+// The device path a program word names: "MXBTools" is the installed program, anything else a
+// device path ("\Windows\x.exe"; "/" may stand for "\").
+std::wstring ProgramPath(const std::string& word);
+
+// Starts the program with the words as its command line; gives its process id.
+platform::Result<long> StartProgram(const std::wstring& devicePath,
+                                    const std::vector<std::wstring>& words);
+
+enum class Ending { Ended, BecameWatcher };
+
+// Waits until the process has ended or owns a window titled "MXBWnd": a run that becomes the
+// watcher stays in the watcher's loop, so its end is that moment.
+platform::Result<Ending> WaitForEndOrWatcher(long pid);
+
+}  // namespace mxbdevice

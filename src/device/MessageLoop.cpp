@@ -1,0 +1,55 @@
+#include "device/MessageLoop.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/EventLoop.h"
+#include "platform/Windows.h"
+
+namespace mxbdevice {
+
+namespace {
+
+int stopWrite = -1;
+
+void OnStopSignal(int) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(stopWrite, &byte, 1);
+}
+
+}  // namespace
+
+void ServeUntilStopped() {
+    // The handler only writes to a pipe that the loop watches, so the stop is seen by the loop
+    // itself, between two messages, and every window is taken down in order.
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    stopWrite = pipeFds[1];
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    platform::EventLoop().WatchReadable(pipeFds[0], [fd = pipeFds[0]] {
+        char buf[16];
+        while (read(fd, buf, sizeof buf) > 0) {
+        }
+        PostQuitMessage(0);
+    });
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+
+    platform::EventLoop().Unwatch(pipeFds[0]);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    stopWrite = -1;
+}
+
+}  // namespace mxbdevice

@@ -1,0 +1,57 @@
+// schedule, fire and run: the platform's start registrations and the device runtime that
+// carries them out.
+#include <cstdio>
+
+#include "device/Commands.h"
+#include "device/DeviceRuntime.h"
+#include "device/Launch.h"
+#include "platform/Clock.h"
+#include "platform/Schedule.h"
+#include "platform/Text.h"
+
+namespace mxbdevice {
+
+int RunSchedule(const Invocation&) {
+    if (!OpenDevice())
+        return kExitFailed;
+    for (const platform::StartRegistration& start : platform::PendingStarts())
+        std::printf("%s %s\n", start.TimeText().c_str(),
+                    platform::ToUtf8(start.application).c_str());
+    return kExitOk;
+}
+
+int RunFire(const Invocation&) {
+    if (!OpenDevice())
+        return kExitFailed;
+    auto pending = platform::PendingStarts();
+    if (pending.empty())
+        return Fail("no start is registered");
+    SYSTEMTIME time = pending.front().time;
+    platform::Status set = platform::SetDeviceLocalTime(time);
+    if (!set)
+        return Fail(set.message());
+    // Whatever else is due by then starts too, as the runtime would start it at that moment.
+    std::vector<long> started;
+    for (const platform::StartRegistration& start : platform::TakeDueStarts(time)) {
+        auto pid = StartRegisteredProgram(start.application);
+        if (!pid)
+            return Fail(pid.message());
+        std::printf("%s: started %s AppRunAtTime as process %ld\n", start.TimeText().c_str(),
+                    platform::ToUtf8(start.application).c_str(), pid.value());
+        started.push_back(pid.value());
+    }
+    std::fflush(stdout);
+    for (long pid : started)
+        if (int code = ReportWait(pid); code != kExitOk)
+            return code;
+    return kExitOk;
+}
+
+int RunRuntime(const Invocation&) {
+    if (!OpenDevice())
+        return kExitFailed;
+    platform::Status ran = RunDeviceRuntime();
+    return ran ? kExitOk : Fail(ran.message());
+}
+
+}  // namespace mxbdevice

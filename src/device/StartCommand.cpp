@@ -1,0 +1,40 @@
+// start [--wait] PROGRAM [WORDS...]: a device program started as a tap on its icon starts it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "device/Commands.h"
+#include "device/Launch.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+
+namespace mxbdevice {
+
+int ReportWait(long pid) {
+    auto ending = WaitForEndOrWatcher(pid);
+    if (!ending)
+        return Fail(ending.message());
+    if (ending.value() == Ending::Ended) {
+        std::printf("process %ld ended\n", pid);
+    } else {
+        std::printf("process %ld is the watcher now (\"MXBWnd\")\n", pid);
+    }
+    return kExitOk;
+}
+
+int RunStart(const Invocation& in) {
+    std::wstring program = ProgramPath(in.words[0]);
+    std::vector<std::wstring> words;
+    for (std::size_t i = 1; i < in.words.size(); ++i)
+        words.push_back(platform::FromUtf8(in.words[i]));
+    if (!OpenDevice())
+        return kExitFailed;
+    auto pid = StartProgram(program, words);
+    if (!pid)
+        return Fail(pid.message());
+    std::printf("started %s as process %ld\n", platform::ToUtf8(program).c_str(), pid.value());
+    std::fflush(stdout);
+    return in.Has("--wait") ? ReportWait(pid.value()) : kExitOk;
+}
+
+}  // namespace mxbdevice

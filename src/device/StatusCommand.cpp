@@ -1,0 +1,195 @@
+// status: what the phone is set to now, in the words a person looks for, from the registry, the
+// program's own files and the services' state.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ModeFiles.h"
+#include "core/RegistryValues.h"
+#include "core/SettingsFile.h"
+#include "device/Commands.h"
+#include "platform/Clock.h"
+#include "platform/Journal.h"
+#include "platform/Registry.h"
+#include "platform/StatusLine.h"
+#include "platform/Text.h"
+#include "platform/Windows.h"
+
+namespace mxbdevice {
+
+namespace {
+
+using platform::StatusLine;
+
+std::optional<DWORD> ReadDword(HKEY root, const wchar_t* path, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0, value = 0, size = sizeof value;
+    LONG result =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::wstring> ReadText(HKEY root, const wchar_t* path, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0;
+    LONG found = RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr);
+    std::wstring text = QueryTextValue(key, name);
+    RegCloseKey(key);
+    if (found != ERROR_SUCCESS)
+        return std::nullopt;
+    return text;
+}
+
+// The volume tables of the mode levels: a value that is one of them reads as its level, any
+// other value as itself, so a volume set by hand shows as it is.
+constexpr DWORD kWaveLevels[] = {0x00000000, 0x33333333, 0x66666666,
+                                 0x99999999, 0xCCCCCCCC, 0xFFFFFFFF};
+constexpr DWORD kInCallLevels[] = {0x1111, 0x3333, 0x6666, 0x9999, 0xCCCC, 0xFFFF};
+
+template <std::size_t N>
+std::string Level(std::optional<DWORD> value, const DWORD (&table)[N]) {
+    if (!value)
+        return "not set";
+    for (std::size_t level = 0; level < N; ++level)
+        if (table[level] == *value)
+            return "level " + std::to_string(level) + " (" + platform::JournalHex(*value) + ")";
+    return platform::JournalHex(*value);
+}
+
+// Quotes show where a text starts and ends (ring tones end in blanks); a person reads the
+// backslashes of a path as they are.
+std::string Quote(const std::wstring& text) {
+    return "\"" + platform::ToUtf8(text) + "\"";
+}
+
+std::string Quoted(const std::optional<std::wstring>& text) {
+    return text ? Quote(*text) : "not set";
+}
+
+// A time-out of 0 is the phone's "never".
+std::string Seconds(std::optional<DWORD> value) {
+    if (!value) return "not set";
+    return *value ? std::to_string(*value) + " s" : "never";
+}
+
+std::string Number(std::optional<DWORD> value) {
+    return value ? std::to_string(*value) : "not set";
+}
+
+std::string YesNo(std::optional<DWORD> value) {
+    return value ? (*value ? "yes" : "no") : "not set";
+}
+
+std::string CurrentMode() {
+    SettingsFile global;
+    if (!global.Load(GlobalSettingsPath()))
+        return "none (the program has not made its files yet)";
+    std::wstring number = global.Lookup(L"DefaultMode");
+    global.Release();
+    SettingsFile mode;
+    if (!mode.Load(ModeFilePathFromText(number)))
+        return platform::ToUtf8(number) + " (no such mode file)";
+    std::wstring name = mode.Lookup(L"Mode Name");
+    return platform::ToUtf8(number) + " " + Quote(name);
+}
+
+std::string WindowsSummary(std::string& watcher) {
+    auto windows = platform::ListWindows();
+    std::string summary = std::to_string(windows.size());
+    watcher = "not running";
+    for (const platform::WindowInfo& window : windows) {
+        summary += (&window == &windows.front() ? ": " : ", ") + Quote(window.title) +
+                   " (process " + std::to_string(window.pid) + ")";
+        if (window.parent == nullptr && window.title == L"MXBWnd" && watcher == "not running")
+            watcher = "process " + std::to_string(window.pid);
+    }
+    return summary;
+}
+
+void Print(const std::vector<StatusLine>& lines) {
+    std::size_t width = 0;
+    for (const StatusLine& line : lines)
+        width = std::max(width, line.label.size());
+    for (const StatusLine& line : lines)
+        std::printf("%-*s  %s\n", static_cast<int>(width), line.label.c_str(), line.value.c_str());
+}
+
+}  // namespace
+
+int RunStatus(const Invocation&) {
+    platform::Device* device = OpenDevice();
+    if (!device)
+        return kExitFailed;
+    std::vector<StatusLine> lines;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    lines.push_back({"Device", device->Folder().string() + " (" + device->Setting("profile.model") +
+                                   ", " + device->Setting("profile.dpi") + " dpi, Bluetooth " +
+                                   device->Setting("profile.bluetooth") + ")"});
+    lines.push_back({"Clock", platform::FormatLocalTime(now)});
+    lines.push_back({"Current mode", CurrentMode()});
+
+    const wchar_t* volume = L"\\ControlPanel\\Volume";
+    lines.push_back(
+        {"System volume", Level(ReadDword(HKEY_CURRENT_USER, volume, L"Volume"), kWaveLevels)});
+    lines.push_back(
+        {"Phone volume", Level(ReadDword(HKEY_CURRENT_USER, volume, L"Ringer"), kWaveLevels)});
+    lines.push_back(
+        {"Speaker volume",
+         Level(ReadDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Phone", L"Vol"), kInCallLevels)});
+    const wchar_t* ring = L"\\ControlPanel\\Sounds\\RingTone0";
+    lines.push_back({"Ring script", Quoted(ReadText(HKEY_CURRENT_USER, ring, L"Script"))});
+    lines.push_back({"Ring tone", Quoted(ReadText(HKEY_CURRENT_USER, ring, L"Sound"))});
+    const wchar_t* pickUp = L"\\ControlPanel\\AutoPickUp";
+    auto autoPickUp = ReadDword(HKEY_CURRENT_USER, pickUp, L"AutoPickUp");
+    lines.push_back(
+        {"Auto pick-up", (autoPickUp ? (*autoPickUp ? "on" : "off") : std::string("not set")) +
+                             ", after " + Number(ReadDword(HKEY_CURRENT_USER, pickUp, L"Ring")) +
+                             " rings"});
+    lines.push_back({"Sound mask", Number(ReadDword(HKEY_CURRENT_USER, volume, L"Mute"))});
+
+    auto headset = ReadDword(HKEY_CURRENT_USER, L"\\Software\\HTC\\BTProfile", L"ON");
+    lines.push_back({"Headset", headset ? (*headset ? "on" : "off") : "no headset profile key"});
+    auto widcomm =
+        ReadDword(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", L"StackMode");
+    lines.push_back({"Widcomm stack", widcomm ? (*widcomm ? "on" : "off") : "not on this phone"});
+
+    const wchar_t* light = L"\\ControlPanel\\BackLight";
+    lines.push_back(
+        {"Backlight on battery",
+         "brightness " + Number(ReadDword(HKEY_CURRENT_USER, light, L"BrightNess")) +
+             ", time-out " + Seconds(ReadDword(HKEY_CURRENT_USER, light, L"BatteryTimeout")) +
+             ", on at a tap " + YesNo(ReadDword(HKEY_CURRENT_USER, light, L"BacklightOnTap"))});
+    lines.push_back(
+        {"Backlight on power",
+         "brightness " + Number(ReadDword(HKEY_CURRENT_USER, light, L"ACBrightNess")) +
+             ", time-out " + Seconds(ReadDword(HKEY_CURRENT_USER, light, L"ACTimeout")) +
+             ", on at a tap " + YesNo(ReadDword(HKEY_CURRENT_USER, light, L"ACBacklightOnTap"))});
+    const wchar_t* power = L"\\System\\CurrentControlSet\\Control\\Power\\Timeouts";
+    lines.push_back({"Suspend time-out",
+                     "battery " +
+                         Seconds(ReadDword(HKEY_LOCAL_MACHINE, power, L"BattSuspendTimeout")) +
+                         ", external power " +
+                         Seconds(ReadDword(HKEY_LOCAL_MACHINE, power, L"ACSuspendTimeout"))});
+
+    for (StatusLine& line : platform::DeviceServicesStatus())
+        lines.push_back(std::move(line));
+
+    std::string last = device->State("process.last");
+    lines.push_back({"Last program started", last.empty() ? "none" : last});
+    std::string watcher;
+    lines.push_back({"Live windows", WindowsSummary(watcher)});
+    lines.push_back({"Watcher", watcher});
+    Print(lines);
+    return kExitOk;
+}
+
+}  // namespace mxbdevice
