@@ -1,0 +1,162 @@
+// The MXBTools program's command line, run as the real program on a test device.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/FirstRun.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "platform/Journal.h"
+#include "platform/Process.h"
+#include "support/PeerProcess.h"
+#include "support/TempDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mxbtest::ReadHostFile;
+using mxbtest::RunResult;
+
+class EntryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureFirstRunFiles();
+        // Without watch options every run ends; "8" shows whether SetMode records its "1".
+        SettingsFile global;
+        global.Load(GlobalSettingsPath());
+        global.Update(L"WatchCalendar", L"0");
+        global.Update(L"WatchPhone", L"0");
+        global.Update(L"SwitchOption", L"8");
+        global.Save();
+        baseline_ = Global();
+    }
+
+    std::string Global() const { return ReadHostFile(device_.Host(GlobalSettingsPath())); }
+    std::wstring GlobalValue(const wchar_t* key) const {
+        SettingsFile global;
+        global.Load(GlobalSettingsPath());
+        return global.Lookup(key);
+    }
+    void RestoreGlobal() const {
+        mxbtest::WriteHostFile(device_.Host(GlobalSettingsPath()), baseline_);
+    }
+
+    static void ExpectQuietSuccess(const RunResult& run) {
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+
+    static std::vector<std::string> JournalOperations(std::int64_t since) {
+        std::vector<std::string> operations;
+        for (const auto& line : platform::ReadJournal(since))
+            operations.push_back(line.operation);
+        return operations;
+    }
+    static std::int64_t JournalEnd() {
+        auto lines = platform::ReadJournal(0);
+        return lines.empty() ? 0 : lines.back().seq;
+    }
+
+    mxbtest::TempDevice device_;
+    std::string baseline_;
+};
+
+TEST_F(EntryTest, SetModeRecordsAnExistingModeAndNothingElseChangesTheFiles) {
+    struct Case {
+        const char* rule;
+        std::vector<std::string> words;
+        std::optional<std::wstring> mode;  // nullopt: the global file stays byte for byte
+    };
+    const Case cases[] = {
+        {"SetMode with an existing mode", {"SetMode", "2"}, L"2"},
+        {"the number may have blanks and a sign before it", {"SetMode", " +4"}, L"4"},
+        {"the number ends at the first non-digit", {"SetMode", "5th"}, L"5"},
+        {"the number is recorded in decimal", {"SetMode", "001"}, L"1"},
+        {"a mode without a file", {"SetMode", "9"}, std::nullopt},
+        {"a word that is no number is mode 0, which has no file", {"SetMode", "two"}, std::nullopt},
+        {"a negative number names no file", {"SetMode", "-3"}, std::nullopt},
+        {"a number too large for an int names no mode, not even the 2 it wraps to",
+         {"SetMode", "4294967298"},
+         std::nullopt},
+        {"SetMode without a number", {"SetMode"}, std::nullopt},
+        {"SetMode with two more words", {"SetMode", "2", "3"}, std::nullopt},
+        {"command words are case-sensitive", {"setmode", "2"}, std::nullopt},
+        {"menu in lower case is no command", {"menu"}, std::nullopt},
+        {"an unknown word", {"Hello"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        RestoreGlobal();
+        std::int64_t since = JournalEnd();
+        ExpectQuietSuccess(mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), c.words));
+        if (!c.mode) {
+            EXPECT_EQ(Global(), baseline_);
+            continue;
+        }
+        EXPECT_EQ(GlobalValue(L"DefaultMode"), *c.mode);
+        EXPECT_EQ(GlobalValue(L"SwitchOption"), L"1");
+        EXPECT_EQ(GlobalValue(L"SwitchMode"), L"-1");
+        for (const std::string& operation : JournalOperations(since))
+            EXPECT_NE(operation, "CeRunAppAtTime") << "setting a mode by hand does not reschedule";
+    }
+}
+
+TEST_F(EntryTest, SetModeTellsTheTodayItemAndTheTrayInOtherProcesses) {
+    mxbtest::PeerProcess shell(
+        {"window", "Today", "child", "My MXBToday item", "Today", "window", "MXBTray", "loop"});
+    shell.WaitFor("ready");
+    ExpectQuietSuccess(mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), {"SetMode", "3"}));
+    EXPECT_NE(shell.WaitFor("recv My MXBToday item 0x628"), "");
+    EXPECT_NE(shell.WaitFor("recv MXBTray 0x628"), "");
+    EXPECT_EQ(GlobalValue(L"DefaultMode"), L"3");
+    for (const std::string& line : shell.Lines())
+        EXPECT_NE(line, "recv Today 0x628 0 0") << "only today items and the tray are told";
+}
+
+TEST_F(EntryTest, ReScheduleBeepsOnce) {
+    std::int64_t since = JournalEnd();
+    ExpectQuietSuccess(mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), {"ReSchedule"}));
+    std::vector<std::string> beeps;
+    for (const auto& line : platform::ReadJournal(since))
+        if (line.operation == "MessageBeep")
+            beeps.push_back(line.arguments);
+    EXPECT_EQ(beeps, std::vector<std::string>{"0x30"});
+    EXPECT_EQ(Global(), baseline_);
+}
+
+TEST_F(EntryTest, AQuotedCommandWordCountsWithoutItsQuotes) {
+    wchar_t commandLine[] = L"\"SetMode\" \"2\"";
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(L"\\Program Files\\MXBTools\\MXBTools.exe", commandLine, nullptr,
+                               nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (platform::ProcessAlive(started.dwProcessId) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(platform::ProcessAlive(started.dwProcessId));
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    EXPECT_EQ(GlobalValue(L"DefaultMode"), L"2");
+    EXPECT_EQ(GlobalValue(L"SwitchOption"), L"1");
+}
+
+TEST_F(EntryTest, WindowCommandsReturnAtOnceWithoutTheWindowModule) {
+    // A copy of the program in a folder of its own, where no window module lies beside it.
+    fs::path alone = device_.Folder().parent_path() / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(mxbtest::BuiltProgram("MXBTools"), alone / "MXBTools");
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{}, {"Menu"}, {"Tools"}}) {
+        SCOPED_TRACE(words.empty() ? "no word" : words[0]);
+        ExpectQuietSuccess(mxbtest::Run(alone / "MXBTools", words));
+    }
+    EXPECT_EQ(Global(), baseline_);
+}
+
+}  // namespace

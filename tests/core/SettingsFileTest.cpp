@@ -1,0 +1,311 @@
+// Settings documents against real files on a fresh device.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/SettingsFile.h"
+#include "support/TempDevice.h"
+
+namespace {
+
+using mxbtest::ReadHostFile;
+using mxbtest::TempDevice;
+using mxbtest::WriteHostFile;
+
+const std::wstring kPath = L"\\My Documents\\Settings.txt";
+
+SettingsFile WithText(std::wstring text) {
+    SettingsFile document;
+    document.Text() = std::move(text);
+    return document;
+}
+
+TEST(SettingsFileLookup, FindsTheValueOfTheFirstExactKey) {
+    struct Case {
+        const char* rule;
+        std::wstring text;
+        std::wstring key;
+        bool keyAsDefault;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"a key gives its value", L"\t<System Volume : 4>\r\n", L"System Volume", false, L"4"},
+        {"the pattern starts with <, so a key's tail is not the key", L"\t<System Volume : 4>\r\n",
+         L"Volume", false, L""},
+        {"a key that ends another key is not matched", L"\t<SwitchMode : -1>\r\n", L"Mode", false,
+         L""},
+        {"keys are case-sensitive", L"\t<System Volume : 4>\r\n", L"system volume", false, L""},
+        {"one blank after the colon is skipped, a trailing blank is kept",
+         L"\t<Ring Tone : mystic >\r\n", L"Ring Tone", false, L"mystic "},
+        {"further blanks belong to the value", L"\t<Key :   x>", L"Key", false, L"  x"},
+        {"an empty value", L"\t<Sim Code : >\r\n", L"Sim Code", false, L""},
+        {"a > directly after the colon gives an empty value", L"\t<Key :>", L"Key", true, L""},
+        {"a line without > gives the default", L"\t<Key : value", L"Key", true, L"Key"},
+        {"a key line without > runs into the next line's value", L"\t<Key :\r\n\t<Other : 1>\r\n",
+         L"Key", false, L"\n\t<Other : 1"},
+        {"a missing key gives the key when asked to", L"\t<Headset Off : Casque>\r\n",
+         L"Headset On", true, L"Headset On"},
+        {"a missing key gives empty otherwise", L"\t<Headset Off : Casque>\r\n", L"Headset On",
+         false, L""},
+        {"the first of two occurrences counts", L"\t<A : 1>\r\n\t<A : 2>\r\n", L"A", false, L"1"},
+        {"%, < and : inside a value are plain characters", L"\t<Key : 50%s <b> c>", L"Key", false,
+         L"50%s <b"},
+        {"a colon inside the value is kept", L"\t<Calendar Rule : 5:-1:Meeting/>", L"Calendar Rule",
+         false, L"5:-1:Meeting/"},
+        {"grouping lines are passed over", L"<Mode>\r\n\t<Mode Name : Quiet>\r\n<\\Mode>",
+         L"Mode Name", false, L"Quiet"},
+        {"an empty document gives the default", L"", L"Key", true, L"Key"},
+        {"a key with a % is matched verbatim", L"\t<100% : full>", L"100%", false, L"full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(WithText(c.text).Lookup(c.key, c.keyAsDefault), c.expected);
+    }
+}
+
+TEST(SettingsFileUpdate, ReplacesOrAddsExactlyOneValue) {
+    const std::wstring mode =
+        L"<Mode>\n\t<Sim Code : >\n\t<Mode Name : Normal>\n\t<Notification : "
+        L"Reminders>\n\t\t<Options : "
+        L"8>\n\t<Notification : Alarm>\n<\\Mode>";
+    const std::wstring global =
+        L"<Moxabell>\n\t<DefaultMode : 3>\n\t<SwitchMode : -1>\n<\\Moxabell>";
+    struct Case {
+        const char* rule;
+        std::wstring text;
+        std::wstring key;
+        std::wstring value;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"an empty value grows, the rest stays", mode, L"Sim Code", L"1234",
+         L"<Mode>\n\t<Sim Code : 1234>\n\t<Mode Name : Normal>\n\t<Notification : "
+         L"Reminders>\n\t\t<Options : "
+         L"8>\n\t<Notification : Alarm>\n<\\Mode>"},
+        {"a value shrinks, the rest stays", mode, L"Mode Name", L"N",
+         L"<Mode>\n\t<Sim Code : >\n\t<Mode Name : N>\n\t<Notification : Reminders>\n\t\t<Options "
+         L": "
+         L"8>\n\t<Notification : Alarm>\n<\\Mode>"},
+        {"a value can become empty", L"\t<Sim Code : 1234>\n", L"Sim Code", L"",
+         L"\t<Sim Code : >\n"},
+        {"a new mode key goes before the first notification section", mode, L"ModeSound",
+         L"\\Windows\\a.wav",
+         L"<Mode>\n\t<Sim Code : >\n\t<Mode Name : Normal>\n\t<ModeSound : "
+         L"\\Windows\\a.wav>\n\t<Notification : "
+         L"Reminders>\n\t\t<Options : 8>\n\t<Notification : Alarm>\n<\\Mode>"},
+        {"a new global key goes before SwitchMode", global, L"WatchPhone", L"0",
+         L"<Moxabell>\n\t<DefaultMode : 3>\n\t<WatchPhone : 0>\n\t<SwitchMode : -1>\n<\\Moxabell>"},
+        {"a text with both markers gets the line twice",
+         L"\t<Notification : A>\n\t<SwitchMode : -1>\n", L"K", L"v",
+         L"\t<K : v>\n\t<Notification : A>\n\t<K : v>\n\t<SwitchMode : -1>\n"},
+        {"a text with neither marker cannot take a new key", L"<Mode>\n\t<A : 1>\n<\\Mode>", L"B",
+         L"2", L"<Mode>\n\t<A : 1>\n<\\Mode>"},
+        {"an empty key changes nothing", global, L"", L"x", global},
+        {"a line with > directly after the colon is left alone",
+         L"\t<Key :>\n\t<SwitchMode : -1>\n", L"Key", L"x", L"\t<Key :>\n\t<SwitchMode : -1>\n"},
+        {"a line without > is left alone", L"\t<SwitchMode : -1>\n\t<Key : v", L"Key", L"x",
+         L"\t<SwitchMode : -1>\n\t<Key : v"},
+        {"only the first occurrence changes", L"\t<A : 1>\n\t<A : 2>\n", L"A", L"9",
+         L"\t<A : 9>\n\t<A : 2>\n"},
+        {"% in a value is copied verbatim", L"\t<A : 1>\n", L"A", L"%s%d%%", L"\t<A : %s%d%%>\n"},
+        {"a key is matched whole, not as the tail of another", global, L"Mode", L"7",
+         L"<Moxabell>\n\t<DefaultMode : 3>\n\t<Mode : 7>\n\t<SwitchMode : -1>\n<\\Moxabell>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        SettingsFile document = WithText(c.text);
+        document.Update(c.key, c.value);
+        EXPECT_EQ(document.Text(), c.expected);
+    }
+}
+
+TEST(SettingsFileUpdate, HoldsTextsOfAnyLengthWhole) {
+    // Far beyond what fits in a phone's fixed document: nothing is cut and no update is lost.
+    std::wstring filler(60000, L'x');
+    SettingsFile document = WithText(L"<Mode>\n\t<Big : >\n\t<Notification : A>\n<\\Mode>");
+    document.Update(L"Big", filler);
+    document.Update(L"Added", L"1");
+    EXPECT_EQ(document.Lookup(L"Big"), filler);
+    EXPECT_EQ(document.Lookup(L"Added"), L"1");
+}
+
+TEST(SettingsFileLoad, ReadsWhatTheFileHoldsUpToItsFirstNul) {
+    TempDevice device;
+    struct Case {
+        const char* rule;
+        std::optional<std::string> bytes;  // nullopt: no file
+        int result;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"a missing file does not load", std::nullopt, 0, L""},
+        {"an empty file does not load", std::string(), 0, L""},
+        {"CR LF line ends stay in memory", std::string("<Mode>\r\n\t<A : 1>\r\n<\\Mode>"), 1,
+         L"<Mode>\r\n\t<A : 1>\r\n<\\Mode>"},
+        {"bare LF line ends are read as they are", std::string("\t<A : 1>\n"), 1, L"\t<A : 1>\n"},
+        {"a file without line ends is one line", std::string("\t<A : 1>\t<B : 2>"), 1,
+         L"\t<A : 1>\t<B : 2>"},
+        {"bytes after a NUL are not part of the text", std::string("\t<A : 1>\0\t<B : 2>", 17), 1,
+         L"\t<A : 1>"},
+        {"a file that starts with a NUL is empty", std::string("\0\t<A : 1>", 9), 0, L""},
+        {"8-bit characters are read in the device's code page",
+         std::string("\t<Price : 5\x80 \xe9t\xe9>"), 1, L"\t<Price : 5\u20ac \u00e9t\u00e9>"},
+        {"binary noise loads as text without harm", std::string("\x01\xff\x7f<:>\x90\x81\x8d"), 1,
+         L"\x01\u00ff\x7f<:>\x90\x81\x8d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        std::filesystem::remove(device.Host(kPath));
+        if (c.bytes)
+            WriteHostFile(device.Host(kPath), *c.bytes);
+        SettingsFile document;
+        EXPECT_EQ(document.Load(kPath), c.result);
+        EXPECT_EQ(document.Text(), c.text);
+        EXPECT_EQ(document.Path(), kPath);
+    }
+}
+
+TEST(SettingsFileLoad, AFolderIsNoFile) {
+    TempDevice device;
+    SettingsFile document;
+    EXPECT_EQ(document.Load(L"\\My Documents"), 0);
+    EXPECT_EQ(document.Text(), L"");
+}
+
+TEST(SettingsFileLoad, ReadsFiftyKilobytesAndLongPathsWhole) {
+    TempDevice device;
+    std::wstring folder = L"\\My Documents\\" + std::wstring(120, L'f');
+    std::wstring path = folder + L"\\" + std::wstring(60, L'n') + L".txt";
+    std::string bytes = "<Mode>\r\n";
+    for (int i = 0; bytes.size() < 50 * 1024; ++i)
+        bytes += "\t<Key" + std::to_string(i) + " : " + std::string(40, 'v') + ">\r\n";
+    bytes += "\t<Last : end>\r\n<\\Mode>";
+    WriteHostFile(device.Host(path), bytes);
+    SettingsFile document;
+    ASSERT_EQ(document.Load(path), 1);
+    EXPECT_EQ(document.Text().size(), bytes.size());
+    EXPECT_EQ(document.Lookup(L"Last"), L"end");
+}
+
+TEST(SettingsFileSave, WritesCrLfOnceAndLeavesFilesAloneWhenEmpty) {
+    TempDevice device;
+    struct Case {
+        const char* rule;
+        std::wstring text;
+        std::string before;  // the file's content before the save
+        std::string after;
+    };
+    const Case cases[] = {
+        {"CR LF in memory is written once as CR LF", L"<A>\r\n\t<B : 1>\r\n<\\A>", "old",
+         "<A>\r\n\t<B : 1>\r\n<\\A>"},
+        {"LF in memory is written as CR LF", L"<A>\n\t<B : 1>\n<\\A>", "old",
+         "<A>\r\n\t<B : 1>\r\n<\\A>"},
+        {"a lone CR is dropped", L"a\rb", "old", "ab"},
+        {"% is written verbatim", L"\t<A : 100%s%d>\n", "old", "\t<A : 100%s%d>\r\n"},
+        {"characters are written in the device's code page", L"\t<A : \u20ac\u00e9>", "old",
+         "\t<A : \x80\xe9>"},
+        {"a character the code page lacks becomes ?", L"\t<A : \u4e2d>", "old", "\t<A : ?>"},
+        {"an empty document leaves the file byte for byte", L"", "keep\r\n\0me", "keep\r\n\0me"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        WriteHostFile(device.Host(kPath), c.before);
+        SettingsFile document;
+        document.Load(kPath);
+        document.Text() = c.text;
+        document.Save();
+        EXPECT_EQ(ReadHostFile(device.Host(kPath)), c.after);
+        EXPECT_EQ(document.Text(), c.text) << "the text stays in memory after saving";
+    }
+}
+
+TEST(SettingsFileSave, RoundTripsEveryRuleOfTheText) {
+    TempDevice device;
+    SettingsFile document;
+    EXPECT_EQ(document.Load(kPath), 0);
+    // A document whose load failed can be filled and saved: the file is created.
+    document.Text() =
+        L"<Mode>\n\t<Ring Tone : mystic >\n\t<Sim Code : >\n\t<Name : 50% <b>\n<\\Mode>";
+    document.Save();
+    document.Update(L"Sim Code", L"1234");
+    document.Save();
+    document.Release();
+    EXPECT_EQ(document.Text(), L"");
+
+    SettingsFile again;
+    ASSERT_EQ(again.Load(kPath), 1);
+    EXPECT_EQ(again.Text(),
+              L"<Mode>\r\n\t<Ring Tone : mystic >\r\n\t<Sim Code : 1234>\r\n\t<Name : 50% "
+              L"<b>\r\n<\\Mode>");
+    EXPECT_EQ(again.Lookup(L"Ring Tone"), L"mystic ");
+    EXPECT_EQ(again.Lookup(L"Name"), L"50% <b");
+}
+
+TEST(SettingsFileSave, AFileThatCannotBeWrittenIsSkippedQuietly) {
+    TempDevice device;
+    SettingsFile document;
+    document.Load(L"\\No Such Folder\\Settings.txt");
+    document.Text() = L"\t<A : 1>";
+    document.Save();
+    EXPECT_FALSE(std::filesystem::exists(device.Host(L"\\No Such Folder")));
+}
+
+TEST(SettingsFileSave, AReaderNeverSeesAShortenedFile) {
+    TempDevice device;
+    const std::wstring longText = L"<Mode>\n" + std::wstring(20000, L'l') + L"\n<\\Mode>";
+    const std::wstring shortText = L"<Mode>\n\t<A : 1>\n<\\Mode>";
+    const std::string longBytes = "<Mode>\r\n" + std::string(20000, 'l') + "\r\n<\\Mode>";
+    const std::string shortBytes = "<Mode>\r\n\t<A : 1>\r\n<\\Mode>";
+    SettingsFile document;
+    document.Load(kPath);
+    document.Text() = longText;
+    document.Save();
+
+    // The reader reads the host file as any other process would, without the platform.
+    std::atomic<bool> done{false};
+    std::vector<std::string> torn;
+    int reads = 0;
+    std::thread reader([&] {
+        std::filesystem::path file = device.Host(kPath);
+        while (!done) {
+            std::string seen = ReadHostFile(file);
+            ++reads;
+            if (seen != longBytes && seen != shortBytes && torn.size() < 5)
+                torn.push_back(seen.substr(0, 40));
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        document.Text() = i % 2 ? longText : shortText;
+        document.Save();
+    }
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_TRUE(torn.empty()) << torn.size() << " reads saw a partial file, the first: \""
+                              << torn.front() << "\"";
+}
+
+TEST(SettingsFileCount, CountsEveryNotificationMarker) {
+    struct Case {
+        const char* rule;
+        std::wstring text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no sections", L"<Mode>\n\t<A : 1>\n<\\Mode>", 0},
+        {"one per section", L"\t<Notification : A>\n\t<Notification : B>\n\t<Notification : C>\n",
+         3},
+        {"the marker inside a value counts too", L"\t<Name : <Notification>\n", 1},
+        {"markers that touch are counted each", L"<Notification<Notification", 2},
+        {"a cut marker does not count", L"<Notificatio", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(WithText(c.text).CountNotifications(), c.expected);
+    }
+}
+
+}  // namespace
