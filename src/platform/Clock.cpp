@@ -13,7 +13,8 @@ namespace platform {
 
 namespace {
 
-constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
+constexpr std::int64_t kFileTimeUnixEpoch =
+    116444736000000000LL;  // 1970-01-01 in 100 ns since 1601
 
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -40,7 +41,8 @@ void CivilFromDays(std::int64_t z, int& y, unsigned& m, unsigned& d) {
 // Milliseconds of a wall-clock time counted as if it were UTC: the arithmetic behind file times.
 std::int64_t NaiveMs(const SYSTEMTIME& t) {
     std::int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay);
-    return ((days * 24 + t.wHour) * 60 + t.wMinute) * 60000LL + t.wSecond * 1000LL + t.wMilliseconds;
+    return ((days * 24 + t.wHour) * 60 + t.wMinute) * 60000LL + t.wSecond * 1000LL +
+           t.wMilliseconds;
 }
 
 SYSTEMTIME FromNaiveMs(std::int64_t ms) {
@@ -61,11 +63,28 @@ SYSTEMTIME FromNaiveMs(std::int64_t ms) {
     return t;
 }
 
+bool LeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
 bool Valid(const SYSTEMTIME& t) {
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
-           t.wDay <= kDays[t.wMonth - 1] && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 &&
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1)
+        return false;
+    int days = kDays[t.wMonth - 1] + (t.wMonth == 2 && LeapYear(t.wYear) ? 1 : 0);
+    return t.wDay <= days && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 &&
            t.wMilliseconds < 1000;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// The host zone's offset from UTC, in seconds, at a moment.
+long ZoneOffsetAt(time_t moment) {
+    struct tm local {};
+    localtime_r(&moment, &local);
+    return local.tm_gmtoff;
 }
 
 std::int64_t HostNowMs() {
@@ -106,22 +125,31 @@ SYSTEMTIME LocalTimeFromMs(std::int64_t ms) {
 }
 
 std::int64_t MsFromLocalTime(const SYSTEMTIME& t) {
-    struct tm local {};
-    local.tm_year = t.wYear - 1900;
-    local.tm_mon = t.wMonth - 1;
-    local.tm_mday = t.wDay;
-    local.tm_hour = t.wHour;
-    local.tm_min = t.wMinute;
-    local.tm_sec = t.wSecond;
-    local.tm_isdst = -1;
-    time_t seconds = mktime(&local);
-    return static_cast<std::int64_t>(seconds) * 1000 + t.wMilliseconds;
+    // The zone's offset is taken from a day before and a day after, which lie on either side of
+    // any change of clocks near this time. A wall-clock time that occurs twice (clocks going
+    // back) is its earlier moment; one that never occurs (clocks going forward) is read with the
+    // offset from before the change, so it lands as far after the change as it was meant to lie
+    // after the time the clocks jumped from (02:30 becomes 03:30). mktime leaves both choices to
+    // the C library.
+    const std::int64_t ms = t.wMilliseconds;
+    const std::int64_t naive = (NaiveMs(t) - ms) / 1000;
+    const long before = ZoneOffsetAt(static_cast<time_t>(naive - 86400));
+    const long after = ZoneOffsetAt(static_cast<time_t>(naive + 86400));
+    std::optional<std::int64_t> best;
+    for (long offset : {before, after}) {
+        std::int64_t candidate = naive - offset;
+        if (ZoneOffsetAt(static_cast<time_t>(candidate)) == offset && (!best || candidate < *best))
+            best = candidate;
+    }
+    return (best ? *best : naive - before) * 1000 + ms;
 }
 
 Status SetDeviceLocalTime(const SYSTEMTIME& local) {
     Device* device = Device::Current();
-    if (!device) return Status::Error(Device::OpenError());
-    if (!Valid(local)) return Status::Error("not a valid time");
+    if (!device)
+        return Status::Error(Device::OpenError());
+    if (!Valid(local))
+        return Status::Error("not a valid time");
     std::int64_t offset = MsFromLocalTime(local) - HostNowMs();
     if (!device->SetSetting("clock.offset", std::to_string(offset)))
         return Status::Error("cannot write the device clock");
@@ -130,25 +158,36 @@ Status SetDeviceLocalTime(const SYSTEMTIME& local) {
 
 std::string FormatLocalTime(const SYSTEMTIME& t) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                  t.wSecond);
+    std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
+                  t.wHour, t.wMinute, t.wSecond);
     return buf;
 }
 
 std::optional<SYSTEMTIME> ParseLocalTime(std::string_view text) {
-    unsigned y, mo, d, h, mi, s;
-    char tail;
-    std::string copy(text);
-    int n = std::sscanf(copy.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &s, &tail);
-    if (n != 6 || copy.size() != 19) return std::nullopt;
+    // Exactly YYYY-MM-DDTHH:MM:SS: digits where digits belong, nothing before or after.
+    static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() != kShape.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i])
+            return std::nullopt;
+    }
+    auto number = [&](std::size_t at, std::size_t count) {
+        WORD value = 0;
+        for (std::size_t i = at; i < at + count; ++i)
+            value = static_cast<WORD>(value * 10 + (text[i] - '0'));
+        return value;
+    };
     SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(y);
-    t.wMonth = static_cast<WORD>(mo);
-    t.wDay = static_cast<WORD>(d);
-    t.wHour = static_cast<WORD>(h);
-    t.wMinute = static_cast<WORD>(mi);
-    t.wSecond = static_cast<WORD>(s);
-    if (!Valid(t)) return std::nullopt;
+    t.wYear = number(0, 4);
+    t.wMonth = number(5, 2);
+    t.wDay = number(8, 2);
+    t.wHour = number(11, 2);
+    t.wMinute = number(14, 2);
+    t.wSecond = number(17, 2);
+    if (!Valid(t))
+        return std::nullopt;
     t.wDayOfWeek = FromNaiveMs(NaiveMs(t)).wDayOfWeek;
     return t;
 }
@@ -157,29 +196,38 @@ std::optional<SYSTEMTIME> ParseLocalTime(std::string_view text) {
 
 using namespace platform;
 
-void GetLocalTime(SYSTEMTIME* time) { *time = LocalTimeFromMs(DeviceNowMs()); }
+void GetLocalTime(SYSTEMTIME* time) {
+    *time = LocalTimeFromMs(DeviceNowMs());
+}
 
-void GetSystemTime(SYSTEMTIME* time) { *time = FromNaiveMs(DeviceNowMs()); }
+void GetSystemTime(SYSTEMTIME* time) {
+    *time = FromNaiveMs(DeviceNowMs());
+}
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* time, FILETIME* fileTime) {
-    if (!time || !fileTime || !Valid(*time)) return FALSE;
+    if (!time || !fileTime || !Valid(*time))
+        return FALSE;
     std::int64_t units = kFileTimeUnixEpoch + NaiveMs(*time) * 10000;
     *fileTime = MakeFileTime(static_cast<std::uint64_t>(units));
     return TRUE;
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* time) {
-    if (!fileTime || !time) return FALSE;
+    if (!fileTime || !time)
+        return FALSE;
     std::uint64_t units = FileTimeValue(*fileTime);
-    if (units > 0x7FFFFFFFFFFFFFFFull) return FALSE;
-    std::int64_t ms = (static_cast<std::int64_t>(units) - kFileTimeUnixEpoch) / 10000;
+    if (units > 0x7FFFFFFFFFFFFFFFull)
+        return FALSE;
+    std::int64_t ms = FloorDiv(static_cast<std::int64_t>(units) - kFileTimeUnixEpoch, 10000);
     *time = FromNaiveMs(ms);
     return TRUE;
 }
 
 INT SystemTimeToVariantTime(const SYSTEMTIME* time, double* variantTime) {
-    if (!time || !variantTime || !Valid(*time)) return FALSE;
-    std::int64_t days = DaysFromCivil(time->wYear, time->wMonth, time->wDay) - DaysFromCivil(1899, 12, 30);
+    if (!time || !variantTime || !Valid(*time))
+        return FALSE;
+    std::int64_t days =
+        DaysFromCivil(time->wYear, time->wMonth, time->wDay) - DaysFromCivil(1899, 12, 30);
     double fraction = (time->wHour * 3600.0 + time->wMinute * 60.0 + time->wSecond) / 86400.0;
     // Before the epoch the fraction counts away from day 0, as automation dates do.
     *variantTime = days >= 0 ? days + fraction : days - fraction;
@@ -187,14 +235,17 @@ INT SystemTimeToVariantTime(const SYSTEMTIME* time, double* variantTime) {
 }
 
 INT VariantTimeToSystemTime(double variantTime, SYSTEMTIME* time) {
-    if (!time || !std::isfinite(variantTime)) return FALSE;
+    if (!time || !std::isfinite(variantTime))
+        return FALSE;
     double whole = std::trunc(variantTime);
     double fraction = std::fabs(variantTime - whole);
     auto seconds = static_cast<std::int64_t>(std::llround(fraction * 86400.0));
     std::int64_t days = static_cast<std::int64_t>(whole) + DaysFromCivil(1899, 12, 30);
+    // The fraction always counts forward from the start of its day, so a time of day that
+    // rounds up to midnight belongs to the next day, on either side of day 0.
     if (seconds >= 86400) {
         seconds -= 86400;
-        days += variantTime >= 0 ? 1 : -1;
+        days += 1;
     }
     *time = FromNaiveMs(days * 86400000 + seconds * 1000);
     return TRUE;
@@ -202,7 +253,10 @@ INT VariantTimeToSystemTime(double variantTime, SYSTEMTIME* time) {
 
 DWORD GetTickCount() {
     using namespace std::chrono;
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<DWORD>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

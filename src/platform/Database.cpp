@@ -23,7 +23,9 @@ Statement& Statement::Bind(int index, std::string_view text) {
     return *this;
 }
 
-Statement& Statement::Bind(int index, const std::wstring& text) { return Bind(index, std::string_view(ToUtf8(text))); }
+Statement& Statement::Bind(int index, const std::wstring& text) {
+    return Bind(index, std::string_view(ToUtf8(text)));
+}
 
 Statement& Statement::BindBlob(int index, const void* data, std::size_t size) {
     sqlite3_bind_blob(stmt_, index, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
@@ -37,7 +39,8 @@ Statement& Statement::BindNull(int index) {
 
 bool Statement::Step() {
     int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW)
+        return true;
     failed_ = rc != SQLITE_DONE;
     return false;
 }
@@ -57,10 +60,13 @@ void Statement::Reset() {
 
 std::string Statement::Text(int column) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
 }
 
-std::wstring Statement::WText(int column) const { return FromUtf8(Text(column)); }
+std::wstring Statement::WText(int column) const {
+    return FromUtf8(Text(column));
+}
 
 std::vector<unsigned char> Statement::Blob(int column) const {
     auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
@@ -70,8 +76,9 @@ std::vector<unsigned char> Statement::Blob(int column) const {
 
 Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -82,12 +89,14 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fi
     // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps
     // every commit atomic and survives a crash of any process.
     if (!result->Exec("PRAGMA journal_mode=WAL") || !result->Exec("PRAGMA synchronous=NORMAL"))
-        return Status::Error(file.string() + " is not a usable device database: " + result->LastError());
+        return Status::Error(file.string() +
+                             " is not a usable device database: " + result->LastError());
     return result;
 }
 
 Database::~Database() {
-    if (batchOpen_) Commit();
+    if (batchOpen_)
+        Commit();
     statements_.clear();
     sqlite3_close(db_);
 }
@@ -102,31 +111,40 @@ Statement& Database::Prepare(const char* sql) {
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
         // A statement that cannot be prepared (a damaged database) still gives an object whose
         // Step() fails (SQLite refuses a null statement), so callers need no second error path.
+        // It is not cached: the next call tries again.
         sqlite3_finalize(stmt);
-        unprepared_.push_back(std::make_unique<Statement>(nullptr));
-        return *unprepared_.back();
+        unprepared_.Reset();
+        return unprepared_;
     }
-    auto& ref = *(statements_[sql] = std::make_unique<Statement>(stmt));
-    return ref;
+    return *(statements_[sql] = std::make_unique<Statement>(stmt));
 }
 
-bool Database::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Database::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
-bool Database::Begin() { return Exec("BEGIN IMMEDIATE"); }
+bool Database::Begin() {
+    return Exec("BEGIN IMMEDIATE");
+}
 
 bool Database::Commit() {
-    if (Exec("COMMIT")) return true;
+    if (Exec("COMMIT"))
+        return true;
     Rollback();
     return false;
 }
 
-void Database::Rollback() { Exec("ROLLBACK"); }
+void Database::Rollback() {
+    Exec("ROLLBACK");
+}
 
 bool Database::Write(const std::function<bool()>& fn) {
-    if (inWrite_) return fn();  // a write inside a write joins it
+    if (inWrite_)
+        return fn();  // a write inside a write joins it
     if (batchDepth_ > 0) {
         if (!batchOpen_) {
-            if (!Begin()) return false;
+            if (!Begin())
+                return false;
             batchOpen_ = true;
         }
         // A savepoint lets one failed write of a batch undo itself without losing the others.
@@ -134,11 +152,13 @@ bool Database::Write(const std::function<bool()>& fn) {
         inWrite_ = true;
         bool ok = fn();
         inWrite_ = false;
-        if (!ok) Exec("ROLLBACK TO write");
+        if (!ok)
+            Exec("ROLLBACK TO write");
         Exec("RELEASE write");
         return ok;
     }
-    if (!Begin()) return false;
+    if (!Begin())
+        return false;
     inWrite_ = true;
     bool ok = fn();
     inWrite_ = false;
@@ -149,10 +169,13 @@ bool Database::Write(const std::function<bool()>& fn) {
     return Commit();
 }
 
-void Database::BeginBatch() { ++batchDepth_; }
+void Database::BeginBatch() {
+    ++batchDepth_;
+}
 
 void Database::EndBatch() {
-    if (batchDepth_ > 0 && --batchDepth_ == 0) FlushBatch();
+    if (batchDepth_ > 0 && --batchDepth_ == 0)
+        FlushBatch();
 }
 
 void Database::FlushBatch() {
@@ -163,11 +186,13 @@ void Database::FlushBatch() {
 }
 
 WriteBatch::WriteBatch() {
-    if (Device* d = Device::Current()) d->Db().BeginBatch();
+    if (Device* d = Device::Current())
+        d->Db().BeginBatch();
 }
 
 WriteBatch::~WriteBatch() {
-    if (Device* d = Device::Current()) d->Db().EndBatch();
+    if (Device* d = Device::Current())
+        d->Db().EndBatch();
 }
 
 }  // namespace platform

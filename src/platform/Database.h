@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Result.h"
@@ -20,7 +20,7 @@
 namespace platform {
 
 class Statement {
-public:
+  public:
     explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -46,17 +46,17 @@ public:
     std::vector<unsigned char> Blob(int column) const;
     bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-private:
+  private:
     sqlite3_stmt* stmt_;
     bool failed_ = false;
 };
 
 class Database {
-public:
+  public:
     static Result<std::unique_ptr<Database>> Open(const std::filesystem::path& file);
     ~Database();
 
-    // A prepared statement, reset and cleared, cached for the process's life.
+    // A prepared statement, reset and cleared, cached for the process's life by its text.
     Statement& Prepare(const char* sql);
     bool Exec(const char* sql);
     std::string LastError() const { return sqlite3_errmsg(db_); }
@@ -75,15 +75,15 @@ public:
     void EndBatch();
     void FlushBatch();
 
-private:
+  private:
     explicit Database(sqlite3* db) : db_(db) {}
     bool Begin();
     bool Commit();
     void Rollback();
 
     sqlite3* db_;
-    std::map<const char*, std::unique_ptr<Statement>> statements_;
-    std::vector<std::unique_ptr<Statement>> unprepared_;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
+    Statement unprepared_{nullptr};
     int batchDepth_ = 0;
     bool batchOpen_ = false;
     bool inWrite_ = false;
@@ -91,7 +91,7 @@ private:
 
 // Groups the device writes of one task into one durable transaction.
 class WriteBatch {
-public:
+  public:
     WriteBatch();
     ~WriteBatch();
     WriteBatch(const WriteBatch&) = delete;

@@ -1,11 +1,14 @@
 #include "platform/Device.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <optional>
 #include <random>
 
@@ -32,10 +35,14 @@ CurrentDevice& Slot() {
 
 const char* BluetoothName(BluetoothStacks stacks) {
     switch (stacks) {
-        case BluetoothStacks::Microsoft: return "ms";
-        case BluetoothStacks::Widcomm: return "widcomm";
-        case BluetoothStacks::Both: return "both";
-        case BluetoothStacks::None: return "none";
+        case BluetoothStacks::Microsoft:
+            return "ms";
+        case BluetoothStacks::Widcomm:
+            return "widcomm";
+        case BluetoothStacks::Both:
+            return "both";
+        case BluetoothStacks::None:
+            return "none";
     }
     return "ms";
 }
@@ -44,17 +51,48 @@ Status WriteKeyFile(const fs::path& file) {
     unsigned char key[32];
     if (getrandom(key, sizeof key, 0) != static_cast<ssize_t>(sizeof key))
         return Status::Error("no random bytes for the device key");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(key), sizeof key);
-    out.close();
-    if (!out) return Status::Error("cannot write " + file.string());
-    chmod(file.c_str(), 0600);
+    // Made 0600 from the start: the key is never readable by others, not even for a moment.
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Status::Error("cannot write " + file.string() + ": " + std::strerror(errno));
+    bool ok = write(fd, key, sizeof key) == static_cast<ssize_t>(sizeof key);
+    ok = close(fd) == 0 && ok;
+    if (!ok)
+        return Status::Error("cannot write " + file.string());
     return {};
 }
 
+// Held while a device is made: of several processes that find no device at the same moment,
+// one makes it and the others then find it made.
+class CreationLock {
+  public:
+    explicit CreationLock(const fs::path& folder) {
+        fs::path file = folder.parent_path() / ("." + folder.filename().string() + ".lock");
+        fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ < 0)
+            error_ = "cannot lock " + file.string() + ": " + std::strerror(errno);
+    }
+    ~CreationLock() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    CreationLock(const CreationLock&) = delete;
+    CreationLock& operator=(const CreationLock&) = delete;
+    const std::string& error() const { return error_; }
+
+  private:
+    int fd_ = -1;
+    std::string error_;
+};
+
 }  // namespace
 
-Device::Device(fs::path folder, std::unique_ptr<Database> db) : folder_(std::move(folder)), db_(std::move(db)) {}
+Device::Device(fs::path folder, std::unique_ptr<Database> db)
+    : folder_(std::move(folder)), db_(std::move(db)) {}
 
 fs::path Device::DefaultFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -68,19 +106,36 @@ fs::path Device::DefaultFolder() {
     return base / "mxbtools" / "device";
 }
 
+namespace {
+
+// One spelling per folder, so that paths built from it compare lexically ("/d/./x/" is "/d/x").
+fs::path Normalized(const fs::path& folder) {
+    fs::path p = fs::absolute(folder).lexically_normal();
+    return p.has_filename() ? p : p.parent_path();
+}
+
+}  // namespace
+
 fs::path Device::ChosenFolder() {
     auto& slot = Slot();
-    if (slot.selected) return *slot.selected;
+    if (slot.selected)
+        return *slot.selected;
     const char* env = std::getenv("MXB_DEVICE");
-    if (env && *env) return fs::absolute(env);
+    if (env && *env)
+        return Normalized(env);
     return DefaultFolder();
 }
 
 void Device::Select(const fs::path& folder) {
+    Reset();
+    Slot().selected = Normalized(folder);
+}
+
+void Device::Reset() {
     auto& slot = Slot();
     slot.device.reset();
     slot.error.clear();
-    slot.selected = fs::absolute(folder);
+    slot.selected.reset();
     slot.resolved = false;
 }
 
@@ -111,38 +166,57 @@ Device* Device::Current() {
     return slot.device.get();
 }
 
-const std::string& Device::OpenError() { return Slot().error; }
+const std::string& Device::OpenError() {
+    return Slot().error;
+}
 
 Result<std::unique_ptr<Device>> Device::Open(const fs::path& folder) {
     auto db = Database::Open(folder / "device.db");
-    if (!db) return db.status();
+    if (!db)
+        return db.status();
     // A device database answers with its profile; anything else is not a device.
     auto& probe = db.value()->Prepare("SELECT value FROM settings WHERE name = 'profile.dpi'");
     bool found = probe.Step();
     if (probe.Failed() || !found)
-        return Status::Error((folder / "device.db").string() + " is damaged or not a device database");
+        return Status::Error((folder / "device.db").string() +
+                             " is damaged or not a device database");
     probe.Reset();
     return std::unique_ptr<Device>(new Device(folder, std::move(db.value())));
 }
 
 Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool replace) {
     std::error_code ec;
-    fs::path folder = fs::absolute(target);
-    if (Exists(folder) && !replace) return Status::Error("a device exists already at " + folder.string());
+    fs::path folder = Normalized(target);
+    if (Exists(folder) && !replace)
+        return Status::Error("a device exists already at " + folder.string());
     fs::create_directories(folder.parent_path(), ec);
-    if (ec) return Status::Error("cannot make " + folder.parent_path().string() + ": " + ec.message());
+    if (ec)
+        return Status::Error("cannot make " + folder.parent_path().string() + ": " + ec.message());
+    CreationLock lock(folder);
+    if (!lock.error().empty())
+        return Status::Error(lock.error());
+    // Another process may have made it while this one waited for the lock.
+    if (Exists(folder) && !replace)
+        return {};
 
-    // The device is built beside its place and renamed into it, so no process ever sees half a
-    // device, and of two processes that make the same device at once one simply wins.
+    // The device is built beside its place and moved into it, so no process ever sees half a
+    // device: device.db, by which a device is known, arrives last.
     std::random_device rd;
-    fs::path staging = folder.parent_path() /
-                       ("." + folder.filename().string() + ".new-" + std::to_string(getpid()) + "-" +
-                        std::to_string(rd()));
-    auto cleanup = [&] { fs::remove_all(staging, ec); };
+    fs::path staging =
+        folder.parent_path() / ("." + folder.filename().string() + ".new-" +
+                                std::to_string(getpid()) + "-" + std::to_string(rd()));
+    auto cleanup = [&] {
+        std::error_code ignored;
+        fs::remove_all(staging, ignored);
+    };
     fs::create_directories(staging / "root", ec);
-    if (ec) return Status::Error("cannot make " + staging.string() + ": " + ec.message());
+    if (ec)
+        return Status::Error("cannot make " + staging.string() + ": " + ec.message());
     fs::create_directories(staging / "run", ec);
-    chmod((staging / "run").c_str(), 0700);
+    if (ec || chmod((staging / "run").c_str(), 0700) != 0) {
+        cleanup();
+        return Status::Error("cannot make " + (staging / "run").string());
+    }
     if (Status key = WriteKeyFile(staging / "protect.key"); !key) {
         cleanup();
         return key;
@@ -174,40 +248,58 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
             cleanup();
             return built;
         }
+        // Everything into the main file: the device then is device.db alone, and moves whole.
         staged.db_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
 
-    if (Exists(folder)) {
-        if (!replace) {
+    if (fs::exists(folder, ec)) {
+        if (Exists(folder)) {
+            fs::path old = staging;
+            old += ".old";
+            fs::rename(folder, old, ec);
+            if (ec) {
+                cleanup();
+                return Status::Error("cannot replace " + folder.string() + ": " + ec.message());
+            }
+            fs::rename(staging, folder, ec);
+            if (ec) {
+                std::error_code ignored;
+                fs::rename(old, folder, ignored);  // the old device stays rather than none
+            } else {
+                fs::remove_all(old, ec);
+                ec.clear();
+            }
+        } else {
+            // A folder without a device in it (say, made by hand): the device goes into it,
+            // device.db last.
+            for (const char* name : {"root", "run", "protect.key", "device.db"}) {
+                fs::rename(staging / name, folder / name, ec);
+                if (ec)
+                    break;
+            }
+            if (ec) {
+                std::string why = ec.message();
+                cleanup();
+                return Status::Error("cannot fill " + folder.string() + ": " + why);
+            }
             cleanup();
             return {};
         }
-        fs::path old = staging;
-        old += ".old";
-        fs::rename(folder, old, ec);
-        if (ec) {
-            cleanup();
-            return Status::Error("cannot replace " + folder.string() + ": " + ec.message());
-        }
-        fs::remove_all(old, ec);
-    } else if (fs::exists(folder, ec)) {
-        // A folder without a device in it (say, made by hand): the device goes into it.
-        for (auto& entry : fs::directory_iterator(staging, ec)) fs::rename(entry.path(), folder / entry.path().filename(), ec);
-        cleanup();
-        return ec ? Status::Error("cannot fill " + folder.string() + ": " + ec.message()) : Status();
+    } else {
+        fs::rename(staging, folder, ec);
     }
-    fs::rename(staging, folder, ec);
     if (ec) {
+        std::string why = ec.message();
         cleanup();
-        if (Exists(folder)) return {};  // another process made it first
-        return Status::Error("cannot make " + folder.string() + ": " + ec.message());
+        return Status::Error("cannot make " + folder.string() + ": " + why);
     }
     return {};
 }
 
 namespace {
 
-std::string ReadKv(Database& db, const char* sql, const std::string& name, const std::string& fallback) {
+std::string ReadKv(Database& db, const char* sql, const std::string& name,
+                   const std::string& fallback) {
     auto& st = db.Prepare(sql);
     st.Bind(1, name);
     std::string value = st.Step() ? st.Text(0) : fallback;
@@ -220,7 +312,8 @@ bool WriteKv(Database& db, const char* sql, const std::string& name, const std::
 }
 
 long long ToInt(const std::string& text, long long fallback) {
-    if (text.empty()) return fallback;
+    if (text.empty())
+        return fallback;
     char* end = nullptr;
     long long v = std::strtoll(text.c_str(), &end, 10);
     return end && *end == '\0' ? v : fallback;
@@ -239,7 +332,9 @@ bool Device::SetSetting(const std::string& name, const std::string& value) {
                    name, value);
 }
 
-long long Device::SettingInt(const std::string& name, long long fallback) { return ToInt(Setting(name), fallback); }
+long long Device::SettingInt(const std::string& name, long long fallback) {
+    return ToInt(Setting(name), fallback);
+}
 
 std::string Device::State(const std::string& name, const std::string& fallback) {
     return ReadKv(*db_, "SELECT value FROM state WHERE name = ?", name, fallback);
@@ -252,6 +347,8 @@ bool Device::SetState(const std::string& name, const std::string& value) {
                    name, value);
 }
 
-long long Device::StateInt(const std::string& name, long long fallback) { return ToInt(State(name), fallback); }
+long long Device::StateInt(const std::string& name, long long fallback) {
+    return ToInt(State(name), fallback);
+}
 
 }  // namespace platform

@@ -31,19 +31,23 @@ struct DeviceProfile {
 };
 
 class Device {
-public:
+  public:
     // The device of this process; nullptr when it cannot be opened or made (see OpenError()).
     static Device* Current();
     static const std::string& OpenError();
     // Chooses the device folder for the rest of the process (mxbdevice --device, tests).
     static void Select(const std::filesystem::path& folder);
+    // Forgets the selection and the open device: the next Current() looks at MXB_DEVICE and the
+    // default folder again.
+    static void Reset();
     static std::filesystem::path DefaultFolder();
     // The folder that Current() uses: the selected one, MXB_DEVICE, or the default.
     static std::filesystem::path ChosenFolder();
 
     // Makes a device folder with the given profile. An existing device is refused unless
     // replace is set. Safe against another process making the same device at the same moment.
-    static Status Create(const std::filesystem::path& folder, const DeviceProfile& profile, bool replace);
+    static Status Create(const std::filesystem::path& folder, const DeviceProfile& profile,
+                         bool replace);
     static bool Exists(const std::filesystem::path& folder);
 
     const std::filesystem::path& Folder() const { return folder_; }
@@ -53,8 +57,10 @@ public:
     std::filesystem::path KeyFile() const { return folder_ / "protect.key"; }
     Database& Db() { return *db_; }
 
-    // Device settings: the profile and the options a person or test gives the device
-    // ("dpi", "bluetooth", "codepage", "clock.offset", ...). Absent ones read as the default.
+    // Device settings: the profile ("profile.dpi" 96|192, "profile.bluetooth"
+    // ms|widcomm|both|none, "profile.headsetkey" 0|1, "profile.model", "profile.powerescapes"
+    // 0|1) and the options a person or test gives the device ("codepage", "clock.offset", ...).
+    // Absent ones read as the default.
     std::string Setting(const std::string& name, const std::string& fallback = "");
     bool SetSetting(const std::string& name, const std::string& value);
     long long SettingInt(const std::string& name, long long fallback);
@@ -64,7 +70,7 @@ public:
     bool SetState(const std::string& name, const std::string& value);
     long long StateInt(const std::string& name, long long fallback);
 
-private:
+  private:
     Device(std::filesystem::path folder, std::unique_ptr<Database> db);
     static Result<std::unique_ptr<Device>> Open(const std::filesystem::path& folder);
 

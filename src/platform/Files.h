@@ -18,6 +18,9 @@ constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
+constexpr LONG ERROR_DISK_FULL = 112;
+constexpr LONG ERROR_DIRECTORY = 267;  // a folder was expected
+
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes;
     FILETIME ftCreationTime;
@@ -35,9 +38,10 @@ BOOL RemoveDirectoryW(LPCWSTR path);
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);  // never replaces: ERROR_ALREADY_EXISTS
 BOOL DeleteFileW(LPCWSTR path);
-// pattern: a folder and a name with "*" and "?", matched without regard to case; entries come
-// sorted by name. No match: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (or
-// ERROR_PATH_NOT_FOUND for a missing folder). The end: FALSE with ERROR_NO_MORE_FILES.
+// pattern: a folder and a name with "*" and "?", matched without regard to case ("*.*" also
+// matches names without a dot); entries come sorted by name, without "." and "..". No match in
+// an existing folder: INVALID_HANDLE_VALUE with ERROR_NO_MORE_FILES, as on the phone (a missing
+// folder: ERROR_PATH_NOT_FOUND). The end of the entries: FALSE with ERROR_NO_MORE_FILES.
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE find);
