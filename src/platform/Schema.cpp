@@ -37,6 +37,27 @@ CREATE TABLE IF NOT EXISTS windows(
     z INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS windows_siblings ON windows(parent, z);
 CREATE INDEX IF NOT EXISTS windows_owner ON windows(pid, pid_start);
+
+-- Named events: every process that creates a name reaches the same event; signals counts its
+-- sets and pulses.
+CREATE TABLE IF NOT EXISTS events(
+    name TEXT PRIMARY KEY, manual INTEGER NOT NULL, signalled INTEGER NOT NULL, signals INTEGER NOT NULL);
+
+-- Telephony: the line and phone devices, numbered from 0; the processes that opened a line with
+-- monitor rights (line is their HLINE, instance their callback instance, pid_start tells the
+-- process from a later one with its pid); the calls under way.
+CREATE TABLE IF NOT EXISTS line_devices(id INTEGER PRIMARY KEY, name TEXT NOT NULL, media_modes INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS phone_devices(
+    id INTEGER PRIMARY KEY, name TEXT NOT NULL, ext_version INTEGER NOT NULL, handset_volume INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS line_monitors(
+    pid INTEGER NOT NULL, pid_start INTEGER NOT NULL, line INTEGER NOT NULL, device INTEGER NOT NULL,
+    instance INTEGER NOT NULL, PRIMARY KEY(pid, line));
+CREATE TABLE IF NOT EXISTS calls(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    number TEXT NOT NULL, incoming INTEGER NOT NULL, state INTEGER NOT NULL, started TEXT NOT NULL);
+-- A phone of this generation: one cellular line for voice and data, and its handset.
+INSERT OR IGNORE INTO line_devices(id, name, media_modes) VALUES(0, 'Cellular Line', 20);
+INSERT OR IGNORE INTO phone_devices(id, name, ext_version, handset_volume) VALUES(0, 'Cellular Phone', 65536, 39321);
 )sql";
 
 }  // namespace platform

@@ -29,14 +29,16 @@ int MsLeft(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-PeerProcess::PeerProcess(const std::vector<std::string>& steps) {
+PeerProcess::PeerProcess(const std::vector<std::string>& steps) : PeerProcess("mxb_test_window_peer", steps) {}
+
+PeerProcess::PeerProcess(const std::string& programName, const std::vector<std::string>& steps) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    std::string program = BuiltProgram("mxb_test_window_peer").string();
+    std::string program = BuiltProgram(programName).string();
     std::vector<std::string> words{program};
     words.insert(words.end(), steps.begin(), steps.end());
     std::vector<char*> argv;

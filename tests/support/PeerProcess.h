@@ -1,5 +1,6 @@
-// A running test peer (mxb_test_window_peer, see tests/support/peer/WindowPeer.cpp) on the
-// test's device, whose output lines the test follows while it runs.
+// A running test peer (mxb_test_window_peer, see tests/support/peer/WindowPeer.cpp, or another
+// program of tests/support/peer/) on the test's device, whose output lines the test follows
+// while it runs.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +15,8 @@ namespace mxbtest {
 class PeerProcess {
   public:
     explicit PeerProcess(const std::vector<std::string>& steps);
+    // Another peer program in build/bin, with its arguments.
+    PeerProcess(const std::string& program, const std::vector<std::string>& arguments);
     ~PeerProcess();  // kills the peer if it still runs
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;

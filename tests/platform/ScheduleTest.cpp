@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Journal.h"
+#include "platform/Schedule.h"
+#include "platform/Text.h"
+#include "support/TempDevice.h"
+
+namespace {
+
+using mxbtest::TempDevice;
+
+SYSTEMTIME At(const char* text) {
+    return *platform::ParseLocalTime(text);
+}
+
+std::vector<std::string> Pending() {
+    std::vector<std::string> starts;
+    for (const auto& s : platform::PendingStarts())
+        starts.push_back(platform::ToUtf8(s.application) + " " + s.TimeText());
+    return starts;
+}
+
+constexpr wchar_t kProgram[] = L"\\Program Files\\MXBTools\\MXBTools.exe";
+
+TEST(ScheduleTest, OneStartIsPendingPerProgram) {
+    struct Step {
+        const wchar_t* application;
+        const char* time;  // nullptr removes
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> pending;
+    };
+    const Case cases[] = {
+        {"a registration",
+         {{kProgram, "2026-12-18T22:00:05"}},
+         {"\\Program Files\\MXBTools\\MXBTools.exe 2026-12-18T22:00:05"}},
+        {"a new one replaces it",
+         {{kProgram, "2026-12-18T22:00:05"}, {kProgram, "2026-12-19T07:30:05"}},
+         {"\\Program Files\\MXBTools\\MXBTools.exe 2026-12-19T07:30:05"}},
+        {"the path is compared without case",
+         {{kProgram, "2026-12-18T22:00:05"},
+          {L"\\program files\\mxbtools\\MXBTOOLS.EXE", "2026-12-18T23:00:05"}},
+         {"\\program files\\mxbtools\\MXBTOOLS.EXE 2026-12-18T23:00:05"}},
+        {"no time removes it", {{kProgram, "2026-12-18T22:00:05"}, {kProgram, nullptr}}, {}},
+        {"removing what is not there", {{kProgram, nullptr}}, {}},
+        {"other programs keep theirs, earliest first",
+         {{kProgram, "2026-12-18T22:00:05"}, {L"\\Windows\\Alarm.exe", "2026-12-18T06:00:00"}},
+         {"\\Windows\\Alarm.exe 2026-12-18T06:00:00",
+          "\\Program Files\\MXBTools\\MXBTools.exe 2026-12-18T22:00:05"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDevice device;
+        for (const auto& step : c.steps) {
+            SYSTEMTIME time{};
+            if (step.time)
+                time = At(step.time);
+            EXPECT_TRUE(CeRunAppAtTime(step.application, step.time ? &time : nullptr));
+        }
+        EXPECT_EQ(Pending(), c.pending);
+    }
+}
+
+TEST(ScheduleTest, RegistrationsAreJournaledAndBadOnesRefused) {
+    TempDevice device;
+    SYSTEMTIME time = At("2026-12-18T22:00:05");
+    time.wMilliseconds = 250;  // kept to the second
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &time));
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, nullptr));
+    SYSTEMTIME notATime = time;
+    notATime.wMonth = 13;
+    EXPECT_FALSE(CeRunAppAtTime(kProgram, &notATime));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_FALSE(CeRunAppAtTime(L"", &time));
+    EXPECT_FALSE(CeRunAppAtTime(nullptr, &time));
+    std::vector<std::string> journal;
+    for (const auto& line : platform::ReadJournal(0))
+        journal.push_back(line.operation + " " + line.arguments);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{
+                  "CeRunAppAtTime \\Program Files\\MXBTools\\MXBTools.exe 2026-12-18T22:00:05",
+                  "CeRunAppAtTime \\Program Files\\MXBTools\\MXBTools.exe NULL"}));
+}
+
+TEST(ScheduleTest, DueStartsAreTakenOnce) {
+    TempDevice device;
+    SYSTEMTIME early = At("2026-12-18T22:00:05"), late = At("2026-12-19T07:30:05");
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &early));
+    ASSERT_TRUE(CeRunAppAtTime(L"\\Windows\\Alarm.exe", &late));
+
+    EXPECT_TRUE(platform::TakeDueStarts(At("2026-12-18T22:00:04")).empty());
+    auto due = platform::TakeDueStarts(At("2026-12-18T22:00:05"));
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].application, kProgram);
+    EXPECT_EQ(due[0].TimeText(), "2026-12-18T22:00:05");
+    EXPECT_TRUE(platform::TakeDueStarts(At("2026-12-18T23:00:00")).empty());
+    // A start whose time passed while nobody looked is due at once.
+    due = platform::TakeDueStarts(At("2026-12-20T00:00:00"));
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].application, L"\\Windows\\Alarm.exe");
+    EXPECT_TRUE(platform::PendingStarts().empty());
+}
+
+}  // namespace
