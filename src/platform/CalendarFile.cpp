@@ -701,8 +701,9 @@ void Scan(std::string_view text, Store& store, Collector& collector) {
     }
     // A component cut off by the end of the file counts as far as it goes.
     if (state == State::Event || state == State::Zone) {
+        // The parser keeps what it gives here and frees it with itself, so a copy is taken.
         if (icalcomponent* rest = icalparser_clean(parser))
-            collector.Take(rest, scope);
+            collector.Take(icalcomponent_new_clone(rest), scope);
     }
     icalparser_free(parser);
 }

@@ -1,0 +1,81 @@
+#include "support/TestCalendar.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdlib>
+
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "support/TempDevice.h"
+
+namespace mxbtest {
+
+HostZone::HostZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) {
+        old_ = old;
+        hadOld_ = true;
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+HostZone::~HostZone() {
+    if (hadOld_)
+        setenv("TZ", old_.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
+std::string CrLf(std::string_view lines) {
+    std::string out;
+    for (char c : lines) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string IcsCalendar(std::string_view body) {
+    std::string text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//MXB tests//EN\n";
+    text += body;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    text += "END:VCALENDAR\n";
+    return CrLf(text);
+}
+
+void WriteDeviceCalendar(const std::string& text) {
+    // Written beside and renamed over, as calendar programs save: a file of its own each time.
+    std::filesystem::path file = platform::Device::Current()->CalendarFile();
+    std::filesystem::path staging = file;
+    staging += ".new";
+    WriteHostFile(staging, text);
+    std::filesystem::rename(staging, file);
+}
+
+std::uint64_t LocalFileTime(const char* text) {
+    auto time = platform::ParseLocalTime(text);
+    EXPECT_TRUE(time.has_value()) << text;
+    FILETIME ft{};
+    if (time)
+        SystemTimeToFileTime(&*time, &ft);
+    return platform::FileTimeValue(ft);
+}
+
+std::string LocalText(std::uint64_t fileTime) {
+    FILETIME ft = platform::MakeFileTime(fileTime);
+    SYSTEMTIME time{};
+    FileTimeToSystemTime(&ft, &time);
+    return platform::FormatLocalTime(time);
+}
+
+void SetDeviceClock(const char* text) {
+    auto time = platform::ParseLocalTime(text);
+    ASSERT_TRUE(time.has_value()) << text;
+    ASSERT_TRUE(platform::SetDeviceLocalTime(*time).ok());
+}
+
+}  // namespace mxbtest
