@@ -87,6 +87,15 @@ const std::vector<CommandSpec> kCommands = {
      "sends a message (a number, WM_CLOSE or WM_COMMAND) to the first window with that title; "
      "prints the result",
      2, 4, RunSend},
+    {"ui list", "TITLE", "the window and its controls in creation order (INDEX is the position)", 1,
+     1, RunUiList},
+    {"ui click", "TITLE TEXT", "taps the first enabled, visible button or check box of that text",
+     2, 2, RunUiClick},
+    {"ui select", "TITLE INDEX ENTRY",
+     "chooses an entry (its text, else its position) of list INDEX", 3, 3, RunUiSelect},
+    {"ui type", "TITLE INDEX TEXT", "replaces the text of edit box INDEX as typing would", 3, 3,
+     RunUiType},
+    {"ui shot", "TITLE FILE.png", "saves a picture of the window", 2, 2, RunUiShot},
 };
 
 const std::vector<CommandGroup> kGroups = {
@@ -94,6 +103,7 @@ const std::vector<CommandGroup> kGroups = {
     {"clock", "The device clock"},
     {"calendar", "The device calendar"},
     {"call", "Phone calls, as the network brings them"},
+    {"ui", "Window automation: what a person does in a window, for scripts and tests"},
 };
 
 }  // namespace

@@ -56,5 +56,11 @@ int RunCallHangUp(const Invocation&);
 int RunCalendarImport(const Invocation&);
 int RunCalendarShow(const Invocation&);
 int RunCalendarClear(const Invocation&);
+// UiCommands.cpp
+int RunUiList(const Invocation&);
+int RunUiClick(const Invocation&);
+int RunUiSelect(const Invocation&);
+int RunUiType(const Invocation&);
+int RunUiShot(const Invocation&);
 
 }  // namespace mxbdevice

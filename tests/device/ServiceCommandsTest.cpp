@@ -1,0 +1,125 @@
+// call, calendar and schedule: driving the phone's services from outside.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "device/ToolSupport.h"
+#include "platform/Clock.h"
+#include "platform/Schedule.h"
+
+namespace {
+
+using namespace mxbtest;
+
+// The calendar's local times are the host's: the tests pin the zone the files were made in.
+class BerlinTime {
+  public:
+    BerlinTime() {
+        const char* old = getenv("TZ");
+        if (old)
+            saved_ = old;
+        hadZone_ = old != nullptr;
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+    }
+    ~BerlinTime() {
+        if (hadZone_) {
+            setenv("TZ", saved_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+  private:
+    std::string saved_;
+    bool hadZone_ = false;
+};
+
+TEST(MxbdeviceCall, CallsComeInAreDialedAndEnd) {
+    TempDevice device;
+    auto incoming = Tool({"call", "incoming", "+4930123456"});
+    ASSERT_EQ(incoming.exitCode, 0) << incoming.err;
+    EXPECT_EQ(incoming.out, "incoming call; told 0 line monitors\n");
+    EXPECT_NE(StatusValue(Tool({"status"}).out, "Call").find("\"+4930123456\" incoming"), std::string::npos);
+
+    ASSERT_EQ(Tool({"call", "dial", "112"}).exitCode, 0);
+    auto hangup = Tool({"call", "hangup"});
+    ASSERT_EQ(hangup.exitCode, 0) << hangup.err;
+    EXPECT_EQ(StatusValue(Tool({"status"}).out, "Calls"), "none");
+
+    auto again = Tool({"call", "hangup"});
+    EXPECT_EQ(again.exitCode, 1) << "no call is under way";
+    EXPECT_NE(again.err, "");
+    EXPECT_EQ(Tool({"call", "incoming"}).exitCode, 2);
+}
+
+TEST(MxbdeviceCalendar, ImportShowAndClear) {
+    BerlinTime berlin;
+    TempDevice device;
+    ASSERT_EQ(Tool({"clock", "set", "2021-12-19T08:00:00"}).exitCode, 0);
+    auto imported =
+        Tool({"calendar", "import", TestData("ics/outlook16-busy-tabfold.ics").string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.out, "1 appointment\n");
+
+    auto shown = Tool({"calendar", "show"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out, "2021-12-19T13:00:00 2021-12-19T13:30:00 busy \"\" \"Testeintrag\"\n");
+
+    // After its end an appointment is no longer to come.
+    ASSERT_EQ(Tool({"clock", "set", "2021-12-19T13:31:00"}).exitCode, 0);
+    EXPECT_EQ(Tool({"calendar", "show"}).out, "");
+
+    ASSERT_EQ(Tool({"clock", "set", "2023-12-01T08:00:00"}).exitCode, 0);
+    ASSERT_EQ(Tool({"calendar", "import", TestData("ics/exchange-tentative-category.ics").string()})
+                  .exitCode,
+              0);
+    auto two = Tool({"calendar", "show", "--count", "1"});
+    EXPECT_EQ(
+        two.out,
+        "2023-12-15T15:00:00 2023-12-15T16:00:00 busy \"Professionnel\" \"test export import\"\n");
+
+    ASSERT_EQ(Tool({"calendar", "clear"}).exitCode, 0);
+    EXPECT_EQ(Tool({"calendar", "show"}).out, "");
+}
+
+TEST(MxbdeviceCalendar, RefusesWhatIsNoCalendar) {
+    TempDevice device;
+    auto notes = device.Folder().parent_path() / "notes.ics";
+    WriteHostFile(notes, "shopping: bread, milk\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"not iCalendar", {"calendar", "import", notes.string()}, 1},
+        {"missing file", {"calendar", "import", "/nonexistent/cal.ics"}, 1},
+        {"count of none", {"calendar", "show", "--count", "0"}, 1},
+        {"import without a file", {"calendar", "import"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = Tool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err, "");
+    }
+}
+
+TEST(MxbdeviceSchedule, ListsThePendingStartsEarliestFirst) {
+    TempDevice device;
+    EXPECT_EQ(Tool({"schedule"}).out, "");
+    SYSTEMTIME late = *platform::ParseLocalTime("2026-12-18T22:00:05");
+    SYSTEMTIME early = *platform::ParseLocalTime("2026-12-18T07:15:05");
+    ASSERT_TRUE(CeRunAppAtTime(L"\\Program Files\\MXBTools\\MXBTools.exe", &late));
+    ASSERT_TRUE(CeRunAppAtTime(L"\\Windows\\Other.exe", &early));
+    EXPECT_EQ(Tool({"schedule"}).out,
+              "2026-12-18T07:15:05 \\Windows\\Other.exe\n"
+              "2026-12-18T22:00:05 \\Program Files\\MXBTools\\MXBTools.exe\n");
+}
+
+}  // namespace
