@@ -419,13 +419,22 @@ Result<std::string> AwaitReply(int fd, int timeoutMs) {
             if (!open)
                 return Status::Error("the process ended without answering");
         }
+        bool served = false;
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (!fds[i].revents)
                 continue;
-            if (fds[i].fd == S().listenFd)
+            if (fds[i].fd == S().listenFd) {
                 AcceptAll();
-            else
+            } else {
                 ServeConnection(fds[i].fd);
+                served = true;
+            }
+        }
+        // What a handler wrote inside this process's write batch must not hold the device
+        // while this process goes on waiting for another one, which may want to write too.
+        if (served) {
+            if (Device* device = Device::Current())
+                device->Db().FlushBatch();
         }
     }
 }

@@ -138,18 +138,20 @@ std::vector<WindowRow> LiveRows() {
     return rows;
 }
 
-std::vector<std::int64_t> ChildIds(std::int64_t parent) {
-    std::vector<std::int64_t> ids;
+std::vector<WindowRow> ChildRows(std::int64_t parent) {
+    std::vector<WindowRow> rows;
     Database* db = Db();
     if (!db)
-        return ids;
+        return rows;
     PurgeDeadOwners(*db);
-    auto& st = db->Prepare("SELECT id FROM windows WHERE parent = ? ORDER BY z DESC");
+    static const std::string sql =
+        std::string("SELECT ") + kColumns + " FROM windows WHERE parent = ? ORDER BY z DESC";
+    auto& st = db->Prepare(sql.c_str());
     st.Bind(1, parent);
     while (st.Step())
-        ids.push_back(st.Int(0));
+        rows.push_back(ReadRow(st));
     st.Reset();
-    return ids;
+    return rows;
 }
 
 std::int64_t SiblingId(const WindowRow& of, UINT command) {

@@ -33,7 +33,7 @@ std::optional<WindowRow> FindRow(std::int64_t id);
 // Every live window, in no particular order.
 std::vector<WindowRow> LiveRows();
 // The children of a window (0: the top-level windows), top to bottom.
-std::vector<std::int64_t> ChildIds(std::int64_t parent);
+std::vector<WindowRow> ChildRows(std::int64_t parent);
 // GW_HWNDFIRST, GW_HWNDLAST, GW_HWNDNEXT, GW_HWNDPREV among the window's siblings.
 std::int64_t SiblingId(const WindowRow& of, UINT command);
 // A window and everything below it, the window first, then level by level.

@@ -538,8 +538,8 @@ HWND GetWindow(HWND window, UINT command) {
     if (window == platform::kDesktop) {
         if (command != GW_CHILD)
             return nullptr;
-        auto top = platform::detail::ChildIds(0);
-        return top.empty() ? nullptr : WindowHandle(top.front());
+        auto top = platform::detail::ChildRows(0);
+        return top.empty() ? nullptr : WindowHandle(top.front().id);
     }
     auto row = platform::Row(window);
     if (!row) {
@@ -547,8 +547,8 @@ HWND GetWindow(HWND window, UINT command) {
         return nullptr;
     }
     if (command == GW_CHILD) {
-        auto children = platform::detail::ChildIds(row->id);
-        return children.empty() ? nullptr : WindowHandle(children.front());
+        auto children = platform::detail::ChildRows(row->id);
+        return children.empty() ? nullptr : WindowHandle(children.front().id);
     }
     if (command == GW_OWNER)
         return nullptr;  // no window here has an owner apart from its parent
@@ -566,15 +566,12 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     // As on the platform, both are compared without regard to case.
     std::wstring wantClass = className ? platform::FoldCase(className) : L"";
     std::wstring wantTitle = windowName ? platform::FoldCase(windowName) : L"";
-    for (std::int64_t id : platform::detail::ChildIds(0)) {
-        auto row = platform::detail::FindRow(id);
-        if (!row)
+    for (const auto& row : platform::detail::ChildRows(0)) {
+        if (className && platform::FoldCase(row.className) != wantClass)
             continue;
-        if (className && platform::FoldCase(row->className) != wantClass)
+        if (windowName && platform::FoldCase(row.title) != wantTitle)
             continue;
-        if (windowName && platform::FoldCase(row->title) != wantTitle)
-            continue;
-        return WindowHandle(id);
+        return WindowHandle(row.id);
     }
     return nullptr;
 }
@@ -588,8 +585,8 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM param) {
         return TRUE;
     // The list as it was when the walk began, as the platform does: the callback may create
     // or destroy windows.
-    for (std::int64_t id : platform::detail::ChildIds(0))
-        if (!callback(WindowHandle(id), param))
+    for (const auto& row : platform::detail::ChildRows(0))
+        if (!callback(WindowHandle(row.id), param))
             return FALSE;
     return TRUE;
 }
@@ -622,10 +619,8 @@ BOOL SetForegroundWindow(HWND window) {
         return FALSE;
     if (mostRecent) {
         // The shell's "handle OR 1": the owner's most recent visible top-level window instead.
-        for (std::int64_t id : platform::detail::ChildIds(0)) {
-            auto candidate = platform::detail::FindRow(id);
-            if (candidate && candidate->pid == row->pid && candidate->start == row->start &&
-                candidate->visible) {
+        for (const auto& candidate : platform::detail::ChildRows(0)) {
+            if (candidate.pid == row->pid && candidate.start == row->start && candidate.visible) {
                 row = candidate;
                 break;
             }
@@ -640,11 +635,9 @@ BOOL SetForegroundWindow(HWND window) {
 HWND GetForegroundWindow() {
     if (!platform::detail::WindowDevice())
         return nullptr;
-    for (std::int64_t id : platform::detail::ChildIds(0)) {
-        auto row = platform::detail::FindRow(id);
-        if (row && row->visible)
-            return WindowHandle(id);
-    }
+    for (const auto& row : platform::detail::ChildRows(0))
+        if (row.visible)
+            return WindowHandle(row.id);
     return nullptr;
 }
 

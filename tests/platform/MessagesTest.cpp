@@ -128,6 +128,40 @@ TEST_F(MessagesTest, TheSenderServesItsOwnWindowsWhileItWaits) {
     EXPECT_EQ(m.message, 0x505u);
 }
 
+LRESULT Writer(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 0x500)
+        return 0;
+    platform::Journal("TestWrite", "inside the batch");
+    return static_cast<LRESULT>(wParam) + lParam;
+}
+
+TEST_F(MessagesTest, ASenderInAWriteBatchLetsTheReceiverWrite) {
+    WNDCLASSW c{};
+    c.lpfnWndProc = Writer;
+    c.lpszClassName = L"Writer";
+    ASSERT_NE(RegisterClassW(&c), 0);
+    HWND mine =
+        CreateWindowExW(0, L"Writer", L"Mine", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    PeerProcess peer({"window", "Caller", "loop"});
+    peer.WaitFor("ready");
+    {
+        platform::WriteBatch batch;
+        platform::Journal("TestWrite", "before the send");
+        // The peer writes while this process waits: before it calls back into the batch's
+        // process, and again after the callback wrote into the batch.
+        EXPECT_EQ(SendMessageW(peer.Window("Caller"), 0x506, reinterpret_cast<WPARAM>(mine), 0),
+                  1042);
+    }
+    std::vector<std::string> peerLines;
+    for (const auto& line : platform::ReadJournal(0))
+        if (line.pid == peer.Pid())
+            peerLines.push_back(line.operation + " " + line.arguments);
+    ASSERT_EQ(peerLines.size(), 2u);
+    EXPECT_EQ(peerLines[0], "SendMessageW " + HandleText(mine) + " \"Mine\" 0x500 20 22");
+    EXPECT_EQ(peerLines[1], "PostMessageW " + HandleText(mine) + " \"Mine\" 0x507 0 0");
+    EXPECT_EQ(JournalOf("TestWrite").size(), 2u);
+}
+
 TEST_F(MessagesTest, TwoProcessesSendingToEachOtherAtOnceDoNotDeadlock) {
     PeerProcess left({"window", "Left", "loop"});
     PeerProcess right({"window", "Right", "loop"});

@@ -26,6 +26,7 @@
 //          two peers calling each other at once)
 //   0x503  PostQuitMessage(wParam)
 //   0x504  posts 0x505 to (HWND)wParam, then gives SendMessageW((HWND)wParam, 0x500, 1, 2)
+//   0x506  calls back as 0x501 does, then posts 0x507 to (HWND)wParam before it answers
 //   WM_CLOSE  DestroyWindow, and PostQuitMessage(0) after the last window
 //   others 0
 #include <unistd.h>
@@ -79,6 +80,11 @@ LRESULT Answer(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         case 0x503:
             PostQuitMessage(static_cast<int>(wParam));
             return 0;
+        case 0x506: {
+            LRESULT r = SendMessageW(reinterpret_cast<HWND>(wParam), 0x500, 20, 22) + 1000;
+            PostMessageW(reinterpret_cast<HWND>(wParam), 0x507, 0, 0);
+            return r;
+        }
         case 0x504:
             PostMessageW(reinterpret_cast<HWND>(wParam), 0x505, 0, 0);
             return SendMessageW(reinterpret_cast<HWND>(wParam), 0x500, 1, 2);
