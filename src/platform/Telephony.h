@@ -227,5 +227,7 @@ Status SetLineReinitFor(DWORD milliseconds);
 // The radio's equipment state and registration, the line devices and their monitors, the
 // calls (see Calls.h) and the SIM (see Sim.h).
 std::vector<StatusLine> TelephonyStatus();
+// The radio's part of it.
+std::vector<StatusLine> RadioStatus();
 
 }  // namespace platform
