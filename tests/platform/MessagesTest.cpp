@@ -283,6 +283,40 @@ TEST_F(MessagesTest, TheQueueGivesMessagesByWindowRangeAndOrder) {
         << "a filter that is no window of ours";
 }
 
+TEST_F(MessagesTest, AutomationRequestsAreAnsweredByTheWindowsOwner) {
+    PeerProcess automated({"automation", "window", "Automated", "loop"});
+    PeerProcess plain({"window", "Plain", "loop"});
+    automated.WaitFor("ready");
+    plain.WaitFor("ready");
+    HWND own = Make(L"Own");
+    struct Case {
+        HWND window;
+        const char* request;
+        bool ok;
+        const char* answer;  // the answer, or a part of the reason
+        const char* why;
+    };
+    const Case cases[] = {
+        {automated.Window("Automated"), "list", true, "auto Automated list",
+         "answered by its owner"},
+        {automated.Window("Automated"), "fail", false, "asked to fail",
+         "the owner's reason comes back"},
+        {plain.Window("Plain"), "list", false, "no automation", "an owner without automation"},
+        {own, "list", false, "no automation", "this process has none either"},
+        {reinterpret_cast<HWND>(0x7FFFFFF0), "list", false, "no such window", "no window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto answer = platform::RequestAutomation(c.window, c.request);
+        ASSERT_EQ(answer.ok(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(answer.value(), c.answer);
+        } else {
+            EXPECT_NE(answer.message().find(c.answer), std::string::npos) << answer.message();
+        }
+    }
+}
+
 INT_PTR DialogProcedure(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     received.push_back({dialog, message, 0, lParam});
     if (message == 0x500) {

@@ -15,6 +15,7 @@
 //   post TITLE MSG W L    PostMessageW to it                                 -> posted 1|0
 //   foreground TITLE      SetForegroundWindow of it
 //   lines                 takes telephony frames: each one                   -> line PAYLOAD
+//   automation            answers automation requests with "auto TITLE REQUEST" ("fail" fails)
 //   loop                  GetMessageW loop until WM_QUIT                     -> quit CODE
 // After the steps before "loop": "ready". The exit code is the WM_QUIT code (0 without a loop).
 //
@@ -189,6 +190,13 @@ int main(int argc, char** argv) {
                                           Line("line " + payload);
                                           return std::string();
                                       });
+        } else if (step == "automation") {
+            platform::SetAutomationHandler(
+                [](HWND window, const std::string& request) -> platform::Result<std::string> {
+                    if (request == "fail")
+                        return platform::Status::Error("asked to fail");
+                    return "auto " + TitleOf(window) + " " + request;
+                });
         } else if (step == "loop") {
             Line("ready");
             MSG m;
