@@ -18,7 +18,8 @@ const MxbWindowModule* Loaded() {
         void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             return nullptr;
-        auto entry = reinterpret_cast<MxbWindowModuleEntry>(dlsym(handle, kWindowModuleEntryName));
+        auto entry =
+            reinterpret_cast<MxbWindowModuleEntryFunction>(dlsym(handle, kWindowModuleEntryName));
         const MxbWindowModule* offered = entry ? entry() : nullptr;
         if (!offered || offered->abiVersion != kWindowModuleAbiVersion)
             return nullptr;

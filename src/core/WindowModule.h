@@ -19,8 +19,10 @@ struct MxbWindowModule {
     void (*openToolsWindow)();
 };
 
-// The module exports this function under kWindowModuleEntryName.
-using MxbWindowModuleEntry = const MxbWindowModule* (*)();
+// The one function the module exports (kWindowModuleEntryName). The program finds it with
+// dlsym and never links against it.
+__attribute__((visibility("default"))) const MxbWindowModule* MxbWindowModuleEntry();
+using MxbWindowModuleEntryFunction = const MxbWindowModule* (*)();
 }
 
 constexpr std::uint32_t kWindowModuleAbiVersion = 1;

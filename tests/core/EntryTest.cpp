@@ -159,4 +159,27 @@ TEST_F(EntryTest, WindowCommandsReturnAtOnceWithoutTheWindowModule) {
     EXPECT_EQ(Global(), baseline_);
 }
 
+TEST_F(EntryTest, WindowCommandsOpenTheWindowsOfTheModuleBesideTheProgram) {
+    fs::path folder = device_.Folder().parent_path() / "with-module";
+    fs::create_directories(folder);
+    fs::copy_file(mxbtest::BuiltProgram("MXBTools"), folder / "MXBTools");
+    fs::copy_file(mxbtest::BuiltProgram("libmxb_test_window_module.so"),
+                  folder / "libmxbwindows.so");
+    fs::path log = folder / "windows.log";
+    setenv("MXB_TEST_WINDOW_LOG", log.c_str(), 1);
+    mxbtest::PeerProcess tray({"window", "MXBTray", "loop"});
+    tray.WaitFor("ready");
+
+    ExpectQuietSuccess(mxbtest::Run(folder / "MXBTools", {}));
+    ExpectQuietSuccess(mxbtest::Run(folder / "MXBTools", {"Menu"}));
+    EXPECT_EQ(Global(), baseline_);
+    // The Tools window makes mode 4 current; what follows the window reads it from the file.
+    ExpectQuietSuccess(mxbtest::Run(folder / "MXBTools", {"Tools"}));
+    unsetenv("MXB_TEST_WINDOW_LOG");
+    EXPECT_EQ(ReadHostFile(log), "graph\nmenu\ntools\n");
+    EXPECT_EQ(GlobalValue(L"DefaultMode"), L"4");
+    EXPECT_NE(tray.WaitFor("recv MXBTray 0x628"), "")
+        << "closing the Tools window refreshes the tray";
+}
+
 }  // namespace
