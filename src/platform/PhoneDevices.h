@@ -153,7 +153,7 @@ namespace platform {
 struct PhoneDeviceConfig {
     std::wstring name;
     DWORD extVersion = 0x00010000;  // 0: no extensions
-    DWORD handsetVolume = 0x9999;
+    DWORD handsetVolume = 0xCCCC;
 };
 // Replaces the device's phone devices (numbered from 0 in this order).
 Status ConfigurePhoneDevices(const std::vector<PhoneDeviceConfig>& phones);

@@ -55,9 +55,10 @@ CREATE TABLE IF NOT EXISTS line_monitors(
 CREATE TABLE IF NOT EXISTS calls(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     number TEXT NOT NULL, incoming INTEGER NOT NULL, state INTEGER NOT NULL, started TEXT NOT NULL);
--- A phone of this generation: one cellular line for voice and data, and its handset.
+-- A phone of this generation: one cellular line for voice and data, and its handset at the
+-- in-call volume that the standard registry holds (0xCCCC).
 INSERT OR IGNORE INTO line_devices(id, name, media_modes) VALUES(0, 'Cellular Line', 20);
-INSERT OR IGNORE INTO phone_devices(id, name, ext_version, handset_volume) VALUES(0, 'Cellular Phone', 65536, 39321);
+INSERT OR IGNORE INTO phone_devices(id, name, ext_version, handset_volume) VALUES(0, 'Cellular Phone', 65536, 52428);
 )sql";
 
 }  // namespace platform
