@@ -27,6 +27,9 @@ namespace {
 constexpr DWORD kLowestApi = 0x00010004;
 constexpr DWORD kHighestApi = 0x00020000;
 constexpr DWORD kAllMediaModes = 0x00007FFE;
+// Every line state and address state TAPI 2.0 knows.
+constexpr DWORD kAllLineStates = 0x01FFFFFF;
+constexpr DWORD kAllAddressStates = 0x000001FF;
 
 struct LineApp {
     LINECALLBACK callback = nullptr;
@@ -328,9 +331,9 @@ LONG lineClose(HLINE line) {
 LONG lineSetStatusMessages(HLINE line, DWORD lineStates, DWORD addressStates) {
     if (!FindLine(line))
         return LINEERR_INVALLINEHANDLE;
-    if (lineStates & ~LINEDEVSTATE_ALL_20)
+    if (lineStates & ~kAllLineStates)
         return LINEERR_INVALLINESTATE;
-    if (addressStates & ~LINEADDRESSSTATE_ALL_20)
+    if (addressStates & ~kAllAddressStates)
         return LINEERR_INVALADDRESSSTATE;
     // The device raises no line-state changes of its own, so there is nothing to filter.
     return 0;
