@@ -1,0 +1,120 @@
+// The graph window, started as "MXBTools" without words: the current mode, stepped by each
+// further start, applied after the delay.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+
+#include "WindowTesting.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "platform/Files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class GraphWindowTest : public ::testing::Test {
+  protected:
+    mxbtest::TempDevice device;
+    uitest::ProgramRuns runs;
+    void SetUp() override { uitest::PrepareProgramFiles(); }
+
+    std::string ShownName() {
+        uitest::Listing graph = uitest::UiList("MXBGraph");
+        return graph.controls.empty() ? "" : graph.controls[0].text;
+    }
+};
+
+TEST_F(GraphWindowTest, FurtherStartsStepTheModeAndTheLastOneShownIsApplied) {
+    uitest::SetGlobalSetting(L"DefaultMode", L"2");
+    uitest::SetGlobalSetting(L"SwitchOption", L"0");
+    long first = runs.Start({});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
+    EXPECT_EQ(ShownName(), "Quiet");
+
+    // Each start hands the window NextModeMessage and ends; modes 1 to 5 exist.
+    Clock::time_point lastStep;
+    for (const char* expected : {"Normal", "Loud", "Soft"}) {
+        SCOPED_TRACE(expected);
+        long step = runs.Start({});
+        ASSERT_TRUE(runs.WaitForEnd(step));
+        lastStep = Clock::now();
+        EXPECT_EQ(ShownName(), expected);
+    }
+
+    ASSERT_TRUE(uitest::WaitFor([] { return uitest::GlobalSetting(L"DefaultMode") == L"5"; }));
+    // The wait restarts with every step: never applied within one period of the last one.
+    EXPECT_GE(Clock::now() - lastStep, std::chrono::milliseconds(1500));
+    EXPECT_EQ(uitest::GlobalSetting(L"SwitchOption"), L"1");
+    EXPECT_TRUE(runs.WaitForEnd(first));
+}
+
+TEST_F(GraphWindowTest, StepsWrapToModeOneAfterTheLastModeThatExists) {
+    struct Case {
+        const char* name;
+        int modes;  // files 1..modes exist
+        const wchar_t* shown;
+        const char* next;
+    };
+    const Case cases[] = {
+        {"mode 6 cannot be opened after 5", 5, L"5", "Mute"},
+        {"mode 7 is followed by mode 1", 7, L"7", "Mute"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int mode = 6; mode <= 7; ++mode) {
+            if (mode <= c.modes) {
+                CopyFileW(ModeFilePath(1).c_str(), ModeFilePath(mode).c_str(), FALSE);
+                SettingsFile extra;
+                extra.Load(ModeFilePath(mode));
+                extra.Update(L"Mode Name", L"Extra");
+                extra.Save();
+                extra.Release();
+            } else {
+                uitest::DeleteModeFile(mode);
+            }
+        }
+        uitest::SetGlobalSetting(L"DefaultMode", c.shown);
+        long first = runs.Start({});
+        ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
+        long step = runs.Start({});
+        ASSERT_TRUE(runs.WaitForEnd(step));
+        EXPECT_EQ(ShownName(), c.next);
+        mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"), {"send", "MXBGraph", "WM_CLOSE"});
+        ASSERT_TRUE(runs.WaitForEnd(first));
+    }
+}
+
+TEST_F(GraphWindowTest, ClosingBeforeTheDelayAppliesAndWritesNothing) {
+    const std::string before = uitest::GlobalFileText();
+    long pid = runs.Start({});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
+    mxbtest::RunResult sent =
+        mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"), {"send", "MXBGraph", "WM_CLOSE"});
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    ASSERT_TRUE(runs.WaitForEnd(pid));
+    EXPECT_EQ(uitest::GlobalFileText(), before);
+}
+
+TEST_F(GraphWindowTest, ThePictureFileOfModeOneSizesTheWindow) {
+    QImage picture(48, 48, QImage::Format_RGB888);
+    picture.fill(Qt::darkGreen);
+    const auto file = device.Host(IconsFolder() + L"\\1.png");
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+
+    runs.Start({});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
+    uitest::Listing graph = uitest::UiList("MXBGraph");
+    EXPECT_EQ(graph.width, 138);
+    EXPECT_EQ(graph.height, 70);
+    ASSERT_EQ(graph.controls.size(), 1u);
+    EXPECT_EQ(graph.controls[0].kind, "label");
+    EXPECT_EQ(graph.controls[0].x, 68);
+    EXPECT_EQ(graph.controls[0].y, 27);
+    EXPECT_EQ(graph.controls[0].width, 80);
+    EXPECT_EQ(graph.controls[0].height, 20);
+}
+
+}  // namespace

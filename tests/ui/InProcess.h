@@ -1,0 +1,20 @@
+// Windows opened inside the test process itself: the window toolkit made once for the whole
+// test program, and a way to act on a modal window once it is up.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/Windows.h"
+
+namespace uitest {
+
+// Qt's application on the offscreen platform, the event loop and automation installed.
+void EnsureInProcessApplication();
+// Runs act(window) from the loop as soon as a window with that title is up, while the caller
+// is inside that window's modal run; act must end the window.
+void WhenWindowIsUp(const std::wstring& title, std::function<void(HWND)> act);
+// The automation answer for a window of this process (fails the test on an error).
+std::string Automate(HWND window, const std::string& request);
+
+}  // namespace uitest

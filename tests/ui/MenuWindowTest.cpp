@@ -1,0 +1,125 @@
+// The menu window, started as "MXBTools Menu" and driven through mxbdevice ui.
+#include <gtest/gtest.h>
+
+#include "WindowTesting.h"
+#include "platform/Journal.h"
+
+namespace {
+
+using uitest::Listing;
+
+class MenuWindowTest : public ::testing::Test {
+  protected:
+    mxbtest::TempDevice device;
+    uitest::ProgramRuns runs;
+    void SetUp() override { uitest::PrepareProgramFiles(); }
+};
+
+TEST_F(MenuWindowTest, StacksTheExistingModesWithoutGapsAndDisablesTheCurrentOne) {
+    uitest::DeleteModeFile(3);
+    uitest::DeleteModeFile(5);
+    uitest::SetGlobalSetting(L"DefaultMode", L"4");
+    runs.Start({L"Menu"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+
+    Listing menu = uitest::UiList("MXBMenu");
+    EXPECT_EQ(menu.height, 122);
+    EXPECT_EQ(menu.width, 130);
+    EXPECT_EQ(menu.x, (240 - 130) / 2);
+    EXPECT_EQ(menu.y, (320 - 122) / 2);
+    struct Row {
+        const char* text;
+        double y;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {"Mute", 5, true},      {"Quiet", 27, true}, {"Loud", 49, false},
+        {"Settings", 76, true}, {"Quit", 96, true},
+    };
+    ASSERT_EQ(menu.controls.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].text);
+        const uitest::ListedControl& button = menu.controls[i];
+        EXPECT_EQ(button.kind, "button");
+        EXPECT_EQ(button.text, rows[i].text);
+        EXPECT_EQ(button.x, 15);
+        EXPECT_EQ(button.y, rows[i].y);
+        EXPECT_EQ(button.width, 100);
+        EXPECT_EQ(button.height, 18);
+        EXPECT_EQ(button.enabled, rows[i].enabled);
+    }
+
+    // The current mode's button cannot be pressed, by a person or by automation.
+    EXPECT_NE(uitest::Ui({"click", "MXBMenu", "Loud"}).exitCode, 0);
+}
+
+TEST_F(MenuWindowTest, ChoosingAModeAppliesItAndWritesOnlyDefaultMode) {
+    uitest::DeleteModeFile(3);
+    uitest::SetGlobalSetting(L"DefaultMode", L"1");
+    const std::string before = uitest::GlobalFileText();
+    long pid = runs.Start({L"Menu"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+
+    mxbtest::RunResult clicked = uitest::Ui({"click", "MXBMenu", "Quiet"});
+    ASSERT_EQ(clicked.exitCode, 0) << clicked.err;
+    ASSERT_TRUE(runs.WaitForEnd(pid));
+
+    std::string expected = before;
+    expected.replace(expected.find("<DefaultMode : 1>"), 17, "<DefaultMode : 2>");
+    EXPECT_EQ(uitest::GlobalFileText(), expected);
+    EXPECT_EQ(uitest::CountWindowsTitled(L"MXBMenu"), 0);
+}
+
+TEST_F(MenuWindowTest, WithoutModesHoldsOnlySettingsAndQuit) {
+    for (int mode = 1; mode <= 7; ++mode)
+        uitest::DeleteModeFile(mode);
+    runs.Start({L"Menu"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+    Listing menu = uitest::UiList("MXBMenu");
+    EXPECT_EQ(menu.height, 56);
+    ASSERT_EQ(menu.controls.size(), 2u);
+    EXPECT_EQ(menu.controls[0].text, "Settings");
+    EXPECT_EQ(menu.controls[0].y, 10);
+    EXPECT_EQ(menu.controls[1].text, "Quit");
+    EXPECT_EQ(menu.controls[1].y, 30);
+}
+
+TEST_F(MenuWindowTest, ASecondStartBringsTheOpenMenuForwardAndOpensNoOther) {
+    runs.Start({L"Menu"});
+    HWND menu = uitest::WaitForWindow(L"MXBMenu");
+    ASSERT_TRUE(menu);
+    long second = runs.Start({L"Menu"});
+    ASSERT_TRUE(runs.WaitForEnd(second));
+    EXPECT_EQ(uitest::CountWindowsTitled(L"MXBMenu"), 1);
+
+    bool broughtForward = false;
+    for (const platform::JournalLine& line : platform::ReadJournal(0))
+        if (line.pid == second && line.operation == "SetForegroundWindow" &&
+            line.arguments.find(platform::JournalHex(
+                static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(menu) | 1))) == 0)
+            broughtForward = true;
+    EXPECT_TRUE(broughtForward) << "the second run brings the menu forward with its handle OR 1";
+}
+
+TEST_F(MenuWindowTest, QuitAndCloseEndTheWindowWithoutWritingAnything) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+    };
+    const Case cases[] = {
+        {"the Quit button", {"ui", "click", "MXBMenu", "Quit"}},
+        {"WM_CLOSE from another process", {"send", "MXBMenu", "WM_CLOSE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = uitest::GlobalFileText();
+        long pid = runs.Start({L"Menu"});
+        ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+        mxbtest::RunResult sent = mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"), c.command);
+        ASSERT_EQ(sent.exitCode, 0) << sent.err;
+        ASSERT_TRUE(runs.WaitForEnd(pid));
+        EXPECT_EQ(uitest::GlobalFileText(), before);
+    }
+}
+
+}  // namespace

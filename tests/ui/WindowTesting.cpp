@@ -1,0 +1,242 @@
+#include "WindowTesting.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "core/FirstRun.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+
+extern char** environ;
+
+namespace uitest {
+
+namespace {
+
+// Child runs of the program never show their windows on a desktop the tests run on.
+const int kOffscreen = [] { return setenv("QT_QPA_PLATFORM", "offscreen", 1); }();
+
+const wchar_t* kProgram = L"\\Program Files\\MXBTools\\MXBTools.exe";
+
+std::string Unquote(const std::string& quoted) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 2 < quoted.size()) {
+            ++i;
+            out += quoted[i] == 'n' ? '\n' : quoted[i];
+            continue;
+        }
+        out += quoted[i];
+    }
+    return out;
+}
+
+// key=value pairs; a value is a number, or a quoted text, or a comma-separated run of them.
+std::vector<std::pair<std::string, std::string>> Pairs(const std::string& line) {
+    static const std::regex pair(
+        R"re((\w+)=((?:"(?:[^"\\]|\\.)*"(?:,"(?:[^"\\]|\\.)*")*)|[^ ]*))re");
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::sregex_iterator it(line.begin(), line.end(), pair), end; it != end; ++it)
+        pairs.emplace_back((*it)[1].str(), (*it)[2].str());
+    return pairs;
+}
+
+std::vector<std::string> QuotedList(const std::string& value) {
+    static const std::regex item(R"re("(?:[^"\\]|\\.)*")re");
+    std::vector<std::string> items;
+    for (std::sregex_iterator it(value.begin(), value.end(), item), end; it != end; ++it)
+        items.push_back(Unquote(it->str()));
+    return items;
+}
+
+}  // namespace
+
+void PrepareProgramFiles() {
+    (void)kOffscreen;
+    EnsureFirstRunFiles();
+    SetGlobalSetting(L"WatchPhone", L"0");
+    SetGlobalSetting(L"WatchCalendar", L"0");
+}
+
+std::wstring GlobalSetting(const std::wstring& key) {
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    std::wstring value = global.Lookup(key);
+    global.Release();
+    return value;
+}
+
+void SetGlobalSetting(const std::wstring& key, const std::wstring& value) {
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    global.Update(key, value);
+    global.Save();
+    global.Release();
+}
+
+std::string GlobalFileText() {
+    return platform::ReadDeviceFile(GlobalSettingsPath()).value_or("");
+}
+
+void DeleteModeFile(int mode) {
+    DeleteFileW(ModeFilePath(mode).c_str());
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+int CountWindowsTitled(const std::wstring& title) {
+    int count = 0;
+    for (const platform::WindowInfo& window : platform::ListWindows())
+        if (!window.parent && window.title == title)
+            ++count;
+    return count;
+}
+
+HWND WaitForWindow(const std::wstring& title) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        for (const platform::WindowInfo& window : platform::ListWindows())
+            if (!window.parent && window.title == title && window.visible)
+                found = window.handle;
+        return found != nullptr;
+    });
+    return found;
+}
+
+ProgramRuns::~ProgramRuns() {
+    for (long pid : pids_)
+        if (platform::ProcessAlive(pid))
+            kill(static_cast<pid_t>(pid), SIGTERM);
+}
+
+long ProgramRuns::Start(const std::vector<std::wstring>& words) {
+    std::wstring line = platform::JoinCommandLine(words);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(kProgram, words.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, nullptr, &info)) {
+        ADD_FAILURE() << "MXBTools did not start";
+        return 0;
+    }
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    pids_.push_back(static_cast<long>(info.dwProcessId));
+    return static_cast<long>(info.dwProcessId);
+}
+
+long ProgramRuns::StartHost(const std::filesystem::path& program,
+                            const std::vector<std::string>& args) {
+    std::vector<std::string> words = {program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        ADD_FAILURE() << program << " did not start";
+        return 0;
+    }
+    pids_.push_back(pid);
+    return pid;
+}
+
+bool ProgramRuns::WaitForEnd(long pid, int timeoutMs) {
+    return WaitFor([pid] { return !platform::ProcessAlive(pid); }, timeoutMs);
+}
+
+const ListedControl* Listing::Find(const std::string& text) const {
+    for (const ListedControl& control : controls)
+        if (control.text == text)
+            return &control;
+    return nullptr;
+}
+
+mxbtest::RunResult Ui(const std::vector<std::string>& words) {
+    std::vector<std::string> args = {"ui"};
+    args.insert(args.end(), words.begin(), words.end());
+    return mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"), args);
+}
+
+Listing ParseListing(const std::string& answer) {
+    Listing listing;
+    std::size_t start = 0;
+    while (start < answer.size()) {
+        std::size_t end = answer.find('\n', start);
+        if (end == std::string::npos)
+            end = answer.size();
+        std::string line = answer.substr(start, end - start);
+        start = end + 1;
+        auto pairs = Pairs(line);
+        if (line.rfind("window ", 0) == 0) {
+            for (const auto& [key, value] : pairs) {
+                if (key == "title")
+                    listing.title = Unquote(value);
+                if (key == "x")
+                    listing.x = std::stoi(value);
+                if (key == "y")
+                    listing.y = std::stoi(value);
+                if (key == "width")
+                    listing.width = std::stoi(value);
+                if (key == "height")
+                    listing.height = std::stoi(value);
+                if (key == "scale")
+                    listing.scale = std::stoi(value);
+            }
+        } else if (line.rfind("control ", 0) == 0) {
+            ListedControl c;
+            for (const auto& [key, value] : pairs) {
+                if (key == "index")
+                    c.index = std::stoi(value);
+                if (key == "kind")
+                    c.kind = value;
+                if (key == "text")
+                    c.text = Unquote(value);
+                if (key == "x")
+                    c.x = std::stod(value);
+                if (key == "y")
+                    c.y = std::stod(value);
+                if (key == "width")
+                    c.width = std::stod(value);
+                if (key == "height")
+                    c.height = std::stod(value);
+                if (key == "enabled")
+                    c.enabled = value == "1";
+                if (key == "visible")
+                    c.visible = value == "1";
+                if (key == "checked")
+                    c.checked = value == "1";
+                if (key == "items")
+                    c.items = QuotedList(value);
+                if (key == "selected")
+                    c.selected = std::stoi(value);
+            }
+            listing.controls.push_back(c);
+        }
+    }
+    return listing;
+}
+
+Listing UiList(const std::string& title) {
+    mxbtest::RunResult listed = Ui({"list", title});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    return ParseListing(listed.out);
+}
+
+}  // namespace uitest

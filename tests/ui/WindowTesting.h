@@ -1,0 +1,66 @@
+// Helpers of the window tests: a device with the program's files, program runs started the way
+// the phone starts them, and the automation of their windows through mxbdevice ui.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Windows.h"
+#include "support/TempDevice.h"
+
+namespace uitest {
+
+// The first-run files, without the watcher (which every run would otherwise become).
+void PrepareProgramFiles();
+std::wstring GlobalSetting(const std::wstring& key);
+void SetGlobalSetting(const std::wstring& key, const std::wstring& value);
+std::string GlobalFileText();
+void DeleteModeFile(int mode);
+
+// Waits until done() holds, polling; false when it did not within timeoutMs.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
+HWND WaitForWindow(const std::wstring& title);
+int CountWindowsTitled(const std::wstring& title);
+
+// Runs of MXBTools started detached, as a tap starts them; those still alive when the test
+// ends are stopped.
+class ProgramRuns {
+  public:
+    ~ProgramRuns();
+    long Start(const std::vector<std::wstring>& words);
+    // A host program in the background (mxbdevice window ...).
+    long StartHost(const std::filesystem::path& program, const std::vector<std::string>& args);
+    bool WaitForEnd(long pid, int timeoutMs = 20000);
+
+  private:
+    std::vector<long> pids_;
+};
+
+struct ListedControl {
+    int index = -1;
+    std::string kind;
+    std::string text;
+    double x = 0, y = 0, width = 0, height = 0;
+    bool enabled = false;
+    bool visible = false;
+    std::optional<bool> checked;
+    std::vector<std::string> items;
+    int selected = -1;
+};
+
+struct Listing {
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0, scale = 0;
+    std::vector<ListedControl> controls;
+    const ListedControl* Find(const std::string& text) const;
+};
+
+// mxbdevice ui WORDS...
+mxbtest::RunResult Ui(const std::vector<std::string>& words);
+// The parsed answer of `mxbdevice ui list TITLE` (a failed test when it fails).
+Listing UiList(const std::string& title);
+Listing ParseListing(const std::string& answer);
+
+}  // namespace uitest
