@@ -7,9 +7,6 @@
 
 namespace {
 
-// The value of a key line whose "<Key :" starts at match: from two characters after the first
-// colon up to the first ">". nullopt when the line has no ">"; end < begin when the ">" stands
-// directly after the colon.
 struct ValueSpan {
     std::size_t begin;
     std::size_t end;
@@ -22,6 +19,9 @@ std::wstring KeyPattern(std::wstring_view key) {
     return pattern;
 }
 
+// The value of a key line whose "<Key :" starts at match: from two characters after the first
+// colon up to the first ">". nullopt when the line has no ">"; end < begin when the ">" stands
+// directly after the colon.
 std::optional<ValueSpan> ValueAt(const std::wstring& text, std::size_t match) {
     std::size_t close = text.find(L'>', match);
     if (close == std::wstring::npos)
