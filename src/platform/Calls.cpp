@@ -136,8 +136,11 @@ Result<int> RaiseCall(const std::wstring& number, bool incoming) {
 }
 
 std::string CallText(const CallInfo& call) {
-    return JournalText(call.number) + (call.incoming ? " incoming" : " outgoing") + ", since " +
-           call.started;
+    const char* state = call.state == LINECALLSTATE_OFFERING  ? "ringing"
+                        : call.state == LINECALLSTATE_DIALING ? "dialing"
+                                                              : "under way";
+    return JournalText(call.number) + (call.incoming ? " incoming, " : " outgoing, ") + state +
+           " since " + call.started;
 }
 
 }  // namespace
