@@ -1,5 +1,6 @@
 #include "device/Launch.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/Device.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/Types.h"
@@ -19,6 +21,38 @@ namespace {
 
 constexpr wchar_t kInstalledProgram[] = L"\\Program Files\\MXBTools\\MXBTools.exe";
 constexpr wchar_t kWatcherTitle[] = L"MXBWnd";
+
+// A program started as a tap on its icon has no console. What it writes to its error output
+// goes to the device's program log: on this tool's own standard error it would die of a broken
+// pipe on its first warning once the tool has ended and a script has closed the pipe.
+class ErrorOutputToProgramLog {
+  public:
+    ErrorOutputToProgramLog() {
+        platform::Device* device = platform::Device::Current();
+        int log = device ? open((device->Folder() / "programs.log").c_str(),
+                                O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)
+                         : -1;
+        if (log < 0)
+            log = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (log < 0)
+            return;
+        saved_ = fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved_ >= 0)
+            dup2(log, 2);
+        close(log);
+    }
+    ~ErrorOutputToProgramLog() {
+        if (saved_ < 0)
+            return;
+        dup2(saved_, 2);
+        close(saved_);
+    }
+    ErrorOutputToProgramLog(const ErrorOutputToProgramLog&) = delete;
+    ErrorOutputToProgramLog& operator=(const ErrorOutputToProgramLog&) = delete;
+
+  private:
+    int saved_ = -1;
+};
 
 bool OwnsWatcherWindow(long pid) {
     for (const platform::WindowInfo& window : platform::ListWindows())
@@ -43,8 +77,13 @@ platform::Result<long> StartProgram(const std::wstring& devicePath,
                                     const std::vector<std::wstring>& words) {
     std::wstring commandLine = platform::JoinCommandLine(words);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(devicePath.c_str(), words.empty() ? nullptr : commandLine.data(), nullptr,
-                        nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) {
+    BOOL started = FALSE;
+    {
+        ErrorOutputToProgramLog log;
+        started = CreateProcessW(devicePath.c_str(), words.empty() ? nullptr : commandLine.data(),
+                                 nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info);
+    }
+    if (!started) {
         DWORD error = GetLastError();
         std::string why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
                               ? "no such program on the device"
@@ -70,7 +109,8 @@ platform::Result<Ending> WaitForEndOrWatcher(long pid) {
         int n = poll(&ready, 1, 25);
         if (n > 0 || !platform::ProcessAlive(pid)) {
             close(pidfd);
-            waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);  // reaps it when it was our child
+            // Reaps it when it was this process's child; does nothing otherwise.
+            waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
             return Ending::Ended;
         }
         if (OwnsWatcherWindow(pid)) {

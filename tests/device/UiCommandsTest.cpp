@@ -1,0 +1,78 @@
+// ui list|click|select|type|shot against the program's real windows.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "device/ToolSupport.h"
+
+namespace {
+
+using namespace mxbtest;
+
+long StartedPid(const std::string& out) {
+    auto at = out.find("as process ");
+    return at == std::string::npos ? 0 : std::stol(out.substr(at + 11));
+}
+
+TEST(MxbdeviceUi, ListShotAndClickInTheMenuWindow) {
+    TempDevice device;
+    auto started = Tool({"start", "MXBTools", "Menu"});
+    ASSERT_EQ(started.exitCode, 0) << started.err;
+    long program = StartedPid(started.out);
+    ASSERT_TRUE(WaitFor([] { return WindowOwner(L"MXBMenu") != 0; }));
+
+    auto list = Tool({"ui", "list", "MXBMenu"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out.rfind("window title=\"MXBMenu\"", 0), 0u) << list.out;
+    EXPECT_NE(list.out.find("control index=1 kind=button text=\"Quiet\""), std::string::npos)
+        << list.out;
+
+    auto picture = device.Folder().parent_path() / "menu.png";
+    auto shot = Tool({"ui", "shot", "MXBMenu", picture.string()});
+    ASSERT_EQ(shot.exitCode, 0) << shot.err;
+    EXPECT_EQ(ReadHostFile(picture).substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    auto click = Tool({"ui", "click", "MXBMenu", "Quiet"});
+    ASSERT_EQ(click.exitCode, 0) << click.err;
+    EXPECT_TRUE(WaitFor([] { return WindowOwner(L"MXBMenu") == 0; }))
+        << "choosing a mode closes the menu";
+    EXPECT_TRUE(
+        WaitFor([] { return StatusValue(Tool({"status"}).out, "Current mode") == "2 \"Quiet\""; }));
+    if (program > 0)
+        kill(static_cast<pid_t>(program), SIGTERM);
+}
+
+TEST(MxbdeviceUi, RequestsThatCannotBeAnsweredFail) {
+    TempDevice device;
+    Background plain({"window", "Plain"});
+    ASSERT_TRUE(WaitFor([] { return WindowOwner(L"Plain") != 0; }));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no such window", {"ui", "list", "MXBTools"}, 1, "no window titled \"MXBTools\""},
+        {"a window no one automates", {"ui", "click", "Plain", "OK"}, 1, "\"Plain\": "},
+        {"index is not a number",
+         {"ui", "select", "Plain", "first", "Mute"},
+         1,
+         "is not a control's index"},
+        {"a line end would split the request",
+         {"ui", "type", "Plain", "0", "a\nclick\nQuit"},
+         1,
+         "line end"},
+        {"shot without a file", {"ui", "shot", "Plain"}, 2, "missing words"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = Tool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
