@@ -20,36 +20,42 @@ QColor Colour(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-// The phone's multi-line check box: the box at the left, the text wrapped in the rest of the
-// control's width, and a tap anywhere on the control toggles it.
-class WrappingCheckBox final : public QCheckBox {
+// The phone's check box: the box at the left, as tall as the text's capitals at any density,
+// then the text, wrapped in the rest of the control's width for the multi-line kind; a tap
+// anywhere on the control toggles it.
+class PanelCheckBox final : public QCheckBox {
   public:
-    using QCheckBox::QCheckBox;
+    PanelCheckBox(const QString& text, bool multiLine, QWidget* parent)
+        : QCheckBox(text, parent), multiLine_(multiLine) {}
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QStylePainter p(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        const QRect box = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+        const int side = std::max(style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this),
+                                  fontMetrics().ascent());
         QStyleOptionButton indicator = option;
-        indicator.rect = QRect(box.x(), (height() - box.height()) / 2, box.width(), box.height());
+        indicator.rect = QRect(0, (height() - side) / 2, side, side);
         p.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
-        const int textLeft =
-            box.right() + 1 + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+        const int textLeft = side + fontMetrics().averageCharWidth();
         const QRect textRect(textLeft, 0, width() - textLeft, height());
+        const int flags =
+            Qt::AlignLeft | Qt::AlignVCenter | (multiLine_ ? Qt::TextWordWrap : Qt::TextSingleLine);
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                  QPalette::WindowText));
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+        p.drawText(textRect, flags, text());
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);
-            focus.rect = p.boundingRect(
-                textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+            focus.rect = p.boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0);
             p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
         }
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+  private:
+    bool multiLine_;
 };
 
 // The group frame: a thin line in the panel's text colour, never over the controls it holds,
@@ -117,8 +123,7 @@ QWidget* MakeControlWidget(const ControlSpec& spec, const QString& text, const Q
             widget = new GroupFrame(parent);
             break;
         case ControlKind::CheckBox:
-            widget = (style & BS_MULTILINE) ? new WrappingCheckBox(text, parent)
-                                            : new QCheckBox(text, parent);
+            widget = new PanelCheckBox(text, (style & BS_MULTILINE) != 0, parent);
             break;
         case ControlKind::Label:
         case ControlKind::CentredLabel: {

@@ -44,6 +44,7 @@ class GraphWindow final : public PanelWindow {
         InitShell();
         const int scale = Scale();
         const int a = ModePictureWidth(scale);
+        pictureRoom_ = QSize(a, a);
         // The height reserves the picture's own size, unscaled, as the phone's window does.
         const int width = (a + 90) * scale;
         const int height = a + 20 * scale + 2;
@@ -85,7 +86,7 @@ class GraphWindow final : public PanelWindow {
     void paintEvent(QPaintEvent* event) override {
         PanelWindow::paintEvent(event);
         QPainter painter(this);
-        DrawModePicture(painter, shownMode, 0, 0);
+        DrawModePicture(painter, shownMode, 0, 0, pictureRoom_);
     }
 
   private:
@@ -118,6 +119,7 @@ class GraphWindow final : public PanelWindow {
     }
 
     QWidget* name_ = nullptr;
+    QSize pictureRoom_;  // the picture width the window is laid out for, square
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ int ModePictureWidth(int scale) {
     return scale == 1 ? 32 : 64;
 }
 
-void DrawModePicture(QPainter& painter, int mode, int x, int y) {
+void DrawModePicture(QPainter& painter, int mode, int x, int y, QSize room) {
     const ScreenDensity& dpi = ScreenDpi();
     const int scale = LayoutScaleFor(dpi.x);
     QImage picture = LoadModePictureFile(mode);
@@ -77,8 +77,11 @@ void DrawModePicture(QPainter& painter, int mode, int x, int y) {
         x = 10 * scale;
     if (y == 0)
         y = 10 * scale;
-    const QRect target(x, y, DensitySize(picture.width(), dpi.x),
-                       DensitySize(picture.height(), dpi.y));
+    QSize size(DensitySize(picture.width(), dpi.x), DensitySize(picture.height(), dpi.y));
+    if (dpi.x != 96 && room.isValid() &&
+        (size.width() > room.width() || size.height() > room.height()))
+        size.scale(room, Qt::KeepAspectRatio);
+    const QRect target(QPoint(x, y), size);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(target, KeyedOut(picture));

@@ -23,7 +23,10 @@ QImage LoadModePictureFile(int mode);
 int ModePictureWidth(int scale);
 
 // Draws mode n's picture with its top left corner at (x, y); 0 for either stands for
-// 10 x LayoutScale.
-void DrawModePicture(QPainter& painter, int mode, int x, int y);
+// 10 x LayoutScale. The picture is scaled by the screen's density (its own size at 96 dots per
+// inch). At other densities a window that lays itself out for the unscaled picture gives the
+// room it has: the picture then shrinks into it, keeping its proportions, instead of spilling
+// over the window's other contents.
+void DrawModePicture(QPainter& painter, int mode, int x, int y, QSize room = {});
 
 }  // namespace ui
