@@ -20,6 +20,7 @@ namespace mxbdevice {
 namespace {
 
 constexpr UINT kRefreshMessage = 0x628;
+constexpr wchar_t kTodayScreenTitle[] = L"Desktop";
 constexpr WPARAM kStackOff = 4097;
 constexpr WPARAM kStackOn = 4098;
 constexpr UINT_PTR kStackOnTimer = 1;
@@ -102,18 +103,34 @@ platform::Status RunDeviceRuntime() {
         return platform::Status::Error(platform::Device::OpenError());
     std::string stacks = device->Setting("profile.bluetooth", "ms");
 
-    std::vector<HWND> windows;
-    // The today screen is the desktop's own window; the program's today item is a child of it.
-    HWND today = MakeWindow(L"DesktopExplorerWindow", L"Desktop", PassiveProcedure, nullptr);
-    windows.push_back(today);
+    // A phone is switched on once: the today screen's title is claimed the way a program
+    // claims a title that must be unique, so a second runtime does not start everything twice.
+    HWND today = MakeWindow(L"DesktopExplorerWindow", L"", PassiveProcedure, nullptr);
+    if (!today)
+        return platform::Status::Error("cannot make the runtime's windows");
+    if (!platform::SetWindowTextUniqueW(today, kTodayScreenTitle)) {
+        DestroyWindow(today);
+        std::string owner;
+        for (const platform::WindowInfo& window : platform::ListWindows())
+            if (window.title == kTodayScreenTitle && window.parent == nullptr)
+                owner = " (process " + std::to_string(window.pid) + ")";
+        return platform::Status::Error("the device runtime runs already" + owner);
+    }
+    // The program's today item is a child of the today screen, as on the phone.
+    std::vector<HWND> windows{today};
     windows.push_back(MakeWindow(L"MXBTodayItem", L"MXBToday", CompanionProcedure, today));
     windows.push_back(MakeWindow(L"MXBTrayWindow", L"MXBTray", CompanionProcedure, nullptr));
     if (stacks == "widcomm" || stacks == "both")
         windows.push_back(
             MakeWindow(L"WCE_BTTRAY", L"Bluetooth Console", WidcommTrayProcedure, nullptr));
-    for (HWND window : windows)
-        if (!window)
+    for (HWND window : windows) {
+        if (!window) {
+            for (HWND made : windows)
+                if (made)
+                    DestroyWindow(made);
             return platform::Status::Error("cannot make the runtime's windows");
+        }
+    }
 
     StartDueRegistrations(nullptr, 0, 0, 0);
     SetTimer(nullptr, kSchedulerTimer, kSchedulerPeriodMs, StartDueRegistrations);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/ToolSupport.h"
 #include "platform/Journal.h"
 #include "platform/Registry.h"
 #include "support/TempDevice.h"
@@ -176,6 +177,23 @@ TEST(MxbdeviceJournal, PrintsTheProgramsRegistryWritesInOrder) {
     ASSERT_GE(lines.size(), 2u);
     auto since = Device({"journal", "--since", std::to_string(lines[lines.size() - 2].seq)});
     EXPECT_EQ(since.out, lines.back().Format() + "\n");
+}
+
+TEST(MxbdeviceJournal, FollowPrintsNewLinesUntilStopped) {
+    mxbtest::TempDevice device;
+    auto output = device.Folder().parent_path() / "follow.txt";
+    mxbtest::Background follow({"journal", "--follow"}, output.string());
+    platform::Journal("MessageBeep", "0x30");
+    ASSERT_TRUE(mxbtest::WaitFor([&] {
+        return mxbtest::ReadHostFile(output).find(" MessageBeep 0x30\n") != std::string::npos;
+    }));
+    platform::Journal("MessageBeep", "0x10");
+    ASSERT_TRUE(mxbtest::WaitFor([&] {
+        return mxbtest::ReadHostFile(output).find(" MessageBeep 0x10\n") != std::string::npos;
+    }));
+    EXPECT_EQ(follow.Stop(), 0) << "stopping is the normal end of following";
+    EXPECT_LT(mxbtest::ReadHostFile(output).find("0x30"),
+              mxbtest::ReadHostFile(output).find("0x10"));
 }
 
 }  // namespace

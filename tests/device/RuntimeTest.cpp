@@ -86,6 +86,12 @@ TEST(MxbdeviceRuntime, TodayItemAndTrayJournalEachRefresh) {
         EXPECT_TRUE(JournalHas("MessageReceived", std::string("\"") + title + "\" 0x628 0 0",
                                runtime.Pid()));
     }
+    auto second = Tool({"run"});
+    EXPECT_EQ(second.exitCode, 1) << "a phone is switched on once";
+    EXPECT_NE(second.err.find("runs already (process " + std::to_string(runtime.Pid()) + ")"),
+              std::string::npos)
+        << second.err;
+
     auto other = Tool({"send", "MXBTray", "0x629"});
     EXPECT_FALSE(JournalHas("MessageReceived", "0x629")) << "only the refresh is news to them";
 

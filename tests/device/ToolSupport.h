@@ -29,7 +29,9 @@ inline RunResult Tool(const std::vector<std::string>& args) {
 // An mxbdevice that runs until the test stops it, as a person stops it (SIGTERM).
 class Background {
   public:
-    explicit Background(const std::vector<std::string>& args) {
+    // Its standard output goes to outputFile when one is given.
+    explicit Background(const std::vector<std::string>& args,
+                        const std::string& outputFile = "/dev/null") {
         std::vector<std::string> words{BuiltProgram("mxbdevice").string()};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -38,7 +40,8 @@ class Background {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
