@@ -9,6 +9,22 @@
 
 namespace ui {
 
+namespace {
+
+QtMessageHandler toolkitMessages = nullptr;
+
+// The offscreen platform has no window stacking and says so at every window shown: the
+// device's window list keeps the order there, so the notice tells nothing.
+void FilterToolkitMessage(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (message == QLatin1String("This plugin does not support raise()"))
+        return;
+    if (toolkitMessages)
+        toolkitMessages(type, context, message);
+}
+
+}  // namespace
+
 void EnsureApplication() {
     if (QApplication::instance())
         return;
@@ -20,6 +36,7 @@ void EnsureApplication() {
     // the desktop's.
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    toolkitMessages = qInstallMessageHandler(FilterToolkitMessage);
     static int argc = 1;
     static char name[] = "MXBTools";
     static char* argv[] = {name, nullptr};

@@ -1,0 +1,89 @@
+// Pictures of the windows taken with mxbdevice ui shot, at both densities of the device
+// profiles: the panel colours where the Parts give them, everything twice as large at 192.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include "WindowTesting.h"
+
+namespace {
+
+const QColor kPanelBackground(0x59, 0x7B, 0x88);
+const QColor kPanelText(0xDF, 0xEF, 0xF9);
+
+struct Density {
+    int dpi;
+    int scale;
+};
+
+class WindowPicturesTest : public ::testing::TestWithParam<Density> {};
+
+QImage Shot(const std::string& title, const std::filesystem::path& file) {
+    mxbtest::RunResult shot = uitest::Ui({"shot", title, file.string()});
+    EXPECT_EQ(shot.exitCode, 0) << shot.err;
+    return QImage(QString::fromStdString(file.string()));
+}
+
+bool Holds(const QImage& picture, const QRect& area, const QColor& colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (picture.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST_P(WindowPicturesTest, ToolsAndMenuWindowsShowThePanelColoursAtTheDevicesScale) {
+    const Density density = GetParam();
+    platform::DeviceProfile profile;
+    profile.dpi = density.dpi;
+    mxbtest::TempDevice device(profile);
+    uitest::PrepareProgramFiles();
+    uitest::ProgramRuns runs;
+    const int s = density.scale;
+
+    runs.Start({L"Tools"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
+    QImage tools = Shot("MXBTools", device.Folder() / "tools.png");
+    ASSERT_EQ(tools.size(), QSize(240 * s, 320 * s)) << "the whole screen";
+    EXPECT_FALSE(tools.hasAlphaChannel());
+    EXPECT_EQ(tools.pixelColor(2 * s, 300 * s), kPanelBackground);
+    EXPECT_TRUE(Holds(tools, QRect(20 * s, 10 * s, 200 * s, 20 * s), kPanelText))
+        << "the title label";
+    EXPECT_TRUE(Holds(tools, QRect(30 * s, 30 * s, 180 * s, 12 * s), kPanelText))
+        << "the frame's top line";
+
+    runs.Start({L"Menu"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+    QImage menu = Shot("MXBMenu", device.Folder() / "menu.png");
+    ASSERT_EQ(menu.size(), QSize(130 * s, (22 * 5 + 56) * s)) << "five first-run modes";
+    EXPECT_EQ(menu.pixelColor(5 * s, 60 * s), kPanelBackground);
+    EXPECT_TRUE(Holds(menu, QRect(15 * s, 5 * s, 100 * s, 18 * s), kPanelText))
+        << "the first mode's name";
+}
+
+TEST_P(WindowPicturesTest, TheGraphWindowReservesTheBuiltInPictureOfTheDensity) {
+    const Density density = GetParam();
+    platform::DeviceProfile profile;
+    profile.dpi = density.dpi;
+    mxbtest::TempDevice device(profile);
+    uitest::PrepareProgramFiles();
+    uitest::ProgramRuns runs;
+    const int s = density.scale;
+    const int a = 32 * s;
+
+    runs.Start({});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
+    QImage graph = Shot("MXBGraph", device.Folder() / "graph.png");
+    ASSERT_EQ(graph.size(), QSize((a + 90) * s, a + 20 * s + 2));
+    // The picture's white square starts at 10 x the factor, inside the black border.
+    EXPECT_EQ(graph.pixelColor(10 * s + a / 2, 10 * s + a / 4), QColor(Qt::white));
+    EXPECT_EQ(graph.pixelColor(10 * s + a / 2, 10 * s), QColor(Qt::black));
+    mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"), {"send", "MXBGraph", "WM_CLOSE"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, WindowPicturesTest,
+                         ::testing::Values(Density{96, 1}, Density{192, 2}),
+                         [](const auto& info) { return "Dpi" + std::to_string(info.param.dpi); });
+
+}  // namespace
