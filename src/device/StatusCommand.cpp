@@ -76,7 +76,8 @@ std::string Quoted(const std::optional<std::wstring>& text) {
 
 // A time-out of 0 is the phone's "never".
 std::string Seconds(std::optional<DWORD> value) {
-    if (!value) return "not set";
+    if (!value)
+        return "not set";
     return *value ? std::to_string(*value) + " s" : "never";
 }
 
@@ -101,17 +102,27 @@ std::string CurrentMode() {
     return platform::ToUtf8(number) + " " + Quote(name);
 }
 
+// The top-level windows, each with the number of its child windows (a dialog's controls would
+// drown the list), and which process is the watcher.
 std::string WindowsSummary(std::string& watcher) {
     auto windows = platform::ListWindows();
-    std::string summary = std::to_string(windows.size());
+    std::string summary;
+    int topLevel = 0;
     watcher = "not running";
     for (const platform::WindowInfo& window : windows) {
-        summary += (&window == &windows.front() ? ": " : ", ") + Quote(window.title) +
-                   " (process " + std::to_string(window.pid) + ")";
-        if (window.parent == nullptr && window.title == L"MXBWnd" && watcher == "not running")
+        if (window.parent != nullptr)
+            continue;
+        int inside = 0;
+        for (const platform::WindowInfo& other : windows)
+            if (other.parent == window.handle)
+                ++inside;
+        summary += (topLevel++ ? ", " : ": ") + Quote(window.title) + " (process " +
+                   std::to_string(window.pid) +
+                   (inside ? ", " + std::to_string(inside) + " inside" : "") + ")";
+        if (window.title == L"MXBWnd" && watcher == "not running")
             watcher = "process " + std::to_string(window.pid);
     }
-    return summary;
+    return std::to_string(topLevel) + summary;
 }
 
 void Print(const std::vector<StatusLine>& lines) {
