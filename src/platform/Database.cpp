@@ -53,8 +53,10 @@ bool Statement::Run() {
 }
 
 void Statement::Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);  // unlike the others, it does not accept a null statement
+    }
     failed_ = false;
 }
 

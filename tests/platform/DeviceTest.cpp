@@ -1,0 +1,410 @@
+// The device folder: which device a process runs on, making it (also from two processes at
+// once), damaged and unwritable devices, the profile's options, the standard file system, and
+// the device database's transactions.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "platform/Database.h"
+#include "platform/Files.h"
+#include "platform/Journal.h"
+#include "platform/Registry.h"
+#include "platform/StandardProfile.h"
+#include "platform/Text.h"
+#include "support/ChildTask.h"
+#include "support/TempDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary folder with no device in it, and the process's choice of device put back after.
+class Scratch {
+  public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "mxbdevice-XXXXXX").string();
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        path_ = pattern;
+    }
+    ~Scratch() {
+        platform::Device::Select("/nonexistent/mxbtest-closed");
+        unsetenv("MXB_DEVICE");
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// Sets environment variables for a test and puts the old values back.
+class Environment {
+  public:
+    void Set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment() {
+        for (auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+std::size_t CountRows(platform::Database& db, const char* sql) {
+    auto& st = db.Prepare(sql);
+    std::size_t n = st.Step() ? static_cast<std::size_t>(st.Int(0)) : 0;
+    st.Reset();
+    return n;
+}
+
+TEST(Device, TheFirstUseMakesTheStandardDevice) {
+    Scratch scratch;
+    fs::path folder = scratch.Path() / "a" / "device";
+    Environment env;
+    env.Set("MXB_DEVICE", folder.c_str());
+    platform::Device::Reset();
+    platform::Device* device = platform::Device::Current();
+    ASSERT_NE(device, nullptr) << platform::Device::OpenError();
+    EXPECT_EQ(device->Folder(), folder);
+    struct stat st;
+    ASSERT_EQ(stat((folder / "protect.key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 32);
+    ASSERT_EQ(stat((folder / "run").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_directory(folder / "root" / "Windows" / "Rings"));
+    EXPECT_FALSE(fs::exists(folder / "calendar.ics")) << "no calendar is an empty calendar";
+    EXPECT_EQ(device->Setting("codepage"), "1252");
+    EXPECT_EQ(device->Setting("profile.dpi"), "96");
+    EXPECT_TRUE(platform::ReadJournal(0).empty());
+    std::set<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(folder.parent_path()))
+        beside.insert(entry.path().filename());
+    EXPECT_EQ(beside, (std::set<std::string>{".device.lock", "device"}))
+        << "no half-made device is left over";
+}
+
+TEST(Device, TheFolderIsTheSelectedOneOrMxbDeviceOrTheDefault) {
+    Environment env;
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/data", "/home/u", "/data/mxbtools/device"},
+        {"", "/home/u", "/home/u/.local/share/mxbtools/device"},  // empty counts as unset
+        {nullptr, "/home/u", "/home/u/.local/share/mxbtools/device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        env.Set("XDG_DATA_HOME", c.xdg);
+        env.Set("HOME", c.home);
+        EXPECT_EQ(platform::Device::DefaultFolder(), fs::path(c.folder));
+    }
+    env.Set("MXB_DEVICE", nullptr);
+    platform::Device::Reset();
+    EXPECT_EQ(platform::Device::ChosenFolder(), fs::path("/home/u/.local/share/mxbtools/device"));
+    env.Set("MXB_DEVICE", "/tmp/x/./dev/");
+    EXPECT_EQ(platform::Device::ChosenFolder(), fs::path("/tmp/x/dev"))
+        << "one spelling of the folder";
+    platform::Device::Select("/tmp/selected");
+    EXPECT_EQ(platform::Device::ChosenFolder(), fs::path("/tmp/selected"))
+        << "a selection goes first";
+    platform::Device::Select("/nonexistent/mxbtest-closed");
+}
+
+MXB_CHILD_TASK(OpenDeviceAtTheSignal) {
+    const fs::path go = args.at(0);
+    while (!fs::exists(go))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    platform::Device* device = platform::Device::Current();
+    if (!device)
+        return 1;
+    HKEY key = nullptr;
+    return RegOpenKeyExW(HKEY_CURRENT_USER, L"ControlPanel\\Volume", 0, 0, &key) == ERROR_SUCCESS
+               ? 0
+               : 2;
+}
+
+TEST(Device, TwoProcessesMakingTheSameDeviceAtOnceMakeOne) {
+    Scratch scratch;
+    const fs::path folder = scratch.Path() / "device";
+    const fs::path go = scratch.Path() / "go";
+    std::string variable = "MXB_DEVICE=" + folder.string();
+    pid_t a = mxbtest::StartChild("OpenDeviceAtTheSignal", {go.string()}, {variable});
+    pid_t b = mxbtest::StartChild("OpenDeviceAtTheSignal", {go.string()}, {variable});
+    mxbtest::WriteHostFile(go, "");
+    EXPECT_EQ(mxbtest::WaitChild(a), 0);
+    EXPECT_EQ(mxbtest::WaitChild(b), 0);
+
+    platform::Device::Select(folder);
+    platform::Device* device = platform::Device::Current();
+    ASSERT_NE(device, nullptr) << platform::Device::OpenError();
+    EXPECT_EQ(CountRows(device->Db(), "SELECT COUNT(*) FROM reg_keys WHERE name = 'Volume'"), 1u);
+    EXPECT_EQ(CountRows(device->Db(), "SELECT COUNT(*) FROM settings WHERE name = 'profile.dpi'"),
+              1u);
+    std::set<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(scratch.Path()))
+        beside.insert(entry.path().filename());
+    EXPECT_EQ(beside, (std::set<std::string>{".device.lock", "device", "go"}));
+}
+
+TEST(Device, ADamagedDatabaseGivesNoDeviceAndSaysWhy) {
+    mxbtest::TempDevice made;
+    const fs::path db = made.Folder() / "device.db";
+    std::mt19937 random(18122026);
+    std::string noise(8192, '\0');
+    for (auto& c : noise)
+        c = static_cast<char>(random());
+    struct Case {
+        const char* why;
+        std::function<void()> damage;
+        const char* reason;
+    } cases[] = {
+        {"random bytes", [&] { mxbtest::WriteHostFile(db, noise); },
+         "not a usable device database"},
+        {"an empty file", [&] { mxbtest::WriteHostFile(db, ""); },
+         "damaged or not a device database"},
+        {"another program's database",
+         [&] {
+             fs::remove(db);
+             sqlite3* other = nullptr;
+             sqlite3_open(db.c_str(), &other);
+             sqlite3_exec(other, "CREATE TABLE notes(text TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close(other);
+         },
+         "damaged or not a device database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::Device::Select("/nonexistent/mxbtest-closed");
+        fs::remove(made.Folder() / "device.db-wal");
+        fs::remove(made.Folder() / "device.db-shm");
+        c.damage();
+        platform::Device::Select(made.Folder());
+        EXPECT_EQ(platform::Device::Current(), nullptr);
+        EXPECT_NE(platform::Device::OpenError().find(db.string()), std::string::npos)
+            << platform::Device::OpenError();
+        EXPECT_NE(platform::Device::OpenError().find(c.reason), std::string::npos)
+            << platform::Device::OpenError();
+        // The platform's calls then fail as they would on a broken phone, and nothing crashes.
+        HKEY key = nullptr;
+        EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"ControlPanel", 0, 0, &key), ERROR_SUCCESS);
+        EXPECT_FALSE(platform::ReadDeviceFile(L"\\Windows\\beep.wav"));
+        platform::Journal("SetEvent", "x");
+    }
+}
+
+TEST(Device, AFolderThatCannotBeWrittenGivesAClearError) {
+    Scratch scratch;
+    mxbtest::WriteHostFile(scratch.Path() / "file", "x");
+    const fs::path folder = scratch.Path() / "file" / "device";
+    platform::Status made = platform::Device::Create(folder, {}, false);
+    ASSERT_FALSE(made);
+    EXPECT_NE(made.message().find((scratch.Path() / "file").string()), std::string::npos)
+        << made.message();
+    platform::Device::Select(folder);
+    EXPECT_EQ(platform::Device::Current(), nullptr);
+    EXPECT_EQ(platform::Device::OpenError(), made.message());
+}
+
+TEST(Device, AnExistingDeviceIsReplacedOnlyWhenAsked) {
+    mxbtest::TempDevice device;
+    ASSERT_TRUE(platform::PutRegistryValue(device.Device(),
+                                           platform::ParseRegistryPath(L"HKCU\\Mine").value(),
+                                           {L"x", REG_DWORD, platform::RegDwordData(1)}));
+    platform::Status again = platform::Device::Create(device.Folder(), {}, false);
+    ASSERT_FALSE(again);
+    EXPECT_NE(again.message().find("exists already"), std::string::npos);
+    platform::DeviceProfile profile;
+    profile.dpi = 192;
+    ASSERT_TRUE(platform::Device::Create(device.Folder(), profile, true));
+    platform::Device::Select(device.Folder());
+    ASSERT_NE(platform::Device::Current(), nullptr);
+    EXPECT_EQ(device.Device().Setting("profile.dpi"), "192");
+    EXPECT_FALSE(platform::RegistryValues(device.Device(),
+                                          platform::ParseRegistryPath(L"HKCU\\Mine").value()));
+}
+
+bool HasKey(platform::Device& device, const wchar_t* path) {
+    return platform::RegistryValues(device, platform::ParseRegistryPath(path).value()).ok();
+}
+
+TEST(Device, TheProfileShapesTheDevice) {
+    using platform::BluetoothStacks;
+    struct Case {
+        platform::DeviceProfile profile;
+        const char* settings;  // dpi bluetooth headsetkey powerescapes
+        bool widcomm;
+    } cases[] = {
+        {{96, BluetoothStacks::Microsoft, true, "MXB Phone 5", true}, "96 ms 1 1", false},
+        {{192, BluetoothStacks::Widcomm, false, "Wizard 200", false}, "192 widcomm 0 0", true},
+        {{96, BluetoothStacks::Both, true, "x", true}, "96 both 1 1", true},
+        {{96, BluetoothStacks::None, true, "x", true}, "96 none 1 1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        mxbtest::TempDevice device(c.profile);
+        auto& d = device.Device();
+        EXPECT_EQ(d.Setting("profile.dpi") + " " + d.Setting("profile.bluetooth") + " " +
+                      d.Setting("profile.headsetkey") + " " + d.Setting("profile.powerescapes"),
+                  c.settings);
+        EXPECT_EQ(HasKey(d, L"HKLM\\SOFTWARE\\Widcomm\\BtConfig\\General"), c.widcomm);
+        EXPECT_EQ(HasKey(d, L"HKCU\\Software\\HTC\\BTProfile"), c.profile.headsetKey);
+        auto model =
+            platform::RegistryValues(d, platform::ParseRegistryPath(L"HKCU\\System").value());
+        ASSERT_TRUE(model);
+        EXPECT_EQ(platform::PlainSzText(model->at(0).data), platform::FromUtf8(c.profile.model));
+    }
+}
+
+// The format of a WAV file: PCM, mono, 8 kHz, 8 or 16 bits, and a data part that fills the file.
+void ExpectToneWave(const std::string& bytes) {
+    ASSERT_GE(bytes.size(), 44u);
+    auto le = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = v * 256 + static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(le(4, 4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le(20, 2), 1u) << "PCM";
+    EXPECT_EQ(le(22, 2), 1u) << "mono";
+    EXPECT_EQ(le(24, 4), 8000u);
+    EXPECT_TRUE(le(34, 2) == 8 || le(34, 2) == 16);
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(le(40, 4), bytes.size() - 44);
+    EXPECT_GT(le(40, 4), 400u) << "a tone, not silence of no length";
+}
+
+TEST(Device, TheStandardFileSystemHasTheSoundsItsRegistryNames) {
+    mxbtest::TempDevice device;
+    auto& d = device.Device();
+    auto kinds = platform::RegistrySubkeys(
+        d, platform::ParseRegistryPath(L"HKCU\\ControlPanel\\Notifications").value());
+    ASSERT_TRUE(kinds);
+    EXPECT_GE(kinds->size(), 8u);
+    std::set<std::string> sounds;
+    int shortNames = 0;
+    for (const auto& kind : kinds.value()) {
+        SCOPED_TRACE(platform::ToUtf8(kind));
+        auto values = platform::RegistryValues(
+            d, platform::ParseRegistryPath(L"HKCU\\ControlPanel\\Notifications\\" + kind).value());
+        ASSERT_TRUE(values);
+        std::map<std::wstring, std::vector<BYTE>> byName;
+        for (auto& v : values.value())
+            byName[v.name] = v.data;
+        auto name = platform::PlainSzText(byName[L""]);
+        ASSERT_TRUE(name) << "a display name";
+        if (name->size() <= 5)
+            ++shortNames;
+        EXPECT_EQ(byName[L"Options"].size(), 4u);
+        EXPECT_EQ(byName[L"Duration"].size(), 4u);
+        auto wave = platform::PlainSzText(byName[L"Wave"]);
+        ASSERT_TRUE(wave);
+        auto bytes = platform::ReadDeviceFile(L"\\Windows\\" + *wave + L".wav");
+        ASSERT_TRUE(bytes) << "the wave it names exists";
+        ExpectToneWave(*bytes);
+    }
+    EXPECT_NE(std::find(kinds->begin(), kinds->end(), L"Phone"), kinds->end());
+    EXPECT_EQ(shortNames, 1);
+
+    std::set<std::string> contents;
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(device.Root())) {
+        if (entry.path().extension() != ".wav")
+            continue;
+        std::string bytes = mxbtest::ReadHostFile(entry.path());
+        ExpectToneWave(bytes);
+        contents.insert(bytes);
+        ++files;
+    }
+    EXPECT_EQ(contents.size(), files) << "each sound is a tone of its own";
+    EXPECT_FALSE(fs::is_empty(device.Root() / "Windows" / "Rings"));
+    EXPECT_FALSE(fs::is_empty(device.Root() / "My Documents" / "My Ringtones"));
+
+    auto ring = platform::RegistryValues(
+        d, platform::ParseRegistryPath(L"HKCU\\ControlPanel\\Sounds\\RingTone0").value());
+    ASSERT_TRUE(ring);
+    for (const auto& v : ring.value())
+        if (v.name == L"Sound") {
+            EXPECT_TRUE(platform::ReadDeviceFile(*platform::PlainSzText(v.data)));
+        }
+}
+
+TEST(Device, TheInstalledProgramIsALinkToTheBuiltOne) {
+    mxbtest::TempDevice device;
+    const fs::path folder = device.Root() / "Program Files" / "MXBTools";
+    for (const char* name : {"MXBTools", "MXBToolsShortCut", "MXBMenuShortCut"})
+        EXPECT_EQ(fs::read_symlink(folder / (std::string(name) + ".exe")),
+                  platform::HostBinaryFolder() / name);
+    EXPECT_EQ(platform::HostBinaryFolder(), fs::path(mxbtest::SelfProgram()).parent_path());
+    ASSERT_TRUE(platform::InstallProgramLinks(device.Device(), "/opt/elsewhere"));
+    EXPECT_EQ(fs::read_symlink(folder / "MXBTools.exe"), fs::path("/opt/elsewhere/MXBTools"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 3u) << "renewed in place, nothing beside";
+}
+
+TEST(Device, SettingsAndStatesReadBackWithTheirFallbacks) {
+    mxbtest::TempDevice device;
+    auto& d = device.Device();
+    EXPECT_EQ(d.Setting("no.such", "fallback"), "fallback");
+    ASSERT_TRUE(d.SetSetting("widcomm.delay_ms", "250"));
+    EXPECT_EQ(d.SettingInt("widcomm.delay_ms", 500), 250);
+    ASSERT_TRUE(d.SetState("screen.power", "off"));
+    ASSERT_TRUE(d.SetState("screen.power", "on"));
+    EXPECT_EQ(d.State("screen.power"), "on");
+    EXPECT_EQ(d.StateInt("screen.power", 7), 7) << "not a number";
+    EXPECT_EQ(d.StateInt("missing", -1), -1);
+}
+
+TEST(Device, DatabaseWritesAreAllOrNothing) {
+    mxbtest::TempDevice device;
+    auto& db = device.Device().Db();
+    auto count = [&] { return CountRows(db, "SELECT COUNT(*) FROM state WHERE name LIKE 't.%'"); };
+    EXPECT_FALSE(db.Write([&] { return device.Device().SetState("t.undone", "1") && false; }));
+    EXPECT_EQ(count(), 0u) << "a write that fails is rolled back";
+    {
+        platform::WriteBatch batch;
+        EXPECT_TRUE(device.Device().SetState("t.kept", "1"));
+        EXPECT_FALSE(db.Write([&] { return device.Device().SetState("t.undone", "1") && false; }));
+        EXPECT_TRUE(device.Device().SetState("t.also", "1"));
+        {
+            platform::WriteBatch inner;  // batches nest; the outer one commits
+            EXPECT_TRUE(device.Device().SetState("t.inner", "1"));
+        }
+    }
+    EXPECT_EQ(count(), 3u) << "a failed write in a batch takes only itself back";
+
+    // Statements are kept by their text, wherever the text lives.
+    std::string a = "SELECT 1", b = "SELECT 1";
+    EXPECT_EQ(&db.Prepare(a.c_str()), &db.Prepare(b.c_str()));
+}
+
+}  // namespace

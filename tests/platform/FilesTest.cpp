@@ -1,0 +1,297 @@
+// The device's file system: paths below D/root without regard to case, refused paths, searches,
+// the file operations and their error codes, and whole-file replacement.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "support/ChildTask.h"
+#include "support/TempDevice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Files : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mxbtest::WriteHostFile(device_.Root() / "My Documents" / "Ring.WAV", "ring");
+        mxbtest::WriteHostFile(device_.Root() / "My Documents" / "notes.txt", "notes");
+        fs::create_directories(device_.Root() / "Empty");
+    }
+    std::string Read(const char* relative) {
+        return mxbtest::ReadHostFile(device_.Root() / relative);
+    }
+
+    mxbtest::TempDevice device_;
+};
+
+TEST_F(Files, DevicePathsMapBelowTheRootWithoutRegardToCase) {
+    struct Case {
+        const wchar_t* path;
+        const char* host;  // below D/root; nullptr: refused
+        const char* why;
+    } cases[] = {
+        {L"\\", "", "the root itself"},
+        {L"\\my documents\\ring.wav", "My Documents/Ring.WAV",
+         "existing names are found in any case"},
+        {L"\\MY DOCUMENTS\\New File.TXT", "My Documents/New File.TXT", "a new name keeps its case"},
+        {L"\\Nowhere\\Deeper\\x", "Nowhere/Deeper/x", "missing folders as given"},
+        {L"my documents", "My Documents", "no leading backslash: from the root as well"},
+        {L"\\My Documents\\..\\..\\etc", nullptr, "\"..\" would leave the root"},
+        {L"\\My Documents\\\\Ring.WAV", nullptr, "an empty name between backslashes"},
+        {L"\\My Documents\\", nullptr, "a trailing backslash"},
+        {L"\\My Documents/Ring.WAV", nullptr, "\"/\" inside a name"},
+        {L"/etc/passwd", nullptr, "a host path"},
+        {L"C:\\Windows", nullptr, "a drive letter"},
+        {L"", nullptr, "no path at all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto host = platform::HostPath(c.path);
+        if (!c.host) {
+            EXPECT_FALSE(host);
+            continue;
+        }
+        ASSERT_TRUE(host);
+        EXPECT_EQ(*host, std::string(c.host).empty() ? device_.Root() : device_.Root() / c.host);
+    }
+    EXPECT_EQ(platform::DevicePath(device_.Root() / "My Documents" / "Ring.WAV"),
+              L"\\My Documents\\Ring.WAV");
+    EXPECT_EQ(platform::DevicePath(device_.Root()), L"\\");
+    EXPECT_EQ(platform::DevicePath(device_.Root() / "a" / ".." / "b"), L"\\b");
+    EXPECT_FALSE(platform::DevicePath(device_.Folder() / "device.db"))
+        << "beside the root is outside it";
+    EXPECT_FALSE(platform::DevicePath(device_.Root() / ".." / "rootx"));
+}
+
+TEST_F(Files, RefusedPathsFailAsMissingOnes) {
+    const wchar_t* refused = L"\\..\\device.db";
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(refused), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(platform::ReadDeviceFile(refused));
+    EXPECT_FALSE(platform::WriteDeviceFile(L"\\..\\planted", "x"));
+    EXPECT_FALSE(fs::exists(device_.Folder() / "planted"));
+    EXPECT_FALSE(CopyFileW(L"\\My Documents\\notes.txt", L"\\..\\copied", FALSE));
+    EXPECT_FALSE(fs::exists(device_.Folder() / "copied"));
+    EXPECT_FALSE(DeleteFileW(L"\\..\\protect.key"));
+    EXPECT_TRUE(fs::exists(device_.Folder() / "protect.key"));
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(L"\\..\\*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+std::vector<std::wstring> Found(const wchar_t* pattern, DWORD* error = nullptr) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        if (error)
+            *error = GetLastError();
+        return names;
+    }
+    do {
+        names.push_back(std::wstring(data.cFileName) +
+                        (data.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY ? L"/" : L""));
+    } while (FindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(find));
+    if (error)
+        *error = ERROR_SUCCESS;
+    return names;
+}
+
+TEST_F(Files, SearchesMatchWithoutCaseAndComeSortedByName) {
+    mxbtest::WriteHostFile(device_.Root() / "Windows" / "Beta.WAV", "b");
+    mxbtest::WriteHostFile(device_.Root() / "Windows" / "a.wav.txt", "a");
+    mxbtest::WriteHostFile(device_.Root() / "Windows" / "NoDot", "n");
+    struct Case {
+        const wchar_t* pattern;
+        std::vector<std::wstring> names;  // folders end in "/"
+        DWORD error;
+    } cases[] = {
+        {L"\\*.*", {L"Empty/", L"My Documents/", L"Program Files/", L"Windows/"}, ERROR_SUCCESS},
+        {L"*", {L"Empty/", L"My Documents/", L"Program Files/", L"Windows/"}, ERROR_SUCCESS},
+        {L"\\windows\\?ee?.wav", {L"beep.wav"}, ERROR_SUCCESS},
+        {L"\\Windows\\b*.wav", {L"beep.wav", L"Beta.WAV"}, ERROR_SUCCESS},
+        {L"\\WINDOWS\\*.TXT", {L"a.wav.txt"}, ERROR_SUCCESS},
+        {L"\\Windows\\N*.*",
+         {L"newmail.wav", L"NoDot", L"notify.wav"},
+         ERROR_SUCCESS},  // "*.*" takes NoDot
+        {L"\\Windows\\RINGS", {L"Rings/"}, ERROR_SUCCESS},
+        {L"\\Empty\\*.*", {}, ERROR_NO_MORE_FILES},  // an empty folder, as the phone answers
+        {L"\\Windows\\*.mid", {}, ERROR_NO_MORE_FILES},
+        {L"\\Missing\\*.*", {}, ERROR_PATH_NOT_FOUND},
+        {L"\\Windows\\beep.wav\\*", {}, ERROR_PATH_NOT_FOUND},  // a file is no folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.pattern));
+        DWORD error = 0xDEAD;
+        EXPECT_EQ(Found(c.pattern, &error), c.names);
+        EXPECT_EQ(error, c.error);
+    }
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(L"\\My Documents\\ring.wav", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(data.nFileSizeLow, 4u);
+    EXPECT_NE(data.ftLastWriteTime.dwHighDateTime, 0u);
+    EXPECT_FALSE(FindNextFileW(find, &data));
+    EXPECT_TRUE(FindClose(find));
+    EXPECT_FALSE(FindClose(find)) << "closed already";
+}
+
+TEST_F(Files, CopyReplacesOnlyWhenAsked) {
+    EXPECT_TRUE(CopyFileW(L"\\my documents\\NOTES.TXT", L"\\Empty\\Copy.txt", TRUE));
+    EXPECT_EQ(Read("Empty/Copy.txt"), "notes");
+    SetLastError(0);
+    EXPECT_FALSE(CopyFileW(L"\\My Documents\\Ring.WAV", L"\\empty\\copy.TXT", TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(Read("Empty/Copy.txt"), "notes");
+    EXPECT_TRUE(CopyFileW(L"\\My Documents\\Ring.WAV", L"\\empty\\copy.TXT", FALSE));
+    EXPECT_EQ(Read("Empty/Copy.txt"), "ring") << "replaced under its existing name";
+    EXPECT_FALSE(fs::exists(device_.Root() / "Empty" / "copy.TXT"));
+
+    struct Case {
+        const wchar_t* from;
+        const wchar_t* to;
+        DWORD error;
+        const char* why;
+    } cases[] = {
+        {L"\\Nothing.txt", L"\\Empty\\x", ERROR_FILE_NOT_FOUND, "no source"},
+        {L"\\Nowhere\\Nothing.txt", L"\\Empty\\x", ERROR_PATH_NOT_FOUND, "no source folder"},
+        {L"\\My Documents\\notes.txt", L"\\Nowhere\\x", ERROR_PATH_NOT_FOUND, "no target folder"},
+        {L"\\My Documents\\notes.txt", L"\\Empty", ERROR_ACCESS_DENIED,
+         "a folder is no file to replace"},
+        {L"\\Empty", L"\\Empty\\x", ERROR_ACCESS_DENIED, "a folder is not copied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetLastError(0);
+        EXPECT_FALSE(CopyFileW(c.from, c.to, FALSE));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+TEST_F(Files, MoveNeverReplaces) {
+    EXPECT_TRUE(MoveFileW(L"\\My Documents\\notes.txt", L"\\Empty\\Moved.txt"));
+    EXPECT_EQ(Read("Empty/Moved.txt"), "notes");
+    EXPECT_FALSE(fs::exists(device_.Root() / "My Documents" / "notes.txt"));
+    SetLastError(0);
+    EXPECT_FALSE(MoveFileW(L"\\My Documents\\Ring.WAV", L"\\empty\\MOVED.TXT"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(Read("Empty/Moved.txt"), "notes");
+    EXPECT_EQ(Read("My Documents/Ring.WAV"), "ring");
+
+    EXPECT_TRUE(MoveFileW(L"\\Empty\\Moved.txt", L"\\Empty\\MOVED.txt")) << "a change of case only";
+    EXPECT_EQ(Found(L"\\Empty\\*"), std::vector<std::wstring>{L"MOVED.txt"});
+    EXPECT_TRUE(MoveFileW(L"\\Empty", L"\\Full")) << "folders move too";
+    EXPECT_EQ(Read("Full/MOVED.txt"), "notes");
+    SetLastError(0);
+    EXPECT_FALSE(MoveFileW(L"\\Gone.txt", L"\\Here.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Files, FoldersAndDeletes) {
+    struct Case {
+        BOOL (*op)(LPCWSTR);
+        const wchar_t* path;
+        bool ok;
+        DWORD error;
+        const char* why;
+    } cases[] = {
+        {[](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, L"\\Empty\\Made", true, 0,
+         "a new folder"},
+        {[](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, L"\\EMPTY\\made", false,
+         ERROR_ALREADY_EXISTS, "it exists, in any case"},
+        {[](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, L"\\My Documents\\Ring.WAV", false,
+         ERROR_ALREADY_EXISTS, "a file of that name"},
+        {[](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, L"\\No\\Parent", false,
+         ERROR_PATH_NOT_FOUND, "parents are not made"},
+        {RemoveDirectoryW, L"\\Empty", false, ERROR_DIR_NOT_EMPTY, "it holds Made"},
+        {RemoveDirectoryW, L"\\My Documents\\Ring.WAV", false, ERROR_DIRECTORY,
+         "a file is no folder"},
+        {RemoveDirectoryW, L"\\", false, ERROR_ACCESS_DENIED, "the root stays"},
+        {RemoveDirectoryW, L"\\Empty\\Made", true, 0, "an empty folder goes"},
+        {DeleteFileW, L"\\Empty", false, ERROR_ACCESS_DENIED, "a folder is not deleted as a file"},
+        {DeleteFileW, L"\\my documents\\RING.wav", true, 0, "found in any case"},
+        {DeleteFileW, L"\\My Documents\\Ring.WAV", false, ERROR_FILE_NOT_FOUND, "gone already"},
+        {DeleteFileW, L"\\No\\Such.txt", false, ERROR_PATH_NOT_FOUND, "no such folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetLastError(0);
+        EXPECT_EQ(c.op(c.path) == TRUE, c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+    EXPECT_EQ(GetFileAttributesW(L"\\Empty"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(L"\\my documents\\notes.TXT"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW(L"\\"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesW(L"\\My Documents\\Ring.WAV"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Files, WholeFilesAreReadAndReplaced) {
+    EXPECT_EQ(platform::ReadDeviceFile(L"\\MY DOCUMENTS\\ring.wav"), "ring");
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\my documents\\RING.WAV", "a longer ring"));
+    EXPECT_EQ(Read("My Documents/Ring.WAV"), "a longer ring")
+        << "the existing host name keeps its case";
+    EXPECT_EQ(Found(L"\\My Documents\\*"),
+              (std::vector<std::wstring>{L"My Ringtones/", L"notes.txt", L"Ring.WAV"}))
+        << "no file is left beside it";
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Empty\\New.TXT", ""));
+    EXPECT_TRUE(fs::exists(device_.Root() / "Empty" / "New.TXT"));
+    EXPECT_EQ(platform::ReadDeviceFile(L"\\Empty\\new.txt"), "");
+
+    SetLastError(0);
+    EXPECT_FALSE(platform::ReadDeviceFile(L"\\Empty\\Missing.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(platform::ReadDeviceFile(L"\\Empty"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(platform::WriteDeviceFile(L"\\Empty", "x"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // A folder that cannot be written (here: below a file, which stops even root) fails cleanly.
+    EXPECT_FALSE(platform::WriteDeviceFile(L"\\My Documents\\notes.txt\\inner.txt", "x"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(platform::WriteDeviceFile(L"\\Nowhere\\x.txt", "x"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// Replaces one file over and over with a long and a short content.
+MXB_CHILD_TASK(FileReplacer) {
+    const std::wstring path = platform::FromUtf8(args.at(0));
+    const int count = std::stoi(args.at(1));
+    for (int i = 0; i < count; ++i)
+        if (!platform::WriteDeviceFile(path,
+                                       i % 2 ? std::string(20000, 'L') : std::string("short")))
+            return 1;
+    return 0;
+}
+
+TEST_F(Files, AReaderNeverSeesAPartOfAReplacement) {
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Empty\\Shared.txt", "short"));
+    pid_t writer = mxbtest::StartChild("FileReplacer", {"\\Empty\\Shared.txt", "400"});
+    int reads = 0;
+    int status = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        auto content = platform::ReadDeviceFile(L"\\Empty\\Shared.txt");
+        ASSERT_TRUE(content);
+        ASSERT_TRUE(*content == "short" || *content == std::string(20000, 'L'))
+            << content->size() << " bytes";
+        ++reads;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(Found(L"\\Empty\\*"), std::vector<std::wstring>{L"Shared.txt"});
+}
+
+}  // namespace

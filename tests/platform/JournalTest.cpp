@@ -1,0 +1,80 @@
+// The device's journal: numbering, times, the printed form, the spellings of arguments, and
+// how far back it reaches.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Journal.h"
+#include "support/TempDevice.h"
+
+namespace {
+
+TEST(Journal, LinesAreNumberedTimedAndPrinted) {
+    mxbtest::TempDevice device;
+    ASSERT_TRUE(platform::SetDeviceLocalTime(*platform::ParseLocalTime("2026-12-18T18:00:05")));
+    platform::Journal("SetEvent", "BackLightChangeEvent");
+    platform::Journal("AudioUpdateFromRegistry", "");
+    auto lines = platform::ReadJournal(0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].seq, 1);
+    EXPECT_EQ(lines[1].seq, 2);
+    EXPECT_EQ(lines[0].time.substr(0, 16), "2026-12-18T18:00")
+        << "the device's clock, not the host's";
+    EXPECT_EQ(lines[0].pid, getpid());
+    const std::string head = "1 " + lines[0].time + " " + std::to_string(getpid()) + " ";
+    EXPECT_EQ(lines[0].Format(), head + "SetEvent BackLightChangeEvent");
+    EXPECT_EQ(lines[1].Format(),
+              "2 " + lines[1].time + " " + std::to_string(getpid()) + " AudioUpdateFromRegistry")
+        << "no trailing blank without arguments";
+
+    auto since = platform::ReadJournal(1);
+    ASSERT_EQ(since.size(), 1u);
+    EXPECT_EQ(since[0].operation, "AudioUpdateFromRegistry");
+    EXPECT_EQ(platform::ReadJournal(0, 1).size(), 1u);
+}
+
+TEST(Journal, ArgumentSpellings) {
+    EXPECT_EQ(platform::JournalHex(0x66666666), "0x66666666");
+    EXPECT_EQ(platform::JournalHex(0x6666), "0x00006666");
+    EXPECT_EQ(platform::JournalHex(0x6666, 4), "0x6666");
+    struct Case {
+        const wchar_t* text;
+        const char* spelled;
+    } cases[] = {
+        {L"mystic ", "\"mystic \""},
+        {L"", "\"\""},
+        {L"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {L"\\Windows\\a.wav", "\"\\\\Windows\\\\a.wav\""},
+        {L"two\r\nlines", "\"two\\r\\nlines\""},
+        {L"caf\u00E9", "\"caf\xC3\xA9\""},  // UTF-8 in the journal
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::JournalText(c.text), c.spelled);
+}
+
+TEST(Journal, KeepsTheNewestLinesAndDropsOlderOnes) {
+    mxbtest::TempDevice device;
+    {
+        platform::WriteBatch batch;
+        for (std::int64_t i = 0; i < platform::kJournalKeep + 1000; ++i)
+            platform::Journal("keybd_event", "0x87");
+    }
+    auto& st = device.Device().Db().Prepare("SELECT COUNT(*), MIN(seq), MAX(seq) FROM journal");
+    ASSERT_TRUE(st.Step());
+    EXPECT_GE(st.Int(0), platform::kJournalKeep);
+    EXPECT_LT(st.Int(0), platform::kJournalKeep + 1000) << "older lines go";
+    EXPECT_GT(st.Int(1), 1);
+    EXPECT_EQ(st.Int(2), platform::kJournalKeep + 1000) << "numbers go on for the device's life";
+    st.Reset();
+}
+
+TEST(Journal, WithoutADeviceNothingHappens) {
+    mxbtest::TempDevice device;
+    mxbtest::WriteHostFile(device.Folder().parent_path() / "file", "x");
+    platform::Device::Select(device.Folder().parent_path() / "file" / "device");
+    platform::Journal("SetEvent", "x");  // must not crash
+    EXPECT_TRUE(platform::ReadJournal(0).empty());
+}
+
+}  // namespace
