@@ -38,22 +38,48 @@ const CommandSpec* FindCommand(std::string_view path) {
 
 std::string UsageLine(const CommandSpec& spec) {
     std::string line = std::string("mxbdevice ") + spec.path;
-    for (const OptionSpec& option : spec.options) {
-        line += std::string(" [") + option.name;
-        if (option.value)
-            line += std::string(" ") + option.value;
-        line += "]";
+    // Many options make the line unreadable: the help lists them below it.
+    if (spec.options.size() > 3) {
+        line += " [OPTIONS]";
+    } else {
+        for (const OptionSpec& option : spec.options) {
+            line += std::string(" [") + option.name;
+            if (option.value)
+                line += std::string(" ") + option.value;
+            line += "]";
+        }
     }
     if (*spec.words)
         line += std::string(" ") + spec.words;
     return line;
 }
 
+// A help row: the words in a column of their own and the text beside them, wrapped so that no
+// line passes 100 characters; words too long for their column put the text on the next line.
 void PrintRow(std::FILE* to, const std::string& left, const std::string& right) {
     constexpr std::size_t kColumn = 34;
+    constexpr std::size_t kWidth = 100;
     std::string line = "  " + left;
-    line += line.size() < kColumn ? std::string(kColumn - line.size(), ' ') : "  ";
-    std::fprintf(to, "%s%s\n", line.c_str(), right.c_str());
+    if (line.size() + 2 > kColumn) {
+        std::fprintf(to, "%s\n", line.c_str());
+        line.clear();
+    }
+    line.resize(kColumn, ' ');
+    std::size_t start = 0;
+    while (start < right.size()) {
+        std::size_t room = kWidth - kColumn;
+        std::size_t end = right.size();
+        if (end - start > room) {
+            end = right.rfind(' ', start + room);
+            if (end == std::string::npos || end <= start)
+                end = start + room;
+        }
+        std::fprintf(to, "%s%s\n", line.c_str(), right.substr(start, end - start).c_str());
+        line.assign(kColumn, ' ');
+        start = end;
+        while (start < right.size() && right[start] == ' ')
+            ++start;
+    }
 }
 
 void PrintCommandRows(std::FILE* to, std::string_view onlyGroup) {
@@ -89,7 +115,9 @@ void PrintGroupHelp(std::FILE* to, const CommandGroup& group) {
 }
 
 void PrintCommandHelp(std::FILE* to, const CommandSpec& spec) {
-    std::fprintf(to, "Usage: %s\n\n%s.\n\nOptions:\n", UsageLine(spec).c_str(), spec.summary);
+    std::string summary = spec.summary;
+    summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+    std::fprintf(to, "Usage: %s\n\n%s.\n\nOptions:\n", UsageLine(spec).c_str(), summary.c_str());
     for (const OptionSpec& option : spec.options) {
         std::string left = option.name;
         if (option.value)
