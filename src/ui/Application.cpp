@@ -13,11 +13,13 @@ namespace {
 
 QtMessageHandler toolkitMessages = nullptr;
 
-// The offscreen platform has no window stacking and says so at every window shown: the
-// device's window list keeps the order there, so the notice tells nothing.
+// Two notices that tell nothing here and would come with every window: the offscreen platform
+// has no stacking (the device's window list keeps the order), and a session may lack a runtime
+// folder (the windows keep nothing there).
 void FilterToolkitMessage(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
-    if (message == QLatin1String("This plugin does not support raise()"))
+    if (message == QLatin1String("This plugin does not support raise()") ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
     if (toolkitMessages)
         toolkitMessages(type, context, message);

@@ -236,14 +236,14 @@ void PanelWindow::HideWindow() {
 
 void PanelWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (handle_)
-        ShowWindow(handle_, SW_SHOW);
+    listAfterPaint_ = true;
     raise();
     activateWindow();
 }
 
 void PanelWindow::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
+    listAfterPaint_ = false;
     if (handle_)
         ShowWindow(handle_, SW_HIDE);
 }
@@ -256,6 +256,12 @@ void PanelWindow::changeEvent(QEvent* event) {
 
 void PanelWindow::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
+    // The device's list shows the window once it is drawn, so whoever waits for it (another
+    // process, a test, a benchmark) finds it complete.
+    if (listAfterPaint_ && handle_) {
+        listAfterPaint_ = false;
+        ShowWindow(handle_, SW_SHOW);
+    }
     if (template_.style & DS_MODALFRAME) {
         QPainter p(this);
         p.setPen(QPen(Qt::black, scale_));

@@ -107,6 +107,7 @@ class PanelWindow : public QDialog {
     bool ending_ = false;
     int endResult_ = 0;
     bool modal_ = false;
+    bool listAfterPaint_ = false;
     std::vector<Control> controls_;
 };
 

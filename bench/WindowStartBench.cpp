@@ -1,0 +1,141 @@
+// How long a window takes to come up: from the start of `MXBTools Menu` until its window is in
+// the device's list and drawn, against a minimal Qt Widgets program that shows one empty dialog
+// and signals the same way (EmptyDialog.cpp), in the same run, rounds taken in turns. Then a
+// window-less run (`MXBTools SetMode 2`), which must not pay for the window toolkit: the
+// program binary links nothing of Qt.
+//
+//   mxb_bench_window_start [ROUNDS]
+//
+// Runs on a device of its own in a temporary folder; prints the medians and the ratio.
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/FirstRun.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "platform/Device.h"
+#include "platform/StandardProfile.h"
+#include "platform/Windows.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+pid_t Spawn(const fs::path& program, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    return pid;
+}
+
+bool Listed(const std::wstring& title) {
+    for (const platform::WindowInfo& window : platform::ListWindows())
+        if (window.title == title && window.visible)
+            return true;
+    return false;
+}
+
+// Milliseconds from the start until the window is listed visible; the process is then ended.
+double TimeToWindow(const fs::path& program, const std::vector<std::string>& args,
+                    const std::wstring& title) {
+    Clock::time_point start = Clock::now();
+    pid_t pid = Spawn(program, args);
+    if (!pid)
+        return -1;
+    while (!Listed(title))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return ms;
+}
+
+double TimeToEnd(const fs::path& program, const std::vector<std::string>& args) {
+    Clock::time_point start = Clock::now();
+    pid_t pid = Spawn(program, args);
+    if (!pid)
+        return -1;
+    waitpid(pid, nullptr, 0);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+bool LinksQt(const fs::path& binary) {
+    std::string command = "readelf -d '" + binary.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    char line[512];
+    bool qt = false;
+    while (fgets(line, sizeof line, pipe))
+        if (std::string(line).find("libQt") != std::string::npos)
+            qt = true;
+    pclose(pipe);
+    return qt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char folder[] = "/tmp/mxb-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    const fs::path device = fs::path(folder) / "device";
+    if (!platform::Device::Create(device, {}, false))
+        return 1;
+    setenv("MXB_DEVICE", device.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder, 1);
+    platform::Device::Select(device);
+    EnsureFirstRunFiles();
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    global.Update(L"WatchPhone", L"0");
+    global.Update(L"WatchCalendar", L"0");
+    global.Save();
+    global.Release();
+
+    const fs::path bin = platform::HostBinaryFolder();
+    const fs::path program = device / "root" / "Program Files" / "MXBTools" / "MXBTools.exe";
+    std::vector<double> menu, floor, setMode;
+    for (int i = 0; i < rounds; ++i) {
+        menu.push_back(TimeToWindow(program, {"Menu"}, L"MXBMenu"));
+        floor.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
+        setMode.push_back(TimeToEnd(program, {"SetMode", "2"}));
+    }
+    const double m = Median(menu), f = Median(floor);
+    std::printf("rounds                                  %d\n", rounds);
+    std::printf("MXBTools Menu, start to window drawn    %.1f ms (median)\n", m);
+    std::printf("empty Qt dialog, start to window drawn  %.1f ms (median)\n", f);
+    std::printf("ratio                                   %.2f (target: at most 1.50)\n", m / f);
+    std::printf("MXBTools SetMode 2, start to end        %.1f ms (median)\n", Median(setMode));
+    std::printf("MXBTools links Qt                       %s\n",
+                LinksQt(bin / "MXBTools") ? "yes" : "no");
+    fs::remove_all(folder);
+    return 0;
+}
