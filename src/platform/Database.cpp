@@ -87,6 +87,10 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fi
         return Status::Error("cannot open " + file.string() + ": " + why);
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Most processes live a few milliseconds; a checkpoint (with its syncs) when each of them
+    // closes would cost more than their work. The WAL stays, and SQLite checkpoints it as it
+    // grows, in whichever process commits then.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::unique_ptr<Database> result(new Database(db));
     // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps
     // every commit atomic and survives a crash of any process.
@@ -125,19 +129,21 @@ bool Database::Exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Transaction control runs through cached statements: a batch of forty writes would otherwise
+// parse its savepoints eighty times.
 bool Database::Begin() {
-    return Exec("BEGIN IMMEDIATE");
+    return Prepare("BEGIN IMMEDIATE").Run();
 }
 
 bool Database::Commit() {
-    if (Exec("COMMIT"))
+    if (Prepare("COMMIT").Run())
         return true;
     Rollback();
     return false;
 }
 
 void Database::Rollback() {
-    Exec("ROLLBACK");
+    Prepare("ROLLBACK").Run();
 }
 
 bool Database::Write(const std::function<bool()>& fn) {
@@ -150,13 +156,13 @@ bool Database::Write(const std::function<bool()>& fn) {
             batchOpen_ = true;
         }
         // A savepoint lets one failed write of a batch undo itself without losing the others.
-        Exec("SAVEPOINT write");
+        Prepare("SAVEPOINT write").Run();
         inWrite_ = true;
         bool ok = fn();
         inWrite_ = false;
         if (!ok)
-            Exec("ROLLBACK TO write");
-        Exec("RELEASE write");
+            Prepare("ROLLBACK TO write").Run();
+        Prepare("RELEASE write").Run();
         return ok;
     }
     if (!Begin())
