@@ -44,7 +44,8 @@ TEST(MxbdeviceCall, CallsComeInAreDialedAndEnd) {
     auto incoming = Tool({"call", "incoming", "+4930123456"});
     ASSERT_EQ(incoming.exitCode, 0) << incoming.err;
     EXPECT_EQ(incoming.out, "incoming call; told 0 line monitors\n");
-    EXPECT_NE(StatusValue(Tool({"status"}).out, "Call").find("\"+4930123456\" incoming"), std::string::npos);
+    EXPECT_NE(StatusValue(Tool({"status"}).out, "Call").find("\"+4930123456\" incoming"),
+              std::string::npos);
 
     ASSERT_EQ(Tool({"call", "dial", "112"}).exitCode, 0);
     auto hangup = Tool({"call", "hangup"});
