@@ -3,6 +3,7 @@
 // replacing instances (RECURRENCE-ID) are matched to their series.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,9 +63,15 @@ class LineReader {
 
   private:
     void AppendPhysical(std::string& line) {
-        std::size_t end = text_.find_first_of("\r\n", pos_);
-        if (end == std::string_view::npos)
-            end = text_.size();
+        // memchr finds the LF of a CR LF or LF line at once; a CR before it ends the line too.
+        const char* begin = text_.data() + pos_;
+        std::size_t rest = text_.size() - pos_;
+        const void* lf = std::memchr(begin, '\n', rest);
+        std::size_t end =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : rest;
+        if (const void* cr = std::memchr(begin, '\r', end))
+            end = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+        end += pos_;
         line.append(text_.substr(pos_, end - pos_));
         pos_ = end;
         if (pos_ < text_.size() && text_[pos_] == '\r')
@@ -711,6 +718,7 @@ void Scan(std::string_view text, Store& store, Collector& collector) {
 }  // namespace
 
 Store::~Store() {
+    memo.reset();  // its walk still looks at the zones
     for (icaltimezone* zone : zones)
         icaltimezone_free(zone, 1);
 }

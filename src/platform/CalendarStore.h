@@ -49,6 +49,8 @@ struct Single {
     std::size_t order = 0;
 };
 
+struct WalkMemo;
+
 struct Store {
     Store() = default;
     Store(const Store&) = delete;
@@ -59,7 +61,8 @@ struct Store {
     std::vector<Series> series;   // the recurring appointments
     std::vector<Single> singles;  // the others, in start order (see OccurrenceBefore)
     std::uint64_t longestSingle = 0;
-    std::vector<icaltimezone*> zones;  // the file's own VTIMEZONEs, owned here
+    std::vector<icaltimezone*> zones;               // the file's own VTIMEZONEs, owned here
+    mutable std::shared_ptr<WalkMemo> memo;  // of the latest day walked from
 
     std::size_t AppointmentCount() const { return series.size() + singles.size(); }
 };
@@ -82,11 +85,12 @@ icaltimetype AddWallSeconds(icaltimetype start, std::int64_t duration);
 
 class SeriesCursor;
 
-// The walk behind Calendar::Walk.
-class OccurrenceWalk {
+// Every occurrence that ends at or after endsFrom, in the order of the walk: the series'
+// cursors merged with the singles.
+class OccurrenceMerge {
   public:
-    OccurrenceWalk(std::shared_ptr<const Store> store, std::uint64_t endsFrom);
-    ~OccurrenceWalk();
+    OccurrenceMerge(const Store& store, std::uint64_t endsFrom);
+    ~OccurrenceMerge();
     bool Next(CalendarOccurrence& occurrence);
 
   private:
@@ -94,11 +98,35 @@ class OccurrenceWalk {
         bool operator()(const SeriesCursor* a, const SeriesCursor* b) const;
     };
 
-    std::shared_ptr<const Store> store_;
+    const Store& store_;
     std::uint64_t endsFrom_;
     std::size_t nextSingle_ = 0;
     std::vector<std::unique_ptr<SeriesCursor>> cursors_;
     std::vector<SeriesCursor*> heap_;  // cursors that have an occurrence, earliest on top
+};
+
+// What the walks of this process from one day have found so far. The questions of a run come
+// from the same day: each after the first is answered from here as far as the first went.
+struct WalkMemo {
+    WalkMemo(const Store& store, std::uint64_t from) : endsFrom(from), merge(store, from) {}
+    std::uint64_t endsFrom;
+    std::vector<CalendarOccurrence> found;
+    OccurrenceMerge merge;
+    bool ended = false;
+};
+
+// The walk behind Calendar::Walk: from the memo of its day while that lasts.
+class OccurrenceWalk {
+  public:
+    OccurrenceWalk(std::shared_ptr<const Store> store, std::uint64_t endsFrom);
+    ~OccurrenceWalk();
+    bool Next(CalendarOccurrence& occurrence);
+
+  private:
+    std::shared_ptr<const Store> store_;
+    std::shared_ptr<WalkMemo> memo_;
+    std::size_t next_ = 0;
+    std::unique_ptr<OccurrenceMerge> own_;  // past the memo's length
 };
 
 // The first occurrence of a series that starts at or after startsFrom, within the horizon.

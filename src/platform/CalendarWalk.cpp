@@ -254,13 +254,13 @@ bool SeriesCursor::Advance() {
     }
 }
 
-bool OccurrenceWalk::Later::operator()(const SeriesCursor* a, const SeriesCursor* b) const {
+bool OccurrenceMerge::Later::operator()(const SeriesCursor* a, const SeriesCursor* b) const {
     return OccurrenceBefore(b->Current(), b->Order(), a->Current(), a->Order());
 }
 
-OccurrenceWalk::OccurrenceWalk(std::shared_ptr<const Store> store, std::uint64_t endsFrom)
-    : store_(std::move(store)), endsFrom_(endsFrom) {
-    for (const Series& series : store_->series) {
+OccurrenceMerge::OccurrenceMerge(const Store& store, std::uint64_t endsFrom)
+    : store_(store), endsFrom_(endsFrom) {
+    for (const Series& series : store_.series) {
         auto cursor = std::make_unique<SeriesCursor>(series, endsFrom);
         if (!cursor->Advance())
             continue;
@@ -269,18 +269,17 @@ OccurrenceWalk::OccurrenceWalk(std::shared_ptr<const Store> store, std::uint64_t
     }
     std::make_heap(heap_.begin(), heap_.end(), Later{});
     // Singles are sorted by start; none that starts before this can end at endsFrom or later.
-    std::uint64_t earliest =
-        endsFrom > store_->longestSingle ? endsFrom - store_->longestSingle : 0;
+    std::uint64_t earliest = endsFrom > store_.longestSingle ? endsFrom - store_.longestSingle : 0;
     auto first =
-        std::lower_bound(store_->singles.begin(), store_->singles.end(), earliest,
+        std::lower_bound(store_.singles.begin(), store_.singles.end(), earliest,
                          [](const Single& s, std::uint64_t t) { return s.occurrence.start < t; });
-    nextSingle_ = static_cast<std::size_t>(first - store_->singles.begin());
+    nextSingle_ = static_cast<std::size_t>(first - store_.singles.begin());
 }
 
-OccurrenceWalk::~OccurrenceWalk() = default;
+OccurrenceMerge::~OccurrenceMerge() = default;
 
-bool OccurrenceWalk::Next(CalendarOccurrence& occurrence) {
-    const auto& singles = store_->singles;
+bool OccurrenceMerge::Next(CalendarOccurrence& occurrence) {
+    const auto& singles = store_.singles;
     while (nextSingle_ < singles.size() && singles[nextSingle_].occurrence.end < endsFrom_)
         ++nextSingle_;
     const Single* single = nullptr;
@@ -302,6 +301,42 @@ bool OccurrenceWalk::Next(CalendarOccurrence& occurrence) {
         std::push_heap(heap_.begin(), heap_.end(), Later{});
     else
         heap_.pop_back();
+    return true;
+}
+
+// Beyond this many occurrences a walk goes on by itself rather than making the memo longer.
+constexpr std::size_t kMemoLength = 1000;
+
+OccurrenceWalk::OccurrenceWalk(std::shared_ptr<const Store> store, std::uint64_t endsFrom)
+    : store_(std::move(store)) {
+    if (!store_->memo || store_->memo->endsFrom != endsFrom)
+        store_->memo = std::make_shared<WalkMemo>(*store_, endsFrom);
+    memo_ = store_->memo;
+}
+
+OccurrenceWalk::~OccurrenceWalk() = default;
+
+bool OccurrenceWalk::Next(CalendarOccurrence& occurrence) {
+    if (own_)
+        return own_->Next(occurrence);
+    if (next_ < memo_->found.size()) {
+        occurrence = memo_->found[next_++];
+        return true;
+    }
+    if (memo_->ended)
+        return false;
+    if (memo_->found.size() >= kMemoLength) {
+        own_ = std::make_unique<OccurrenceMerge>(*store_, memo_->endsFrom);
+        for (std::size_t i = 0; i < next_; ++i)
+            own_->Next(occurrence);
+        return own_->Next(occurrence);
+    }
+    if (!memo_->merge.Next(occurrence)) {
+        memo_->ended = true;
+        return false;
+    }
+    memo_->found.push_back(occurrence);
+    ++next_;
     return true;
 }
 

@@ -1,0 +1,253 @@
+// The calendar at real size: 5,000 appointments over two years, 200 of them recurring series,
+// written the way Outlook exports (Windows zone names, descriptions, attendees, alarms).
+//
+//   mxb_bench_calendar [benchmark flags]        parse and search, timed by Google Benchmark
+//   mxb_bench_calendar --write FILE             writes the generated calendar
+//   mxb_bench_calendar --search FILE NOW        one scheduled run's calendar questions on a
+//                                               fresh device with FILE as its calendar and the
+//                                               clock at NOW (YYYY-MM-DDTHH:MM:SS); prints the
+//                                               answers (for whole-process timing and memory)
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/Calendar.h"
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Text.h"
+#include "switching/CalendarAccess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kZone =
+    "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard "
+    "Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T030000\r\n"
+    "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH="
+    "10\r\n"
+    "END:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:"
+    "+0200\r\n"
+    "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+std::string Stamp(int year, int month, int day, int hour, int minute) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d00", year, month, day, hour, minute);
+    return buf;
+}
+
+// A day of 2025 or 2026 by its number from January 1st, 2025.
+void DayOf(int number, int& year, int& month, int& day) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    year = 2025 + number / 365;
+    number %= 365;
+    month = 1;
+    while (number >= kDays[month - 1])
+        number -= kDays[month++ - 1];
+    day = number + 1;
+}
+
+std::string GenerateCalendar() {
+    std::mt19937 random(5000);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* const categories[] = {"Business", "Meeting", "Travel",
+                                      "Personal", "Holiday", "Customer"};
+    const char* const busy[] = {"BUSY", "BUSY", "BUSY", "TENTATIVE", "FREE", "OOF"};
+    const char* const rules[] = {
+        "FREQ=WEEKLY;BYDAY=MO,WE", "FREQ=DAILY;INTERVAL=2",
+        "FREQ=MONTHLY;BYDAY=1TU",  "FREQ=WEEKLY;INTERVAL=2;UNTIL=20261231T230000Z",
+        "FREQ=DAILY;COUNT=300",    "FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;UNTIL=20260630T220000Z"};
+    std::string out =
+        "BEGIN:VCALENDAR\r\nPRODID:-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN\r\n"
+        "VERSION:2.0\r\nMETHOD:PUBLISH\r\n";
+    out += kZone;
+    for (int i = 0; i < 5000; ++i) {
+        int year, month, day;
+        DayOf(pick(730), year, month, day);
+        int hour = 7 + pick(11), minute = 15 * pick(4), length = 30 * (1 + pick(6));
+        int endHour = hour + (minute + length) / 60, endMinute = (minute + length) % 60;
+        bool allDay = pick(20) == 0;
+        out += "BEGIN:VEVENT\r\nCLASS:PUBLIC\r\nCREATED:20241201T101500Z\r\n";
+        out +=
+            "DESCRIPTION:Agenda for the meeting\\, with the notes of the last one\\n\\nPlease "
+            "bring "
+            "the figures for the quarter and the plans for next year.\\n\r\n";
+        if (allDay) {
+            out += "DTSTART;VALUE=DATE:" + Stamp(year, month, day, 0, 0).substr(0, 8) + "\r\n";
+        } else {
+            out += "DTSTART;TZID=\"W. Europe Standard Time\":" +
+                   Stamp(year, month, day, hour, minute) + "\r\n";
+            out += "DTEND;TZID=\"W. Europe Standard Time\":" +
+                   Stamp(year, month, day, endHour, endMinute) + "\r\n";
+        }
+        out += "DTSTAMP:20241201T101500Z\r\nLAST-MODIFIED:20241201T101500Z\r\nLOCATION:Room " +
+               std::to_string(100 + pick(400)) + "\r\nPRIORITY:5\r\nSEQUENCE:0\r\n";
+        out += "ORGANIZER;CN=\"Organizer Name\":mailto:organizer@example.com\r\n";
+        out += "ATTENDEE;CN=\"Attendee One\";RSVP=TRUE:mailto:attendee.one@example.com\r\n";
+        out += "ATTENDEE;CN=\"Attendee Two\";RSVP=TRUE:mailto:attendee.two@example.com\r\n";
+        out += std::string("SUMMARY;LANGUAGE=en-gb:Appointment ") + std::to_string(i) + "\r\n";
+        out += std::string("CATEGORIES:") + categories[pick(6)] + "\r\n";
+        out += std::string("TRANSP:OPAQUE\r\nUID:040000008200E00074C5B7101A82E008-") +
+               std::to_string(i) + "\r\n";
+        out += std::string("X-MICROSOFT-CDO-BUSYSTATUS:") + busy[pick(6)] + "\r\n";
+        out +=
+            "X-MICROSOFT-CDO-IMPORTANCE:1\r\nX-MICROSOFT-DISALLOW-COUNTER:FALSE\r\nX-MS-OLK-"
+            "CONFTYPE:0\r\n";
+        if (i < 200 && !allDay) {
+            out += std::string("RRULE:") + rules[pick(6)] + "\r\n";
+            int exYear, exMonth, exDay;
+            DayOf(std::min(729, (year - 2025) * 365 + pick(300)), exYear, exMonth, exDay);
+            out += "EXDATE;TZID=\"W. Europe Standard Time\":" +
+                   Stamp(exYear, exMonth, exDay, hour, minute) + "\r\n";
+        }
+        out +=
+            "BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nEND:"
+            "VALARM\r\n";
+        out += "END:VEVENT\r\n";
+    }
+    out += "END:VCALENDAR\r\n";
+    return out;
+}
+
+// A device of its own, with the generated calendar and the clock in mid-December 2025.
+struct BenchDevice {
+    BenchDevice() {
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+        char pattern[] = "/tmp/mxbbench-XXXXXX";
+        base = mkdtemp(pattern);
+        platform::Device::Select(base / "device");
+        std::ofstream(platform::Device::Current()->CalendarFile(), std::ios::binary)
+            << GenerateCalendar();
+        SYSTEMTIME now = *platform::ParseLocalTime("2025-12-15T10:07:05");
+        platform::SetDeviceLocalTime(now);
+    }
+    ~BenchDevice() {
+        std::error_code ec;
+        fs::remove_all(base, ec);
+    }
+    fs::path base;
+};
+
+BenchDevice& Bench() {
+    static BenchDevice device;
+    return device;
+}
+
+void BM_ParseRealSizeCalendar(benchmark::State& state) {
+    fs::path file =
+        platform::Device::Current() ? platform::Device::Current()->CalendarFile() : fs::path();
+    for (auto _ : state) {
+        auto calendar = platform::Calendar::Read(file);
+        benchmark::DoNotOptimize(calendar.ok());
+    }
+}
+
+// The first question after the file was read: every series set to the day and merged up to
+// the next boundary.
+void BM_FirstWalkToTheNextBoundary(benchmark::State& state) {
+    fs::path file = platform::Device::Current()->CalendarFile();
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME ft;
+    SystemTimeToFileTime(&now, &ft);
+    std::uint64_t nowTime = platform::FileTimeValue(ft);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto calendar = platform::Calendar::Read(file);
+        state.ResumeTiming();
+        auto walk = calendar->OccurrencesEndingFrom(platform::StartOfLocalDay(nowTime));
+        platform::CalendarOccurrence o;
+        while (walk.Next(o) && o.end < nowTime) {
+        }
+        benchmark::DoNotOptimize(o.start);
+    }
+}
+
+// The questions of one scheduled run, on the parsed copy the process keeps.
+void BM_ScheduledRunQuestions(benchmark::State& state) {
+    for (auto _ : state) {
+        LONG busy = 0;
+        std::wstring categories;
+        BoundaryKind kind{};
+        CalendarConnection holder;
+        benchmark::DoNotOptimize(FindCalendarBoundary(&holder, &busy, &categories, &kind, 0));
+        benchmark::DoNotOptimize(FindCalendarBoundary(&holder, &busy, &categories, &kind, 1));
+        benchmark::DoNotOptimize(FindCalendarBoundary(&holder, nullptr, nullptr, nullptr, 0));
+    }
+}
+
+void BM_FillCategoryList(benchmark::State& state) {
+    struct Counting : CategoryList {
+        void AddString(const std::wstring&) override { ++count; }
+        bool ContainsExact(const std::wstring&) override { return false; }
+        int count = 0;
+    };
+    for (auto _ : state) {
+        Counting list;
+        CalendarConnection holder;
+        FillCategoryList(&holder, list);
+        benchmark::DoNotOptimize(list.count);
+    }
+}
+
+std::string Text(ULONGLONG fileTime) {
+    if (!fileTime)
+        return "none";
+    FILETIME ft = platform::MakeFileTime(fileTime);
+    SYSTEMTIME t;
+    FileTimeToSystemTime(&ft, &t);
+    return platform::FormatLocalTime(t);
+}
+
+int Search(const char* file, const char* now) {
+    char pattern[] = "/tmp/mxbsearch-XXXXXX";
+    fs::path base = mkdtemp(pattern);
+    platform::Device::Select(base / "device");
+    fs::copy_file(file, platform::Device::Current()->CalendarFile());
+    auto clock = platform::ParseLocalTime(now);
+    if (!clock || !platform::SetDeviceLocalTime(*clock).ok())
+        return 2;
+    LONG busy = 0;
+    std::wstring categories;
+    BoundaryKind kind{};
+    CalendarConnection holder;
+    ULONGLONG any = FindCalendarBoundary(&holder, &busy, &categories, &kind, 0);
+    std::printf("boundary %s kind %d busy %d categories %s\n", Text(any).c_str(),
+                static_cast<int>(kind), static_cast<int>(busy),
+                platform::ToUtf8(categories).c_str());
+    ULONGLONG start = FindCalendarBoundary(&holder, &busy, &categories, &kind, 1);
+    std::printf("next start %s\n", Text(start).c_str());
+    ULONGLONG exact = FindCalendarBoundary(&holder, nullptr, nullptr, nullptr, 0);
+    std::printf("schedule %s\n", Text(exact).c_str());
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    return 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParseRealSizeCalendar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstWalkToTheNextBoundary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduledRunQuestions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillCategoryList)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--write") {
+        std::ofstream(argv[2], std::ios::binary) << GenerateCalendar();
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--search")
+        return Search(argv[2], argv[3]);
+    Bench();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
