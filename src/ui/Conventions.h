@@ -39,7 +39,8 @@ constexpr int GetBValue(COLORREF c) {
     return (c >> 16) & 0xFF;
 }
 
-// The empty dialog templates. Six windows share 107 and so its title.
+// The empty dialog templates of the windows here (103, "MXBWnd", is the watcher's). Six windows
+// share 107 and so its title.
 struct DialogTemplateSpec {
     int id;
     const wchar_t* title;
@@ -48,7 +49,6 @@ struct DialogTemplateSpec {
     short cy;
 };
 constexpr DWORD kPanelStyle = WS_POPUP | WS_CAPTION | DS_SETFONT | DS_FIXEDSYS;
-constexpr DialogTemplateSpec kWatcherTemplate{103, L"MXBWnd", kPanelStyle, 77, 37};
 constexpr DialogTemplateSpec kToolsTemplate{107, L"MXBTools", kPanelStyle, 100, 74};
 constexpr DialogTemplateSpec kMenuTemplate{108, L"MXBMenu", kPanelStyle | DS_MODALFRAME, 85, 37};
 constexpr DialogTemplateSpec kGraphTemplate{109, L"MXBGraph", kPanelStyle | DS_MODALFRAME, 85, 37};

@@ -37,9 +37,9 @@ TEST_F(GraphWindowTest, FurtherStartsStepTheModeAndTheLastOneShownIsApplied) {
     Clock::time_point lastStep;
     for (const char* expected : {"Normal", "Loud", "Soft"}) {
         SCOPED_TRACE(expected);
+        lastStep = Clock::now();  // before the message, which the window gets after it
         long step = runs.Start({});
         ASSERT_TRUE(runs.WaitForEnd(step));
-        lastStep = Clock::now();
         EXPECT_EQ(ShownName(), expected);
     }
 

@@ -95,9 +95,16 @@ TEST_F(ToolsWindowTest, AnyOpenWindowTitledMXBToolsIsBroughtForwardInsteadOfASec
 
 TEST_F(ToolsWindowTest, QuitEndsTheRunAfterApplyingTheCurrentMode) {
     long pid = OpenTools();
+    auto applied = [pid] {
+        for (const platform::JournalLine& line : platform::ReadJournal(0))
+            if (line.pid == pid && line.operation == "AudioUpdateFromRegistry") return true;
+        return false;
+    };
+    EXPECT_FALSE(applied()) << "nothing is applied while the window is open";
     ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Quit"}).exitCode, 0);
     ASSERT_TRUE(runs.WaitForEnd(pid));
     EXPECT_EQ(uitest::CountWindowsTitled(L"MXBTools"), 0);
+    EXPECT_TRUE(applied()) << "the current mode is applied again after the window";
 }
 
 TEST_F(ToolsWindowTest, WatchBoxesWriteTheirKeysAndSteerAndCloseTheWatcher) {
