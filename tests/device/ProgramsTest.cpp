@@ -11,13 +11,14 @@ namespace {
 using namespace mxbtest;
 
 // A stand-in device program: a shell script that records its words, and then waits for a file
-// to appear before it ends, so the test decides when it ends.
+// to appear before it ends, so the test decides when it ends (it also ends with its device).
 void WriteStandIn(TempDevice& device, const std::wstring& devicePath) {
     auto file = device.Host(devicePath);
-    WriteHostFile(file,
-                  "#!/bin/sh\n"
-                  "for w in \"$@\"; do echo \"[$w]\"; done > \"$MXB_DEVICE/root/words.txt\"\n"
-                  "while [ ! -e \"$MXB_DEVICE/root/end\" ]; do sleep 0.02; done\n");
+    WriteHostFile(
+        file,
+        "#!/bin/sh\n"
+        "for w in \"$@\"; do echo \"[$w]\"; done > \"$MXB_DEVICE/root/words.txt\"\n"
+        "while [ -d \"$MXB_DEVICE\" ] && [ ! -e \"$MXB_DEVICE/root/end\" ]; do sleep 0.02; done\n");
     chmod(file.c_str(), 0755);
 }
 
@@ -61,14 +62,10 @@ TEST(MxbdeviceStart, WaitReturnsWhenTheProgramHasBecomeTheWatcher) {
     auto r = Tool({"start", "--wait", "\\Windows\\Watcher.exe"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("is the watcher now"), std::string::npos) << r.out;
-    ASSERT_TRUE(WindowOwner(L"MXBWnd"));
-    auto status = Tool({"status"});
-    EXPECT_NE(status.out.find("Watcher"), std::string::npos);
-    EXPECT_EQ(status.out.find("not running"), std::string::npos) << status.out;
-    for (const auto& window : platform::ListWindows())
-        if (window.title == L"MXBWnd")
-            kill(static_cast<pid_t>(window.pid), SIGTERM);
-    EXPECT_TRUE(WaitFor([] { return !WindowOwner(L"MXBWnd"); }));
+    StopOnExit watcher(WindowOwner(L"MXBWnd"));
+    ASSERT_NE(watcher.pid, 0);
+    EXPECT_EQ(StatusValue(Tool({"status"}).out, "Watcher"),
+              "process " + std::to_string(watcher.pid));
 }
 
 TEST(MxbdeviceStart, ProgramsThatAreNotThereAreRefused) {

@@ -66,6 +66,19 @@ class Background {
     pid_t pid_ = -1;
 };
 
+// Stops a program the test started detached, however the test ends: it may outlive the tool
+// that started it (a watcher does), and must not outlive its device.
+struct StopOnExit {
+    long pid;
+    explicit StopOnExit(long processId) : pid(processId) {}
+    ~StopOnExit() {
+        if (pid > 0)
+            kill(static_cast<pid_t>(pid), SIGTERM);
+    }
+    StopOnExit(const StopOnExit&) = delete;
+    StopOnExit& operator=(const StopOnExit&) = delete;
+};
+
 template <typename Condition>
 bool WaitFor(Condition condition) {
     for (int i = 0; i < 1500; ++i) {

@@ -1,7 +1,5 @@
 // ui list|click|select|type|shot against the program's real windows.
 #include <gtest/gtest.h>
-#include <signal.h>
-
 #include <string>
 #include <vector>
 
@@ -20,7 +18,7 @@ TEST(MxbdeviceUi, ListShotAndClickInTheMenuWindow) {
     TempDevice device;
     auto started = Tool({"start", "MXBTools", "Menu"});
     ASSERT_EQ(started.exitCode, 0) << started.err;
-    long program = StartedPid(started.out);
+    StopOnExit program(StartedPid(started.out));
     ASSERT_TRUE(WaitFor([] { return WindowOwner(L"MXBMenu") != 0; }));
 
     auto list = Tool({"ui", "list", "MXBMenu"});
@@ -40,8 +38,6 @@ TEST(MxbdeviceUi, ListShotAndClickInTheMenuWindow) {
         << "choosing a mode closes the menu";
     EXPECT_TRUE(
         WaitFor([] { return StatusValue(Tool({"status"}).out, "Current mode") == "2 \"Quiet\""; }));
-    if (program > 0)
-        kill(static_cast<pid_t>(program), SIGTERM);
 }
 
 TEST(MxbdeviceUi, RequestsThatCannotBeAnsweredFail) {
