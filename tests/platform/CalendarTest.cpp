@@ -1,8 +1,8 @@
 // The device's calendar read from real iCalendar texts in D/calendar.ics: which occurrences it
 // gives, with which local times, busy status and categories; what it makes of broken files;
 // the parsed copy it keeps; import and clear.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <random>
@@ -331,8 +331,8 @@ TEST_F(CalendarTest, AWalkFromAnyDayAgreesWithOneFromTheStart) {
          "2024-06-05T00:00:00"},
         {"FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO", "DTSTART:20190312T093000", "2019-03-01T00:00:00",
          "2024-06-05T00:00:00"},
-        {"FREQ=HOURLY;INTERVAL=5", "DTSTART:20240301T093000",
-         "2024-02-01T00:00:00", "2024-06-05T00:00:00"},
+        {"FREQ=HOURLY;INTERVAL=5", "DTSTART:20240301T093000", "2024-02-01T00:00:00",
+         "2024-06-05T00:00:00"},
         {"FREQ=MINUTELY;INTERVAL=97", "DTSTART:20240520T093000", "2024-05-01T00:00:00",
          "2024-06-05T00:00:00"},
     };
@@ -344,7 +344,8 @@ TEST_F(CalendarTest, AWalkFromAnyDayAgreesWithOneFromTheStart) {
         ASSERT_TRUE(calendar.ok());
         std::uint64_t first = LocalFileTime(c.first), later = LocalFileTime(c.later);
         // Both walks reach this far.
-        std::uint64_t end = first + std::uint64_t{platform::kCalendarHorizonYears} * 365 * 864000000000;
+        std::uint64_t end =
+            first + std::uint64_t{platform::kCalendarHorizonYears} * 365 * 864000000000;
         std::vector<std::string> fromStart, fromLater;
         platform::CalendarOccurrence o;
         auto full = calendar->OccurrencesEndingFrom(first);
@@ -477,6 +478,39 @@ TEST_F(CalendarTest, KeepsItsParsedCopyWhileTheFileStaysTheSame) {
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), touched, 0), 0);
     EXPECT_EQ(Occurrences("2025-03-10T00:00:00").at(0),
               "2025-03-10T09:00:00 2025-03-10T09:00:00 2 [] After!");
+}
+
+// Walks from the same day share what the first found; walks that go on, side by side or past
+// what is shared, still give each occurrence in its place.
+TEST_F(CalendarTest, WalksFromTheSameDayAgreeHoweverFarEachGoes) {
+    WriteDeviceCalendar(IcsCalendar(
+        Event("UID:a\nSUMMARY:Hourly\nDTSTART:20250301T000000\nDURATION:PT30M\nRRULE:FREQ=HOURLY") +
+        Event("UID:b\nSUMMARY:Daily\nDTSTART:20250301T091500\nDURATION:PT1H\nRRULE:FREQ=DAILY")));
+    const std::uint64_t day = LocalFileTime("2025-03-10T00:00:00");
+    auto take = [](platform::Calendar::Walk& walk, std::size_t count) {
+        std::vector<std::string> found;
+        platform::CalendarOccurrence o;
+        while (found.size() < count && walk.Next(o))
+            found.push_back(Describe(o));
+        return found;
+    };
+    auto separate = platform::Calendar::Read(device_.Folder() / "calendar.ics");
+    ASSERT_TRUE(separate.ok());
+    auto expectedWalk = separate->OccurrencesEndingFrom(day);
+    const std::vector<std::string> expected = take(expectedWalk, 2500);
+    ASSERT_EQ(expected.size(), 2500u);
+
+    auto calendar = platform::Calendar::Open();
+    ASSERT_TRUE(calendar.ok());
+    auto first = calendar->OccurrencesEndingFrom(day);
+    auto second = calendar->OccurrencesEndingFrom(day);
+    std::vector<std::string> a = take(first, 3), b = take(second, 1800);
+    std::vector<std::string> rest = take(first, 2497);
+    a.insert(a.end(), rest.begin(), rest.end());
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, std::vector<std::string>(expected.begin(), expected.begin() + 1800));
+    auto third = calendar->OccurrencesEndingFrom(day);
+    EXPECT_EQ(take(third, 2500), expected);
 }
 
 TEST_F(CalendarTest, ImportPutsAWholeCalendarInPlaceAndClearEmptiesIt) {
