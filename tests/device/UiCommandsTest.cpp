@@ -1,5 +1,6 @@
 // ui list|click|select|type|shot against the program's real windows.
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
