@@ -61,7 +61,7 @@ struct Store {
     std::vector<Series> series;   // the recurring appointments
     std::vector<Single> singles;  // the others, in start order (see OccurrenceBefore)
     std::uint64_t longestSingle = 0;
-    std::vector<icaltimezone*> zones;               // the file's own VTIMEZONEs, owned here
+    std::vector<icaltimezone*> zones;        // the file's own VTIMEZONEs, owned here
     mutable std::shared_ptr<WalkMemo> memo;  // of the latest day walked from
 
     std::size_t AppointmentCount() const { return series.size() + singles.size(); }
