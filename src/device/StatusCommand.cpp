@@ -125,10 +125,14 @@ std::string WindowsSummary(std::string& watcher) {
     return std::to_string(topLevel) + summary;
 }
 
+// Labels in one column; the few long ones (named events) stand out of it rather than pushing
+// every value far to the right.
 void Print(const std::vector<StatusLine>& lines) {
+    constexpr std::size_t kMostWidth = 26;
     std::size_t width = 0;
     for (const StatusLine& line : lines)
-        width = std::max(width, line.label.size());
+        if (line.label.size() <= kMostWidth)
+            width = std::max(width, line.label.size());
     for (const StatusLine& line : lines)
         std::printf("%-*s  %s\n", static_cast<int>(width), line.label.c_str(), line.value.c_str());
 }
