@@ -35,13 +35,18 @@ int Encode1252(wchar_t c) {
     return -1;
 }
 
+// Read once per device: a process that changes devices (tests, mxbdevice --device) gets the
+// new device's code page.
 UINT DeviceCodePage() {
-    static UINT codePage = [] {
-        Device* device = Device::Current();
-        long long cp = device ? device->SettingInt("codepage", 1252) : 1252;
-        return cp > 0 ? static_cast<UINT>(cp) : 1252u;
-    }();
-    return codePage;
+    static std::filesystem::path readFrom;
+    static UINT codePage = 1252;
+    Device* device = Device::Current();
+    if (device && device->Folder() != readFrom) {
+        readFrom = device->Folder();
+        long long cp = device->SettingInt("codepage", 1252);
+        codePage = cp > 0 ? static_cast<UINT>(cp) : 1252u;
+    }
+    return device ? codePage : 1252u;
 }
 
 UINT Resolve(UINT codePage) {

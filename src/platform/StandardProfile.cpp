@@ -199,8 +199,10 @@ Status InstallProgramLinks(Device& device, const fs::path& binFolder) {
         return Status::Error("cannot make " + target.string() + ": " + ec.message());
     for (const char* name : {"MXBTools", "MXBToolsShortCut", "MXBMenuShortCut"}) {
         fs::path link = target / (std::string(name) + ".exe");
-        // Made beside and renamed over, so a program that starts meanwhile finds a link.
-        fs::path fresh = target / ("." + std::string(name) + ".link-" + std::to_string(getpid()));
+        // Made beside and renamed over, so a program that starts meanwhile finds a link. The
+        // name is one that folder listings pass over.
+        fs::path fresh =
+            target / (".~mxb.link-" + std::string(name) + "-" + std::to_string(getpid()));
         fs::remove(fresh, ec);
         fs::create_symlink(binFolder / name, fresh, ec);
         if (!ec)

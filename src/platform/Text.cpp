@@ -1,8 +1,9 @@
 #include "platform/Text.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 
 namespace platform {
 
@@ -11,7 +12,8 @@ std::string ToUtf8(std::wstring_view text) {
     out.reserve(text.size());
     for (wchar_t wc : text) {
         auto c = static_cast<char32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -38,7 +40,10 @@ std::wstring FromUtf8(std::string_view text) {
     while (i < text.size()) {
         auto b = static_cast<unsigned char>(text[i]);
         int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        char32_t c = extra == 0   ? b
+                     : extra == 1 ? (b & 0x1F)
+                     : extra == 2 ? (b & 0x0F)
+                                  : (b & 0x07);
         bool valid = extra >= 0;
         for (int k = 1; valid && k <= extra; ++k) {
             if (i + k >= text.size()) {
@@ -52,6 +57,11 @@ std::wstring FromUtf8(std::string_view text) {
             }
             c = (c << 6) | (cont & 0x3F);
         }
+        // Overlong forms, surrogates and code points beyond Unicode are not text: an overlong
+        // "\xC0\x80" must not become a NUL inside a name.
+        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (valid && (c < kLeast[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
+            valid = false;
         if (!valid) {
             out += L'\xFFFD';
             ++i;
@@ -74,7 +84,8 @@ locale_t FoldingLocale() {
 }
 
 wchar_t FoldChar(wchar_t c) {
-    if (c < 0x80) return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
+    if (c < 0x80)
+        return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
     locale_t l = FoldingLocale();
     return l ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), l)) : c;
 }
@@ -83,14 +94,17 @@ wchar_t FoldChar(wchar_t c) {
 
 std::wstring FoldCase(std::wstring_view text) {
     std::wstring out(text);
-    for (auto& c : out) c = FoldChar(c);
+    for (auto& c : out)
+        c = FoldChar(c);
     return out;
 }
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+        if (FoldChar(a[i]) != FoldChar(b[i]))
+            return false;
     return true;
 }
 

@@ -52,6 +52,18 @@ TEST(CodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
     EXPECT_FALSE(usedDefault);
 }
 
+TEST(CodePage, TheDevicesCodePageIsItsSetting) {
+    {
+        mxbtest::TempDevice western;
+        EXPECT_EQ(platform::EncodeAnsi(L"\u20AC"), "\x80");
+    }
+    mxbtest::TempDevice cyrillic;  // the next device: its own code page
+    ASSERT_TRUE(cyrillic.Device().SetSetting("codepage", "1251"));
+    EXPECT_EQ(platform::DecodeAnsi("\xC0"), L"\u0410") << "Cyrillic A";
+    EXPECT_EQ(platform::EncodeAnsi(L"\u0410\u20AC"), "\xC0\x88");
+    EXPECT_EQ(platform::EncodeIn(1252, L"\u0410"), "?") << "a named code page is that one";
+}
+
 TEST(CodePage, SizesAndBuffersFollowThePlatform) {
     mxbtest::TempDevice device;
     const char* text = "Caf\xE9";
