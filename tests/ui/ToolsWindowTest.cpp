@@ -97,7 +97,8 @@ TEST_F(ToolsWindowTest, QuitEndsTheRunAfterApplyingTheCurrentMode) {
     long pid = OpenTools();
     auto applied = [pid] {
         for (const platform::JournalLine& line : platform::ReadJournal(0))
-            if (line.pid == pid && line.operation == "AudioUpdateFromRegistry") return true;
+            if (line.pid == pid && line.operation == "AudioUpdateFromRegistry")
+                return true;
         return false;
     };
     EXPECT_FALSE(applied()) << "nothing is applied while the window is open";
