@@ -37,7 +37,7 @@ int RunRegImport(const Invocation&);
 // StartCommand.cpp
 int RunStart(const Invocation&);
 // Waits for a started process (see WaitForEndOrWatcher) and says how it ended.
-int ReportWait(long pid);
+void ReportWait(long pid);
 // RuntimeCommands.cpp
 int RunSchedule(const Invocation&);
 int RunFire(const Invocation&);

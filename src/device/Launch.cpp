@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/Device.h"
 #include "platform/Process.h"
@@ -95,26 +94,30 @@ platform::Result<long> StartProgram(const std::wstring& devicePath,
     return static_cast<long>(info.dwProcessId);
 }
 
-platform::Result<Ending> WaitForEndOrWatcher(long pid) {
-    // A pidfd tells the end of a process that need not be our child; the window list tells
-    // when it has become the watcher.
+Ending WaitForEndOrWatcher(long pid) {
+    // A pidfd tells the end of a process that need not be this one's child at once; without
+    // one (an old kernel) the process is looked at between two looks at the window list.
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
     if (pidfd < 0 && errno == ESRCH)
         return Ending::Ended;
-    if (pidfd < 0)
-        return platform::Status::Error(std::string("cannot watch the process: ") +
-                                       std::strerror(errno));
     for (;;) {
-        pollfd ready{pidfd, POLLIN, 0};
-        int n = poll(&ready, 1, 25);
-        if (n > 0 || !platform::ProcessAlive(pid)) {
-            close(pidfd);
+        bool ended = !platform::ProcessAlive(pid);
+        if (pidfd >= 0) {
+            pollfd ready{pidfd, POLLIN, 0};
+            ended = poll(&ready, 1, 25) > 0 || ended;
+        } else if (!ended) {
+            usleep(25 * 1000);
+        }
+        if (ended) {
+            if (pidfd >= 0)
+                close(pidfd);
             // Reaps it when it was this process's child; does nothing otherwise.
             waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
             return Ending::Ended;
         }
         if (OwnsWatcherWindow(pid)) {
-            close(pidfd);
+            if (pidfd >= 0)
+                close(pidfd);
             return Ending::BecameWatcher;
         }
     }

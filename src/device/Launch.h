@@ -21,6 +21,6 @@ enum class Ending { Ended, BecameWatcher };
 
 // Waits until the process has ended or owns a window titled "MXBWnd": a run that becomes the
 // watcher stays in the watcher's loop, so its end is that moment.
-platform::Result<Ending> WaitForEndOrWatcher(long pid);
+Ending WaitForEndOrWatcher(long pid);
 
 }  // namespace mxbdevice

@@ -42,8 +42,7 @@ int RunFire(const Invocation&) {
     }
     std::fflush(stdout);
     for (long pid : started)
-        if (int code = ReportWait(pid); code != kExitOk)
-            return code;
+        ReportWait(pid);
     return kExitOk;
 }
 

@@ -10,16 +10,12 @@
 
 namespace mxbdevice {
 
-int ReportWait(long pid) {
-    auto ending = WaitForEndOrWatcher(pid);
-    if (!ending)
-        return Fail(ending.message());
-    if (ending.value() == Ending::Ended) {
+void ReportWait(long pid) {
+    if (WaitForEndOrWatcher(pid) == Ending::Ended) {
         std::printf("process %ld ended\n", pid);
     } else {
         std::printf("process %ld is the watcher now (\"MXBWnd\")\n", pid);
     }
-    return kExitOk;
 }
 
 int RunStart(const Invocation& in) {
@@ -34,7 +30,9 @@ int RunStart(const Invocation& in) {
         return Fail(pid.message());
     std::printf("started %s as process %ld\n", platform::ToUtf8(program).c_str(), pid.value());
     std::fflush(stdout);
-    return in.Has("--wait") ? ReportWait(pid.value()) : kExitOk;
+    if (in.Has("--wait"))
+        ReportWait(pid.value());
+    return kExitOk;
 }
 
 }  // namespace mxbdevice
