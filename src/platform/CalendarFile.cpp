@@ -294,6 +294,25 @@ RawEvent ReadEvent(icalcomponent* event) {
     return raw;
 }
 
+// libical opens the system's zone file of a name it does not list, by joining the name to the
+// zone folder: a TZID from the file must not lead that path out of the folder (to a terminal
+// or a pipe that would never answer). Zone names are printable words joined by "/".
+bool NamesSystemZone(std::string_view tzid) {
+    if (tzid.empty())
+        return false;
+    for (char c : tzid)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E ||
+            c == '\\')
+            return false;
+    for (std::size_t begin = 0; begin <= tzid.size();) {
+        std::size_t slash = std::min(tzid.find('/', begin), tzid.size());
+        if (tzid.substr(begin, slash - begin) == "..")
+            return false;
+        begin = slash + 1;
+    }
+    return true;
+}
+
 // The file's own zones, by TZID within each VCALENDAR, and over the whole file for events
 // whose VCALENDAR lacks one.
 class ZoneBook {
@@ -331,9 +350,12 @@ class ZoneBook {
             return it->second;
         if (auto it = system_.find(tzid); it != system_.end())
             return it->second;
-        icaltimezone* zone = icaltimezone_get_builtin_timezone(tzid.c_str());
-        if (!zone)
-            zone = icaltimezone_get_builtin_timezone_from_tzid(tzid.c_str());
+        icaltimezone* zone = nullptr;
+        if (NamesSystemZone(tzid)) {
+            zone = icaltimezone_get_builtin_timezone(tzid.c_str());
+            if (!zone)
+                zone = icaltimezone_get_builtin_timezone_from_tzid(tzid.c_str());
+        }
         system_.emplace(tzid, zone);
         return zone;
     }

@@ -91,6 +91,11 @@ TEST_F(CalendarTest, GivesTheOccurrencesThatTheFileDescribes) {
                "DTEND;TZID=Mars/Olympus Mons:20250310T100000"),
          "2025-03-10T00:00:00",
          {"2025-03-10T09:00:00 2025-03-10T10:00:00 2 [] A"}},
+        {"a TZID that climbs out of the system's zone folder is not looked up there",
+         Event("UID:a\nSUMMARY:A\nDTSTART;TZID=../../../../../../../../usr/share/zoneinfo/America/"
+               "New_York:20250310T090000"),
+         "2025-03-10T00:00:00",
+         {"2025-03-10T09:00:00 2025-03-10T09:00:00 2 [] A"}},
         {"a floating time is local time",
          Event("UID:a\nSUMMARY:A\nDTSTART:20250310T090000\nDTEND:20250310T100000"),
          "2025-03-10T00:00:00",
