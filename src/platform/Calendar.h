@@ -49,7 +49,9 @@ class OccurrenceWalk;
 
 // Occurrences are given up to this far after the point a question starts from. Rules whose
 // next instance lies further away (or never comes) end there, so no rule can make a question
-// run without end.
+// run without end. Two more bounds keep odd rules cheap: a rule that repeats by the hour or
+// more often is followed for at most 20,000 of its steps past that point, and no rule gives a
+// question more than 100,000 instances (a COUNT rule counted from its first).
 constexpr int kCalendarHorizonYears = 10;
 
 // A snapshot of the device's calendar. Cheap to copy; a snapshot stays as it was when the file
