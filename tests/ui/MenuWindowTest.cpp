@@ -123,3 +123,26 @@ TEST_F(MenuWindowTest, QuitAndCloseEndTheWindowWithoutWritingAnything) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuWindowTest, SettingsOpensTheToolsWindowAndAppliesTheCurrentModeAfterIt) {
+    const std::string before = uitest::GlobalFileText();
+    long pid = runs.Start({L"Menu"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+    ASSERT_EQ(uitest::Ui({"click", "MXBMenu", "Settings"}).exitCode, 0);
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
+    EXPECT_FALSE(IsWindowVisible(FindWindowW(nullptr, L"MXBMenu")))
+        << "the menu is hidden meanwhile";
+
+    ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Quit"}).exitCode, 0);
+    ASSERT_TRUE(runs.WaitForEnd(pid));
+    EXPECT_EQ(uitest::GlobalFileText(), before) << "Settings writes nothing there itself";
+    bool applied = false;
+    for (const platform::JournalLine& line : platform::ReadJournal(0))
+        if (line.pid == pid && line.operation == "AudioUpdateFromRegistry")
+            applied = true;
+    EXPECT_TRUE(applied);
+}
+
+}  // namespace
