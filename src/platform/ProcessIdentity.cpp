@@ -1,11 +1,14 @@
 #include "platform/ProcessIdentity.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -49,11 +52,53 @@ std::uint64_t OwnStartTime() {
     return start;
 }
 
+namespace {
+
+// A process that was seen alive once is watched through a pidfd from then on: asking it is one
+// poll(2), where reading /proc costs an open, a read and a close, and the window list asks for
+// the owner of every window it reads.
+struct Watched {
+    long pid;
+    std::uint64_t start;
+    int fd;
+};
+
+std::vector<Watched>& WatchedProcesses() {
+    static std::vector<Watched> watched;
+    return watched;
+}
+
+constexpr std::size_t kMaxWatched = 64;
+
+}  // namespace
+
 bool SameProcessAlive(long pid, std::uint64_t startTime) {
     if (pid == getpid())
         return startTime == OwnStartTime();
+    auto& watched = WatchedProcesses();
+    for (auto it = watched.begin(); it != watched.end(); ++it) {
+        if (it->pid != pid || it->start != startTime)
+            continue;
+        pollfd p{it->fd, POLLIN, 0};
+        if (poll(&p, 1, 0) == 0)
+            return true;
+        // Readable: the process has ended (a zombie counts as ended).
+        close(it->fd);
+        watched.erase(it);
+        return false;
+    }
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    // The start time is read after the pidfd is open, so both are of the same process.
     auto now = ProcessStartTime(pid);
-    return now && *now == startTime;
+    bool alive = now && *now == startTime;
+    if (fd < 0)
+        return alive;
+    if (!alive || watched.size() >= kMaxWatched) {
+        close(fd);
+        return alive;
+    }
+    watched.push_back({pid, startTime, fd});
+    return true;
 }
 
 }  // namespace platform

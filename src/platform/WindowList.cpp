@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/ProcessIdentity.h"
 #include "platform/WindowsInternal.h"
 
@@ -9,8 +11,10 @@ namespace platform::detail {
 
 namespace {
 
-constexpr const char* kColumns =
-    "id, pid, pid_start, class, title, parent, visible, claimed, left, top, right, bottom, z";
+// Literals all of them, not strings built at run time: statements are cached by their text's
+// address, and windows are still removed while the process ends, when built strings may be gone.
+#define MXB_WINDOW_COLUMNS \
+    "id, pid, pid_start, class, title, parent, visible, claimed, left, top, right, bottom, z"
 
 WindowRow ReadRow(const Statement& st) {
     WindowRow row;
@@ -57,21 +61,33 @@ void DeleteOwner(Database& db, long pid, std::uint64_t start) {
     });
 }
 
-void PurgeDeadOwners(Database& db) {
-    struct Owner {
-        long pid;
-        std::uint64_t start;
-    };
-    std::vector<Owner> dead;
-    auto& st = db.Prepare("SELECT DISTINCT pid, pid_start FROM windows");
-    while (st.Step()) {
-        Owner o{static_cast<long>(st.Int(0)), static_cast<std::uint64_t>(st.Int(1))};
-        if (!SameProcessAlive(o.pid, o.start))
-            dead.push_back(o);
+// Takes the windows of owners that have ended out of rows read from the list, and out of the
+// list itself (with whatever hangs below them); true when there were any.
+bool DropDeadOwners(Database& db, std::vector<WindowRow>& rows) {
+    std::vector<std::pair<long, std::uint64_t>> dead;
+    for (const WindowRow& row : rows) {
+        std::pair<long, std::uint64_t> owner{row.pid, row.start};
+        if (std::find(dead.begin(), dead.end(), owner) == dead.end() &&
+            !SameProcessAlive(row.pid, row.start))
+            dead.push_back(owner);
     }
+    if (dead.empty())
+        return false;
+    for (const auto& [pid, start] : dead)
+        DeleteOwner(db, pid, start);
+    std::erase_if(rows, [&](const WindowRow& row) {
+        return std::find(dead.begin(), dead.end(), std::make_pair(row.pid, row.start)) !=
+               dead.end();
+    });
+    return true;
+}
+
+std::vector<WindowRow> Query(Statement& st) {
+    std::vector<WindowRow> rows;
+    while (st.Step())
+        rows.push_back(ReadRow(st));
     st.Reset();
-    for (const Owner& o : dead)
-        DeleteOwner(db, o.pid, o.start);
+    return rows;
 }
 
 }  // namespace
@@ -110,8 +126,7 @@ std::optional<WindowRow> FindRow(std::int64_t id) {
     Database* db = Db();
     if (!db || id <= 0)
         return std::nullopt;
-    static const std::string sql = std::string("SELECT ") + kColumns + " FROM windows WHERE id = ?";
-    auto& st = db->Prepare(sql.c_str());
+    auto& st = db->Prepare("SELECT " MXB_WINDOW_COLUMNS " FROM windows WHERE id = ?");
     st.Bind(1, id);
     std::optional<WindowRow> row;
     if (st.Step())
@@ -125,32 +140,26 @@ std::optional<WindowRow> FindRow(std::int64_t id) {
 }
 
 std::vector<WindowRow> LiveRows() {
-    std::vector<WindowRow> rows;
     Database* db = Db();
     if (!db)
-        return rows;
-    PurgeDeadOwners(*db);
-    static const std::string sql = std::string("SELECT ") + kColumns + " FROM windows";
-    auto& st = db->Prepare(sql.c_str());
-    while (st.Step())
-        rows.push_back(ReadRow(st));
-    st.Reset();
+        return {};
+    auto read = [&] { return Query(db->Prepare("SELECT " MXB_WINDOW_COLUMNS " FROM windows")); };
+    std::vector<WindowRow> rows = read();
+    // Windows of other processes below an ended one went with it: read again.
+    if (DropDeadOwners(*db, rows))
+        rows = read();
     return rows;
 }
 
 std::vector<WindowRow> ChildRows(std::int64_t parent) {
-    std::vector<WindowRow> rows;
     Database* db = Db();
     if (!db)
-        return rows;
-    PurgeDeadOwners(*db);
-    static const std::string sql =
-        std::string("SELECT ") + kColumns + " FROM windows WHERE parent = ? ORDER BY z DESC";
-    auto& st = db->Prepare(sql.c_str());
+        return {};
+    auto& st =
+        db->Prepare("SELECT " MXB_WINDOW_COLUMNS " FROM windows WHERE parent = ? ORDER BY z DESC");
     st.Bind(1, parent);
-    while (st.Step())
-        rows.push_back(ReadRow(st));
-    st.Reset();
+    std::vector<WindowRow> rows = Query(st);
+    DropDeadOwners(*db, rows);
     return rows;
 }
 
@@ -158,20 +167,21 @@ std::int64_t SiblingId(const WindowRow& of, UINT command) {
     Database* db = Db();
     if (!db)
         return 0;
-    PurgeDeadOwners(*db);
     const char* sql = nullptr;
     switch (command) {
         case GW_HWNDFIRST:
-            sql = "SELECT id FROM windows WHERE parent = ?1 ORDER BY z DESC LIMIT 1";
+            sql = "SELECT " MXB_WINDOW_COLUMNS " FROM windows WHERE parent = ?1 ORDER BY z DESC";
             break;
         case GW_HWNDLAST:
-            sql = "SELECT id FROM windows WHERE parent = ?1 ORDER BY z ASC LIMIT 1";
+            sql = "SELECT " MXB_WINDOW_COLUMNS " FROM windows WHERE parent = ?1 ORDER BY z ASC";
             break;
         case GW_HWNDNEXT:
-            sql = "SELECT id FROM windows WHERE parent = ?1 AND z < ?2 ORDER BY z DESC LIMIT 1";
+            sql = "SELECT " MXB_WINDOW_COLUMNS
+                  " FROM windows WHERE parent = ?1 AND z < ?2 ORDER BY z DESC";
             break;
         case GW_HWNDPREV:
-            sql = "SELECT id FROM windows WHERE parent = ?1 AND z > ?2 ORDER BY z ASC LIMIT 1";
+            sql = "SELECT " MXB_WINDOW_COLUMNS
+                  " FROM windows WHERE parent = ?1 AND z > ?2 ORDER BY z ASC";
             break;
         default:
             return 0;
@@ -180,8 +190,18 @@ std::int64_t SiblingId(const WindowRow& of, UINT command) {
     st.Bind(1, of.parent);
     if (command == GW_HWNDNEXT || command == GW_HWNDPREV)
         st.Bind(2, of.z);
-    std::int64_t id = st.Step() ? st.Int(0) : 0;
+    // The nearest sibling whose owner lives; the ones passed over on the way are removed.
+    std::vector<WindowRow> passed;
+    std::int64_t id = 0;
+    while (!id && st.Step()) {
+        WindowRow row = ReadRow(st);
+        if (SameProcessAlive(row.pid, row.start))
+            id = row.id;
+        else
+            passed.push_back(row);
+    }
     st.Reset();
+    DropDeadOwners(*db, passed);
     return id;
 }
 
@@ -190,15 +210,11 @@ std::vector<WindowRow> Subtree(std::int64_t id) {
     Database* db = Db();
     if (!db)
         return rows;
-    static const std::string sql =
-        std::string(
-            "WITH RECURSIVE below(id, depth) AS (SELECT ?, 0 UNION ALL SELECT w.id, below.depth + "
-            "1 "
-            "FROM windows w JOIN below ON w.parent = below.id) SELECT ") +
-        "w.id, w.pid, w.pid_start, w.class, w.title, w.parent, w.visible, w.claimed, w.left, "
-        "w.top, w.right, "
-        "w.bottom, w.z FROM windows w JOIN below USING(id) ORDER BY below.depth, w.z DESC";
-    auto& st = db->Prepare(sql.c_str());
+    auto& st = db->Prepare(
+        "WITH RECURSIVE below(id, depth) AS (SELECT ?, 0 UNION ALL SELECT w.id, below.depth + 1 "
+        "FROM windows w JOIN below ON w.parent = below.id) SELECT w.id, w.pid, w.pid_start, "
+        "w.class, w.title, w.parent, w.visible, w.claimed, w.left, w.top, w.right, w.bottom, w.z "
+        "FROM windows w JOIN below USING(id) ORDER BY below.depth, w.z DESC");
     st.Bind(1, id);
     while (st.Step())
         rows.push_back(ReadRow(st));

@@ -54,6 +54,8 @@ std::string PostFrame(HWND window, UINT message) {
 
 TEST(EndpointTest, AProcessListensFromItsFirstWindowUntilItEnds) {
     TempDevice device;
+    // What every run of the program does, window or not: look for the watcher's window.
+    EXPECT_EQ(FindWindowW(nullptr, L"MXBWnd"), nullptr);
     EXPECT_FALSE(fs::exists(SocketOf(device, getpid()))) << "a run without windows has no endpoint";
     PeerProcess peer({"window", "Peer", "post", "Peer", "0x503", "0", "0", "loop"});
     EXPECT_EQ(peer.Wait(), 0);
