@@ -31,6 +31,7 @@ ULONGLONG StartOfYear(ULONGLONG localFileTime) {
 int OpenCalendarConnection(CalendarConnection* holder) {
     if (!holder)
         return 0;
+    CloseCalendarConnection(holder);  // a holder holds one connection at a time
     auto calendar = platform::Calendar::Open();
     if (!calendar)
         return 0;
