@@ -1,4 +1,130 @@
 #include "apply/ApplyMode.h"
 
-// FIXME: arrives with the apply / automatic-switching work
-void ApplyMode(const std::wstring&) {}
+#include "apply/Backlight.h"
+#include "apply/Bluetooth.h"
+#include "apply/Flags.h"
+#include "apply/ModeCall.h"
+#include "apply/Power.h"
+#include "apply/Radio.h"
+#include "apply/Ring.h"
+#include "apply/Screen.h"
+#include "apply/Volumes.h"
+#include "core/Decimal.h"
+#include "core/SettingsFile.h"
+#include "core/SimCode.h"
+#include "platform/Database.h"
+#include "platform/Events.h"
+#include "platform/Process.h"
+#include "platform/Sound.h"
+#include "platform/Telephony.h"
+
+namespace {
+
+// The backlight driver and the power manager wait on these to read their settings again.
+void SignalNamedEvent(const wchar_t* name) {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name);
+    if (!event)
+        return;
+    SetEvent(event);
+    CloseHandle(event);
+}
+
+void PlayModeSound(const std::wstring& sound) {
+    if (!sound.empty())
+        PlaySoundW(sound.c_str(), nullptr, SND_ASYNC);
+}
+
+void ApplyScreenState(const std::wstring& text) {
+    if (text.empty())
+        return;
+    int value = DecimalValue(text);
+    switch (ScreenActionOf(value)) {
+        case ScreenAction::Power:
+            SetScreenPower(value);
+            break;
+        case ScreenAction::Orientation:
+            SetScreenOrientation(value);
+            break;
+        case ScreenAction::None:
+            break;
+    }
+}
+
+void StartModeProgram(const std::wstring& program) {
+    if (program.empty())
+        return;
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                       nullptr, nullptr, nullptr, &started)) {
+        CloseHandle(started.hProcess);
+        CloseHandle(started.hThread);
+    }
+}
+
+void ApplyRadio(const SettingsFile& mode) {
+    int radio = NumberValue(mode, L"Radio State");
+    if (radio != 0 && radio != 1)
+        return;  // 2: no change
+    std::wstring code = UnsealSimCode(mode.Lookup(L"Sim Code"));
+    ApplyRadioState(radio == 1 ? LINEEQUIPSTATE_FULL : LINEEQUIPSTATE_MINIMUM, code);
+    code.assign(code.size(), L'\0');
+}
+
+}  // namespace
+
+void ApplyMode(const std::wstring& path) {
+    SettingsFile mode;
+    mode.Load(path);  // a file that does not load is empty: every flag reads 0
+    // One apply is one durable transaction of the device, committed early only where the apply
+    // waits for another process.
+    platform::WriteBatch batch;
+
+    if (CategoryOn(mode, L"EnableVolume")) {
+        ApplySystemVolume(NumberValue(mode, L"System Volume"));
+        ApplyPhoneVolume(NumberValue(mode, L"Phone Volume"));
+        ApplySpeakerVolume(NumberValue(mode, L"Speaker Volume"));
+    }
+    if (CategoryOn(mode, L"EnableRing")) {
+        ApplyRingMode(mode.Lookup(L"Ring Mode"));
+        ApplyRingTone(mode.Lookup(L"Ring Tone"));
+        int pickUp = NumberValue(mode, L"AutoPickUp");
+        ApplyAutoPickUp(pickUp, NumberValue(mode, L"NbRingPickUp"));
+    }
+    bool sounds = CategoryOn(mode, L"Enablesound");
+    if (sounds)
+        ApplySoundMask(NumberValue(mode, L"Sound"));
+    bool radio = CategoryOn(mode, L"EnableRadioBT");
+    if (radio) {
+        SetBluetoothState(std::to_wstring(NumberValue(mode, L"BT State")));
+        ApplyHeadsetState(NumberValue(mode, L"Headset State"));
+    }
+    bool battery = CategoryOn(mode, L"EnableBckLightBatt");
+    if (battery)
+        for (const BacklightSetting& backlight : kBatteryBacklight)
+            ApplyBacklightSetting(backlight, NumberValue(mode, backlight.setting.modeKey));
+    bool external = CategoryOn(mode, L"EnableBckLightAC");
+    if (external)
+        for (const BacklightSetting& backlight : kExternalBacklight)
+            ApplyBacklightSetting(backlight, NumberValue(mode, backlight.setting.modeKey));
+    bool power = CategoryOn(mode, L"EnablePower");
+    if (power)
+        for (const DwordSetting& timeout : kSuspendTimeouts)
+            WriteSetting(timeout, NumberValue(mode, timeout.modeKey));
+    // The volumes and the sound mask written above take effect only once the audio system
+    // reads them again.
+    if (sounds)
+        AudioUpdateFromRegistry();
+    if (battery || external)
+        SignalNamedEvent(L"BackLightChangeEvent");
+    if (power)
+        SignalNamedEvent(L"PowerManager/ReloadActivityTimeouts");
+    if (CategoryOn(mode, L"EnableProgramRun")) {
+        PlayModeSound(mode.Lookup(L"ModeSound"));
+        ApplyScreenState(mode.Lookup(L"ScreenState"));
+        PlaceModeCall(mode.Lookup(L"PhoneNumber"));
+        StartModeProgram(mode.Lookup(L"ProgramToRun"));
+    }
+    if (radio)
+        ApplyRadio(mode);
+    mode.Release();
+}

@@ -1,0 +1,46 @@
+#include "apply/RegistryWrite.h"
+
+#include <string>
+
+namespace {
+
+RegWrite WriteValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD type,
+                    const BYTE* data, DWORD size) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
+        return RegWrite::NoKey;
+    LONG result = RegSetValueExW(opened, name, 0, type, data, size);
+    RegCloseKey(opened);
+    return result == ERROR_SUCCESS ? RegWrite::Written : RegWrite::Failed;
+}
+
+}  // namespace
+
+RegWrite WriteDwordValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD value) {
+    return WriteValue(root, key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                      sizeof value);
+}
+
+RegWrite WriteTextValue(HKEY root, const wchar_t* key, const wchar_t* name,
+                        std::wstring_view text) {
+    std::wstring data(text);
+    return WriteValue(root, key, name, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                      static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+DWORD ReadDwordValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD fallback) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+        return fallback;
+    DWORD type = REG_NONE;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    LONG result =
+        RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(opened);
+    return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value ? value : fallback;
+}
+
+RegWrite WriteSetting(const DwordSetting& setting, int number) {
+    return WriteDwordValue(setting.root, setting.key, setting.value, static_cast<DWORD>(number));
+}
