@@ -258,5 +258,10 @@ DWORD GetTickCount() {
 }
 
 void Sleep(DWORD milliseconds) {
+    // A process sleeps while it waits for another one (a stack coming up, a peer's answer),
+    // which may have to write to the device meanwhile: what a write batch holds is committed
+    // first.
+    if (platform::Device* device = platform::Device::Current())
+        device->Db().FlushBatch();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
