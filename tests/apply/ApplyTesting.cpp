@@ -1,0 +1,114 @@
+#include "ApplyTesting.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ModeFiles.h"
+#include "core/RegistryValues.h"
+#include "core/SettingsFile.h"
+#include "platform/Files.h"
+#include "platform/Journal.h"
+#include "platform/StatusLine.h"
+#include "platform/Telephony.h"
+
+namespace applytest {
+
+std::wstring WriteModeFile(int number, const KeyValues& values, const std::wstring& sections) {
+    std::wstring text = L"<Mode>\n";
+    for (const auto& [key, value] : values)
+        text += L"\t<" + key + L" : " + value + L">\n";
+    text += sections + L"<\\Mode>";
+    CreateDirectoryW(ModesFolder().c_str(), nullptr);
+    SettingsFile mode;
+    mode.Load(ModeFilePath(number));
+    mode.Text() = text;
+    mode.Save();
+    return ModeFilePath(number);
+}
+
+KeyValues AllFlags(const wchar_t* value) {
+    KeyValues flags;
+    for (const wchar_t* flag :
+         {L"EnableVolume", L"EnableRing", L"EnableNotifs", L"EnableRadioBT", L"Enablesound",
+          L"EnableProgramRun", L"EnableBckLightBatt", L"EnableBckLightAC", L"EnablePower"})
+        flags.emplace_back(flag, value);
+    return flags;
+}
+
+std::optional<DWORD> RegDword(HKEY root, const wchar_t* key, const wchar_t* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0, value = 0, size = sizeof value;
+    LONG rc =
+        RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(opened);
+    if (rc != ERROR_SUCCESS || type != REG_DWORD)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::wstring> RegText(HKEY root, const wchar_t* key, const wchar_t* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    bool present =
+        RegQueryValueExW(opened, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    std::wstring text = QueryTextValue(opened, name);
+    RegCloseKey(opened);
+    return present ? std::optional<std::wstring>(text) : std::nullopt;
+}
+
+void SetRegDword(HKEY root, const wchar_t* key, const wchar_t* name, DWORD value) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(opened, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                             sizeof value),
+              ERROR_SUCCESS);
+    RegCloseKey(opened);
+}
+
+void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* name) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, &opened), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(opened, name), ERROR_SUCCESS);
+    RegCloseKey(opened);
+}
+
+std::int64_t JournalEnd() {
+    auto lines = platform::ReadJournal(0);
+    return lines.empty() ? 0 : lines.back().seq;
+}
+
+std::vector<std::string> JournalSince(std::int64_t seq) {
+    std::vector<std::string> lines;
+    for (const auto& line : platform::ReadJournal(seq))
+        lines.push_back(line.operation + " " + line.arguments);
+    return lines;
+}
+
+std::string ServiceStatus(const std::string& label) {
+    for (const auto& line : platform::DeviceServicesStatus())
+        if (line.label == label)
+            return line.value;
+    return "<no line " + label + ">";
+}
+
+void SetRadio(DWORD equipState) {
+    HLINEAPP app = nullptr;
+    DWORD devices = 0;
+    auto ignore = [](DWORD, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) {};
+    ASSERT_EQ(lineInitialize(&app, nullptr, ignore, L"test", &devices), 0);
+    DWORD version = 0;
+    LINEEXTENSIONID extension{};
+    ASSERT_EQ(lineNegotiateAPIVersion(app, 0, 0x00010004, 0x00020000, &version, &extension), 0);
+    HLINE line = nullptr;
+    ASSERT_EQ(lineOpen(app, 0, &line, version, 0, 0, LINECALLPRIVILEGE_OWNER,
+                       LINEMEDIAMODE_INTERACTIVEVOICE, nullptr),
+              0);
+    EXPECT_EQ(lineSetEquipmentState(line, equipState), 0);
+    lineClose(line);
+    lineShutdown(app);
+}
+
+}  // namespace applytest

@@ -1,0 +1,39 @@
+// What the tests of applying a mode share: mode files written on the test device, the device's
+// registry values, and the journal lines an apply leaves.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Registry.h"
+
+namespace applytest {
+
+using KeyValues = std::vector<std::pair<std::wstring, std::wstring>>;
+
+// Writes "<AppFolder>\MXBModes\MXBMode<number>.txt" with these value lines and the given
+// notification sections (already in their text form), and gives its path.
+std::wstring WriteModeFile(int number, const KeyValues& values, const std::wstring& sections = {});
+
+// Every category flag at value, "EnableNotifs" included.
+KeyValues AllFlags(const wchar_t* value);
+
+std::optional<DWORD> RegDword(HKEY root, const wchar_t* key, const wchar_t* name);
+std::optional<std::wstring> RegText(HKEY root, const wchar_t* key, const wchar_t* name);
+void SetRegDword(HKEY root, const wchar_t* key, const wchar_t* name, DWORD value);
+void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* name);
+
+// The newest journal line's number, and the lines after one as "OPERATION ARGUMENTS".
+std::int64_t JournalEnd();
+std::vector<std::string> JournalSince(std::int64_t seq);
+
+// The value of one line of the device services' status ("Screen power" gives "on").
+std::string ServiceStatus(const std::string& label);
+
+// Puts the radio in an equipment state, as a person with the phone's own settings would.
+void SetRadio(DWORD equipState);
+
+}  // namespace applytest

@@ -1,0 +1,208 @@
+// "SetMode" run as the real program on a standard test device: what the phone is set to, the
+// order in which it got there, and who was told.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ApplyTesting.h"
+#include "core/FirstRun.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "device/ToolSupport.h"
+#include "platform/Bluetooth.h"
+#include "platform/Events.h"
+#include "platform/Journal.h"
+#include "platform/Registry.h"
+#include "platform/Telephony.h"
+#include "platform/Text.h"
+
+namespace {
+
+using applytest::RegDword;
+using applytest::RegText;
+using applytest::ServiceStatus;
+
+class SetModeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureFirstRunFiles();
+        // Without watch options the run ends instead of becoming the watcher.
+        SettingsFile global;
+        global.Load(GlobalSettingsPath());
+        global.Update(L"WatchCalendar", L"0");
+        global.Update(L"WatchPhone", L"0");
+        global.Save();
+        applytest::SetRadio(LINEEQUIPSTATE_MINIMUM);
+    }
+
+    // Runs the program and gives the journal lines of its process.
+    static std::vector<platform::JournalLine> SetMode(const char* mode) {
+        std::int64_t since = applytest::JournalEnd();
+        mxbtest::RunResult run = mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), {"SetMode", mode});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        std::vector<platform::JournalLine> lines;
+        long program = 0;
+        for (const auto& line : platform::ReadJournal(since)) {
+            // The program is the process that writes the registry; others only receive.
+            if (!program && line.operation == "RegSetValueExW")
+                program = line.pid;
+            lines.push_back(line);
+        }
+        std::vector<platform::JournalLine> own;
+        for (const auto& line : lines)
+            if (line.pid == program)
+                own.push_back(line);
+        return own;
+    }
+
+    mxbtest::TempDevice device_;
+};
+
+// A journal line in short: the operation and, for a registry write, the value's name.
+std::string Step(const platform::JournalLine& line) {
+    if (line.operation != "RegSetValueExW")
+        return line.operation;
+    std::size_t name = line.arguments.find(' ') + 1;
+    return line.arguments.substr(name, line.arguments.find(' ', name) - name);
+}
+
+TEST_F(SetModeTest, QuietSwitchesTheStandardPhone) {
+    auto journal = SetMode("2");
+    const HKEY cu = HKEY_CURRENT_USER;
+    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Volume", L"Volume"), 0x66666666u);
+    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Volume", L"Ringer"), 0x66666666u);
+    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\SoundCategories\\Ring", L"InitVol"), 2u);
+    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Phone", L"Vol"), 0x6666u);
+    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Phone", L"Ringer"), 0x6666u);
+    EXPECT_EQ(ServiceStatus("Phone device 0"), "\"Cellular Phone\", handset volume 0x6666");
+    EXPECT_EQ(ServiceStatus("Wave volume"), "0x66666666");
+    EXPECT_EQ(RegText(cu, L"\\ControlPanel\\Sounds\\RingTone0", L"Script"), L"v3w3apw3r");
+    EXPECT_EQ(RegText(cu, L"\\ControlPanel\\Sounds\\RingTone0", L"Sound"), L"mystic ");
+    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\AutoPickUp", L"Ring"), 3u);
+    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\AutoPickUp", L"AutoPickUp"), 0u);
+    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Volume", L"Mute"), 7u);
+    struct Backlight {
+        const wchar_t* value;
+        DWORD expected;
+    };
+    for (const Backlight& b : {Backlight{L"BacklightOnTap", 1},
+                               {L"BatteryTimeoutUnchecked", 0},
+                               {L"BatteryTimeout", 240},
+                               {L"BrightNess", 6},
+                               {L"OnOffBatt", 1},
+                               {L"ACBacklightOnTap", 1},
+                               {L"ACTimeoutUnchecked", 0},
+                               {L"ACTimeout", 240},
+                               {L"ACBrightNess", 6},
+                               {L"OnOffAC", 1}}) {
+        SCOPED_TRACE(platform::ToUtf8(b.value));
+        EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\BackLight", b.value), b.expected);
+    }
+    const wchar_t* timeouts = L"\\System\\CurrentControlSet\\Control\\Power\\Timeouts";
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, timeouts, L"BattSuspendTimeout"), 120u);
+    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, timeouts, L"ACSuspendTimeout"), 300u);
+    EXPECT_EQ(platform::NamedEventSignals(L"BackLightChangeEvent"), 1);
+    EXPECT_EQ(platform::NamedEventSignals(L"PowerManager/ReloadActivityTimeouts"), 1);
+    EXPECT_EQ(ServiceStatus("Radio"), "FULL (on)");
+    EXPECT_EQ(ServiceStatus("Network registration"), "registered, automatic");
+    EXPECT_EQ(ServiceStatus("Bluetooth (platform stack)"), "off");
+
+    // Every kind the mode has a section for, which a first-run mode has for each kind with a
+    // long enough name but the phone's ring, has the mode's settings now.
+    auto kinds = platform::RegistrySubkeys(
+        device_.Device(),
+        platform::ParseRegistryPath(L"HKCU\\ControlPanel\\Notifications").value());
+    ASSERT_TRUE(kinds);
+    int set = 0;
+    for (const std::wstring& kind : kinds.value()) {
+        std::wstring key = L"\\ControlPanel\\Notifications\\" + kind;
+        std::wstring name = *RegText(cu, key.c_str(), L"");
+        if (kind == L"Phone" || name.size() <= 5)
+            continue;
+        SCOPED_TRACE(platform::ToUtf8(name));
+        EXPECT_EQ(RegDword(cu, key.c_str(), L"Options"), 0x40000008u);
+        EXPECT_EQ(RegDword(cu, key.c_str(), L"Duration"), 10u);
+        ++set;
+    }
+    EXPECT_EQ(set, 7);
+
+    std::vector<std::string> steps;
+    for (const auto& line : journal)
+        steps.push_back(Step(line));
+    std::vector<std::string> expected = {"Volume",
+                                         "waveOutSetVolume",
+                                         "Ringer",
+                                         "InitVol",
+                                         "Vol",
+                                         "Ringer",
+                                         "phoneSetVolume",
+                                         "Script",
+                                         "Sound",
+                                         "Ring",
+                                         "AutoPickUp",
+                                         "Mute",
+                                         "AudioUpdateFromRegistry",
+                                         "BthSetMode",
+                                         "ON",
+                                         "BacklightOnTap",
+                                         "BatteryTimeoutUnchecked",
+                                         "BatteryTimeout",
+                                         "BrightNess",
+                                         "OnOffBatt",
+                                         "ACBacklightOnTap",
+                                         "ACTimeoutUnchecked",
+                                         "ACTimeout",
+                                         "ACBrightNess",
+                                         "OnOffAC",
+                                         "BattSuspendTimeout",
+                                         "ACSuspendTimeout",
+                                         "AudioUpdateFromRegistry",
+                                         "SetEvent",
+                                         "SetEvent",
+                                         "lineSetEquipmentState",
+                                         "SimUnlockPhone",
+                                         "lineRegister"};
+    for (int kind = 0; kind < 7; ++kind)
+        for (const char* value : {"Options", "Duration", "Wave"})
+            expected.push_back(value);
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(SetModeTest, TheTodayItemHearsOfEverySetModeAndALookAlikeTrayOfNone) {
+    mxbtest::Background today({"window", "Some MXBTODAY item"});
+    mxbtest::Background lookAlike({"window", "MXBTray x"});
+    mxbtest::Background screen({"window", "Today screen"});
+    ASSERT_TRUE(mxbtest::WaitFor([] { return mxbtest::WindowOwner(L"Today screen") != 0; }));
+    mxbtest::Background nested({"window", "mxbToday in a frame", "--parent", "Today screen"});
+    ASSERT_TRUE(mxbtest::WaitFor([] {
+        return mxbtest::WindowOwner(L"Some MXBTODAY item") && mxbtest::WindowOwner(L"MXBTray x") &&
+               mxbtest::WindowOwner(L"mxbToday in a frame");
+    }));
+    std::int64_t since = applytest::JournalEnd();
+    SetMode("2");
+    SetMode("4");
+    std::map<std::string, int> refreshes;
+    std::int64_t firstReceived = 0;
+    std::int64_t firstWrite = 0;
+    for (const auto& line : platform::ReadJournal(since)) {
+        if (line.operation == "MessageReceived" &&
+            line.arguments.find(" 0x628 0 0") != std::string::npos) {
+            ++refreshes[line.arguments.substr(line.arguments.find('"'))];
+            firstReceived = firstReceived ? firstReceived : line.seq;
+        }
+        if (line.operation == "RegSetValueExW" && !firstWrite)
+            firstWrite = line.seq;
+    }
+    EXPECT_EQ(refreshes, (std::map<std::string, int>{{"\"Some MXBTODAY item\" 0x628 0 0", 2},
+                                                     {"\"mxbToday in a frame\" 0x628 0 0", 2}}))
+        << "only the exact title \"MXBTray\" is the tray";
+    EXPECT_LT(firstReceived, firstWrite) << "the refresh comes before the mode is applied";
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    EXPECT_EQ(global.Lookup(L"DefaultMode"), L"4");
+}
+
+}  // namespace
