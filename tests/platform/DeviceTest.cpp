@@ -35,7 +35,7 @@ class Scratch {
         path_ = pattern;
     }
     ~Scratch() {
-        platform::Device::Select("/nonexistent/mxbtest-closed");
+        platform::Device::Select("/dev/null/mxbtest-closed");
         unsetenv("MXB_DEVICE");
         std::error_code ec;
         fs::remove_all(path_, ec);
@@ -132,7 +132,7 @@ TEST(Device, TheFolderIsTheSelectedOneOrMxbDeviceOrTheDefault) {
     platform::Device::Select("/tmp/selected");
     EXPECT_EQ(platform::Device::ChosenFolder(), fs::path("/tmp/selected"))
         << "a selection goes first";
-    platform::Device::Select("/nonexistent/mxbtest-closed");
+    platform::Device::Select("/dev/null/mxbtest-closed");
 }
 
 MXB_CHILD_TASK(OpenDeviceAtTheSignal) {
@@ -199,7 +199,7 @@ TEST(Device, ADamagedDatabaseGivesNoDeviceAndSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        platform::Device::Select("/nonexistent/mxbtest-closed");
+        platform::Device::Select("/dev/null/mxbtest-closed");
         fs::remove(made.Folder() / "device.db-wal");
         fs::remove(made.Folder() / "device.db-shm");
         c.damage();

@@ -35,7 +35,8 @@ TempDevice::TempDevice(const platform::DeviceProfile& profile) {
 }
 
 TempDevice::~TempDevice() {
-    platform::Device::Select(fs::path("/nonexistent/mxbtest-closed"));
+    // A folder below a file can never be made, not even by root: no device is used by mistake.
+    platform::Device::Select(fs::path("/dev/null/mxbtest-closed"));
     unsetenv("MXB_DEVICE");
     std::error_code ec;
     fs::remove_all(base_, ec);
