@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Windows.h"
+#include "platform/WindowsInternal.h"
 
 namespace platform::detail {
 
@@ -30,6 +31,9 @@ std::int64_t InsertWindow(const std::wstring& className, const std::wstring& tit
                           std::int64_t parent, bool visible, const RECT& rect);
 // The row of a live window.
 std::optional<WindowRow> FindRow(std::int64_t id);
+inline std::optional<WindowRow> RowOf(HWND window) {
+    return FindRow(WindowId(window));
+}
 // Every live window, in no particular order.
 std::vector<WindowRow> LiveRows();
 // The children of a window (0: the top-level windows), top to bottom.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Device.h"
 #include "platform/Windows.h"
@@ -10,6 +11,7 @@ namespace platform::detail {
 
 // A window's handle is (id + 1) * 4 of its row in the list; 4 is the desktop.
 constexpr std::uintptr_t kDesktopHandle = 4;
+inline const HWND kDesktop = reinterpret_cast<HWND>(kDesktopHandle);
 inline HWND WindowHandle(std::int64_t id) {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>((id + 1) * 4));
 }
@@ -32,11 +34,18 @@ void QueuePosted(const MSG& message);
 void DropQueuedFor(HWND window);  // a destroyed window's messages and timers
 void ResetQueue();
 TIMERPROC TimerProcedure(HWND window, UINT_PTR id);
+// True while DispatchMessageW runs a timer's procedure: what it does is a timer's repeat.
+bool InTimerProcedure();
 
 // This process's windows (Windows.cpp).
 bool IsOwnWindow(HWND window);
 // Calls the window's procedure; 0 for a window that is not this process's or has none.
 LRESULT CallOwnWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Messages to other processes (WindowMessages.cpp).
+// Makes this process's endpoint take window messages and automation requests.
+void ListenForWindowFrames();
+std::string JournalHandle(HWND window);  // 0x00000020
 
 // The endpoint (Endpoint.cpp).
 void ResetEndpoint();
