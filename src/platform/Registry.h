@@ -1,7 +1,16 @@
 // The device registry (in device.db): roots HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE, key paths
 // with or without a leading backslash, key and value names compared without regard to case and
 // kept as first written. Subkeys enumerate in creation order. Every write is one atomic, durable
-// transaction (or joins the current WriteBatch). Results are Win32 error codes.
+// transaction (or joins the current WriteBatch). Results are Win32 error codes: a key that
+// another process deleted while it was open gives ERROR_KEY_DELETED, a process without a usable
+// device ERROR_BADDB.
+//
+// Each write through these functions is one journal line, in the same transaction:
+//   RegSetValueExW HKEY_CURRENT_USER\ControlPanel\Volume Volume dword:0x66666666
+//   RegSetValueExW HKEY_CURRENT_USER\ControlPanel\Notifications\{...} @ sz:"Reminders"
+//   RegDeleteValueW <key> <name>      RegDeleteKeyW <key>      RegCreateKeyExW <key> (when made)
+// Keys print with their names as first written; the default value is @, a name with blanks or
+// quotes is quoted; the data spellings are JournalRegData's (RegistryText.h).
 #pragma once
 
 #include <optional>
