@@ -89,6 +89,20 @@ std::string YesNo(std::optional<DWORD> value) {
     return value ? (*value ? "yes" : "no") : "not set";
 }
 
+// One power source's backlight: the driver's on/off flag, the level, the time-out (which the
+// driver does not use while its "unchecked" flag is set) and whether a tap lights the screen.
+std::string Backlight(const wchar_t* onOff, const wchar_t* level, const wchar_t* timeout,
+                      const wchar_t* unchecked, const wchar_t* onTap) {
+    const wchar_t* light = L"\\ControlPanel\\BackLight";
+    auto flag = ReadDword(HKEY_CURRENT_USER, light, onOff);
+    std::string state = !flag ? "not set" : *flag == 0 ? "off" : *flag == 1 ? "on" : Number(flag);
+    auto notUsed = ReadDword(HKEY_CURRENT_USER, light, unchecked);
+    return "light " + state + ", brightness " + Number(ReadDword(HKEY_CURRENT_USER, light, level)) +
+           ", time-out " + Seconds(ReadDword(HKEY_CURRENT_USER, light, timeout)) +
+           (notUsed && *notUsed ? " (not used)" : "") + ", on at a tap " +
+           YesNo(ReadDword(HKEY_CURRENT_USER, light, onTap));
+}
+
 std::string CurrentMode() {
     SettingsFile global;
     if (!global.Load(GlobalSettingsPath()))
@@ -177,17 +191,11 @@ int RunStatus(const Invocation&) {
         ReadDword(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", L"StackMode");
     lines.push_back({"Widcomm stack", widcomm ? (*widcomm ? "on" : "off") : "not on this phone"});
 
-    const wchar_t* light = L"\\ControlPanel\\BackLight";
     lines.push_back(
-        {"Backlight on battery",
-         "brightness " + Number(ReadDword(HKEY_CURRENT_USER, light, L"BrightNess")) +
-             ", time-out " + Seconds(ReadDword(HKEY_CURRENT_USER, light, L"BatteryTimeout")) +
-             ", on at a tap " + YesNo(ReadDword(HKEY_CURRENT_USER, light, L"BacklightOnTap"))});
-    lines.push_back(
-        {"Backlight on power",
-         "brightness " + Number(ReadDword(HKEY_CURRENT_USER, light, L"ACBrightNess")) +
-             ", time-out " + Seconds(ReadDword(HKEY_CURRENT_USER, light, L"ACTimeout")) +
-             ", on at a tap " + YesNo(ReadDword(HKEY_CURRENT_USER, light, L"ACBacklightOnTap"))});
+        {"Backlight on battery", Backlight(L"OnOffBatt", L"BrightNess", L"BatteryTimeout",
+                                           L"BatteryTimeoutUnchecked", L"BacklightOnTap")});
+    lines.push_back({"Backlight on power", Backlight(L"OnOffAC", L"ACBrightNess", L"ACTimeout",
+                                                     L"ACTimeoutUnchecked", L"ACBacklightOnTap")});
     const wchar_t* power = L"\\System\\CurrentControlSet\\Control\\Power\\Timeouts";
     lines.push_back({"Suspend time-out",
                      "battery " +

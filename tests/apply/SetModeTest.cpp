@@ -171,6 +171,32 @@ TEST_F(SetModeTest, QuietSwitchesTheStandardPhone) {
     EXPECT_EQ(steps, expected);
 }
 
+TEST_F(SetModeTest, APersonSeesTheModeInTheStatus) {
+    SetMode("1");
+    mxbtest::RunResult status = mxbtest::Tool({"status"});
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    struct Line {
+        const char* label;
+        const char* value;
+    };
+    const Line lines[] = {
+        {"Current mode", "1 \"Mute\""},
+        {"System volume", "level 1 (0x33333333)"},
+        {"Speaker volume", "level 1 (0x00003333)"},
+        {"Ring script", "\"av3w3r\""},
+        {"Ring tone", "\"mystic \""},
+        {"Auto pick-up", "off, after 3 rings"},
+        {"Sound mask", "0"},
+        {"Headset", "off"},
+        {"Backlight on battery", "light on, brightness 5, time-out 240 s, on at a tap yes"},
+        {"Suspend time-out", "battery 120 s, external power 300 s"},
+        {"Radio", "MINIMUM (off)"},
+        {"Bluetooth (platform stack)", "off"},
+    };
+    for (const Line& line : lines)
+        EXPECT_EQ(mxbtest::StatusValue(status.out, line.label), line.value);
+}
+
 TEST_F(SetModeTest, TheTodayItemHearsOfEverySetModeAndALookAlikeTrayOfNone) {
     mxbtest::Background today({"window", "Some MXBTODAY item"});
     mxbtest::Background lookAlike({"window", "MXBTray x"});
