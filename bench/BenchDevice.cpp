@@ -1,0 +1,45 @@
+#include "BenchDevice.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/FirstRun.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "platform/Device.h"
+
+namespace fs = std::filesystem;
+
+BenchDevice::BenchDevice(fs::path where) {
+    if (where.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "mxbbench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        temporary_ = pattern;
+        where = temporary_ / "device";
+    }
+    folder = fs::absolute(where);
+    if (platform::Status made = platform::Device::Create(folder, {}, false); !made) {
+        std::fprintf(stderr, "%s\n", made.message().c_str());
+        std::exit(1);
+    }
+    setenv("MXB_DEVICE", folder.c_str(), 1);
+    platform::Device::Select(folder);
+    EnsureFirstRunFiles();
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    global.Update(L"WatchCalendar", L"0");
+    global.Update(L"WatchPhone", L"0");
+    global.Save();
+}
+
+BenchDevice::~BenchDevice() {
+    platform::Device::Reset();
+    if (!temporary_.empty()) {
+        std::error_code ec;
+        fs::remove_all(temporary_, ec);
+    }
+}

@@ -1,0 +1,4 @@
+// The floor of the whole-process benchmarks: a C++ program that starts and ends.
+int main() {
+    return 0;
+}
