@@ -1,0 +1,55 @@
+// The "Calendar Rule" value of a mode: which appointments switch to which mode, and how the
+// scheduled run decides a calendar switch from the rules of the modes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+#include "switching/CalendarAccess.h"
+
+// One entry, mode:busy:category/, kept as the texts it was written with.
+struct CalendarRule {
+    std::wstring mode;
+    std::wstring busy;
+    std::wstring category;
+};
+
+// The entries of a value, in order. The category is everything after the second ":" up to the
+// entry's "/", so it may hold ":". Text after the last "/" is no entry, and an entry with fewer
+// than two ":" is skipped. Nothing is cut: a value, entry or field of any length is read whole.
+std::vector<CalendarRule> ParseCalendarRules(std::wstring_view value);
+
+// What the scheduled run knows of the appointment whose start or end is now.
+struct BoundaryAppointment {
+    BoundaryKind kind = BoundaryKind::Start;
+    LONG busyStatus = 2;
+    std::wstring categories;
+};
+
+// Whether an entry matches: its busy field is -1 or the appointment's status (an empty field
+// counts as 0), its category is empty or a case-sensitive part of the categories text, and at
+// an end its mode field names the current mode (the entry leads back from it).
+bool RuleMatches(const CalendarRule& rule, const BoundaryAppointment& appointment, int currentMode);
+
+// The rules of one mode, as its file holds them now.
+struct ModeCalendarRules {
+    int mode = 0;
+    std::vector<CalendarRule> rules;
+};
+
+struct CalendarSwitch {
+    int target = 0;  // the mode to apply
+    int owner = 0;   // the mode whose rule matched, recorded as "SwitchMode"
+};
+
+// The switch that an appointment's start or end asks for, or none. At a start only the current
+// mode's rules count and the entry names the target; at an end the rules of all modes count,
+// in the order given, and the target is the mode remembered in switchMode unless that is "-1",
+// else the owner of the rule. modes: the rules searched, in order (the current mode alone at a
+// start, modes 1 to 7 at an end).
+std::optional<CalendarSwitch> DecideCalendarSwitch(const BoundaryAppointment& appointment,
+                                                   int currentMode, std::wstring_view switchMode,
+                                                   const std::vector<ModeCalendarRules>& modes);

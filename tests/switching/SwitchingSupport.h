@@ -1,0 +1,112 @@
+// What the tests of automatic switching share: a device whose program has made its files, with
+// each mode told apart by the system volume it sets, and the settings, registrations and
+// effects read back as the program and the device keep them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/FirstRun.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "platform/Journal.h"
+#include "platform/Registry.h"
+#include "platform/Schedule.h"
+#include "platform/Text.h"
+#include "support/TempDevice.h"
+#include "support/TestCalendar.h"
+
+namespace mxbtest {
+
+inline std::wstring FileValue(const std::wstring& path, const wchar_t* key) {
+    SettingsFile file;
+    file.Load(path);
+    return file.Lookup(key);
+}
+
+inline void SetFileValue(const std::wstring& path, const wchar_t* key, const std::wstring& value) {
+    SettingsFile file;
+    ASSERT_TRUE(file.Load(path)) << platform::ToUtf8(path);
+    file.Update(key, value);
+    file.Save();
+}
+
+inline std::wstring GlobalValue(const wchar_t* key) {
+    return FileValue(GlobalSettingsPath(), key);
+}
+inline void SetGlobalValue(const wchar_t* key, const std::wstring& value) {
+    SetFileValue(GlobalSettingsPath(), key, value);
+}
+inline void SetModeValue(int mode, const wchar_t* key, const std::wstring& value) {
+    SetFileValue(ModeFilePath(mode), key, value);
+}
+
+// The system volume level (0 to 5) the device is set to, or -1: mode n of a SwitchingDevice
+// sets level n, so this names the mode applied last.
+inline int AppliedMode() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return -1;
+    DWORD type = 0, value = 0, size = sizeof value;
+    LONG read =
+        RegQueryValueExW(key, L"Volume", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS)
+        return -1;
+    const DWORD levels[] = {0x00000000, 0x33333333, 0x66666666, 0x99999999, 0xCCCCCCCC, 0xFFFFFFFF};
+    for (int level = 0; level < 6; ++level)
+        if (levels[level] == value)
+            return level;
+    return -1;
+}
+
+// The program itself, run to its end on the test's device.
+inline RunResult RunProgram(const std::vector<std::string>& words) {
+    return Run(BuiltProgram("MXBTools"), words);
+}
+
+// The device's pending start of the program, "none" without one.
+inline std::string PendingStart() {
+    auto pending = platform::PendingStarts();
+    return pending.empty() ? "none" : pending.front().TimeText();
+}
+
+// The arguments of the journal's lines of one operation after a sequence number.
+inline std::vector<std::string> JournalArguments(const std::string& operation,
+                                                 std::int64_t since = 0) {
+    std::vector<std::string> found;
+    for (const auto& line : platform::ReadJournal(since))
+        if (line.operation == operation)
+            found.push_back(line.arguments);
+    return found;
+}
+inline std::int64_t JournalEnd() {
+    auto lines = platform::ReadJournal(0);
+    return lines.empty() ? 0 : lines.back().seq;
+}
+
+// A fresh device in the Berlin zone with the program's first-run files, modes 1 to 5 told
+// apart by their system volume, no watcher wanted and the device clock at clock.
+class SwitchingDevice {
+  public:
+    explicit SwitchingDevice(const char* clock = "2026-12-16T18:00:00",
+                             const platform::DeviceProfile& profile = {})
+        : device_(profile) {
+        EnsureFirstRunFiles();
+        for (int mode = 1; mode <= 5; ++mode)
+            SetModeValue(mode, L"System Volume", std::to_wstring(mode));
+        SetGlobalValue(L"WatchCalendar", L"0");
+        SetGlobalValue(L"WatchPhone", L"0");
+        SetDeviceClock(clock);
+    }
+    TempDevice& Device() { return device_; }
+
+  private:
+    HostZone zone_{"Europe/Berlin"};
+    TempDevice device_;
+};
+
+}  // namespace mxbtest
