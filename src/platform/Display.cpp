@@ -1,13 +1,16 @@
 #include "platform/Display.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/Handles.h"
 #include "platform/Journal.h"
 #include "platform/ServiceState.h"
 #include "platform/Text.h"
 #include "platform/Windows.h"
+#include "platform/WindowsInternal.h"
 
 using namespace platform;
 
@@ -101,6 +104,22 @@ const PowerStateName* FindPowerState(LPCWSTR name, DWORD flags) {
         if (name ? EqualsNoCase(name, state.name) : flags == state.flag)
             return &state;
     return nullptr;
+}
+
+// A timer that injects a key every second for as long as its process lives (a program keeping
+// the phone awake) would push everything else out of the journal within a day: a key that a
+// timer repeats is journaled once a minute per process and key, and counted every time.
+bool RepeatJournaled(Device& d, const std::string& key) {
+    if (!detail::InTimerProcedure())
+        return true;
+    static std::map<std::string, DWORD> lastLine;  // by device and key: tick count
+    std::string which = d.Folder().string() + " " + key;
+    DWORD now = GetTickCount();
+    auto last = lastLine.find(which);
+    if (last != lastLine.end() && now - last->second < 60000)
+        return false;
+    lastLine[which] = now;
+    return true;
 }
 
 }  // namespace
@@ -253,7 +272,8 @@ void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, std::uintptr_t) {
         if (!AddToState(d, "keys.count", 1) || !d.SetState("keys.last", key) ||
             !d.SetState("keys.last.time", DeviceTimeText()))
             return false;
-        Journal("keybd_event", key);
+        if (RepeatJournaled(d, key))
+            Journal("keybd_event", key);
         return true;
     });
 }

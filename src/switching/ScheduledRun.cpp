@@ -1,5 +1,149 @@
 #include "switching/ScheduledRun.h"
 
-// FIXME: arrives with the apply / automatic-switching work
-void RunCalendarSwitch() {}
-void RunTimeSwitch() {}
+#include <string>
+
+#include "apply/ApplyMode.h"
+#include "apply/NotificationsApply.h"
+#include "core/Decimal.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "core/WindowLookup.h"
+#include "switching/CalendarAccess.h"
+#include "switching/CalendarRules.h"
+
+namespace {
+
+std::wstring GlobalValue(const wchar_t* key) {
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    std::wstring value = global.Lookup(key);
+    global.Release();
+    return value;
+}
+
+void ApplyModeNumber(int mode) {
+    std::wstring path = ModeFilePath(mode);
+    ApplyMode(path);
+    ApplyNotifications(path);
+}
+
+std::vector<CalendarRule> RulesOf(int mode) {
+    SettingsFile file;
+    file.Load(ModeFilePath(mode));
+    return ParseCalendarRules(file.Lookup(L"Calendar Rule"));
+}
+
+bool InThisMinute(ULONGLONG boundary, const SYSTEMTIME& now) {
+    FILETIME fileTime = platform::MakeFileTime(boundary);
+    SYSTEMTIME time{};
+    FileTimeToSystemTime(&fileTime, &time);
+    return time.wYear == now.wYear && time.wMonth == now.wMonth && time.wDay == now.wDay &&
+           time.wHour == now.wHour && time.wMinute == now.wMinute;
+}
+
+// One pass of the calendar step: the rules searched, the switch they ask for, and its effect.
+void CalendarPass(const BoundaryAppointment& appointment) {
+    int current = DecimalValue(GlobalValue(L"DefaultMode"));
+    std::vector<ModeCalendarRules> searched;
+    if (appointment.kind == BoundaryKind::Start) {
+        searched.push_back({current, RulesOf(current)});
+    } else {
+        for (int mode = 1; mode <= 7; ++mode)
+            searched.push_back({mode, RulesOf(mode)});
+    }
+    std::optional<CalendarSwitch> decided =
+        DecideCalendarSwitch(appointment, current, GlobalValue(L"SwitchMode"), searched);
+    if (!decided)
+        return;
+    ApplyModeNumber(decided->target);
+    // Read again after applying, which takes a while: what others wrote meanwhile stays.
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    global.Update(L"DefaultMode", std::to_wstring(decided->target));
+    global.Update(L"SwitchMode", std::to_wstring(decided->owner));
+    global.Update(L"SwitchOption", appointment.kind == BoundaryKind::Start ? L"8" : L"1");
+    global.Save();
+    global.Release();
+    BroadcastRefresh();
+}
+
+// The appointment whose boundary is in the current minute, asked with every output.
+std::optional<BoundaryAppointment> BoundaryNow(CalendarConnection& holder, int startsOnly) {
+    BoundaryAppointment appointment;
+    ULONGLONG boundary = FindCalendarBoundary(
+        &holder, &appointment.busyStatus, &appointment.categories, &appointment.kind, startsOnly);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    if (boundary == 0 || !InThisMinute(boundary, now))
+        return std::nullopt;
+    return appointment;
+}
+
+}  // namespace
+
+bool DaysInclude(std::wstring_view days, int weekday) {
+    for (wchar_t day : days) {
+        if (day < L'0' || day > L'9')
+            continue;
+        int number = day - L'0';
+        if ((number == 7 ? 0 : number) == weekday)
+            return true;
+    }
+    return false;
+}
+
+std::optional<int> DueTimeSwitch(const SYSTEMTIME& now, const std::vector<ModeSwitchTimes>& modes) {
+    for (const ModeSwitchTimes& mode : modes) {
+        for (const SwitchEntry& entry : mode.entries) {
+            ClockTime time;
+            if (EntryClockTime(entry, time) && time.hour == now.wHour &&
+                time.minute == now.wMinute && DaysInclude(entry.days, now.wDayOfWeek))
+                return mode.mode;
+        }
+    }
+    return std::nullopt;
+}
+
+void RunCalendarSwitch() {
+    if (GlobalValue(L"SwitchCalendar") == L"0")
+        return;
+    CalendarConnection holder;
+    std::optional<BoundaryAppointment> appointment = BoundaryNow(holder, 0);
+    if (!appointment)
+        return;
+    CalendarPass(*appointment);
+    if (appointment->kind == BoundaryKind::Start)
+        return;
+    // An appointment that ends as the next one starts leads back first, then on to the next.
+    std::optional<BoundaryAppointment> next = BoundaryNow(holder, 1);
+    if (!next)
+        return;
+    next->kind = BoundaryKind::Start;
+    CalendarPass(*next);
+}
+
+void RunTimeSwitch() {
+    if (GlobalValue(L"SwitchTime") == L"0")
+        return;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::optional<int> due = DueTimeSwitch(now, ReadSwitchTimes());
+    if (!due)
+        return;
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    // While an appointment's mode holds, the due mode is only remembered: the appointment's end
+    // brings it.
+    if (global.Lookup(L"SwitchOption") == L"8") {
+        global.Update(L"SwitchMode", std::to_wstring(*due));
+        global.Save();
+        return;
+    }
+    global.Release();
+    ApplyModeNumber(*due);
+    global.Load(GlobalSettingsPath());
+    global.Update(L"DefaultMode", std::to_wstring(*due));
+    global.Save();
+    global.Release();
+    BroadcastRefresh();
+}

@@ -1,0 +1,242 @@
+// The scheduled run: calendar rules and switch times deciding the current mode, in the process
+// and as the whole program started by the device at its registered time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SwitchingSupport.h"
+#include "apply/ApplyMode.h"
+#include "device/ToolSupport.h"
+#include "switching/ScheduledRun.h"
+#include "switching/SwitchSchedule.h"
+
+namespace {
+
+using namespace mxbtest;
+
+TEST(DueTimeSwitch, TheWeekdayAndTheMinuteOfAnEntry) {
+    struct Case {
+        const char* now;  // 2026-12-19 is a Saturday, 2026-12-20 a Sunday
+        std::vector<std::pair<int, std::vector<SwitchEntry>>> modes;
+        std::optional<int> due;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"2026-12-19T10:00:05", {{2, {{L"67", L"10", L"00"}}}}, 2, "67 fires on Saturday"},
+        {"2026-12-20T10:00:05", {{2, {{L"67", L"10", L"00"}}}}, 2, "67 fires on Sunday"},
+        {"2026-12-18T10:00:05",
+         {{2, {{L"67", L"10", L"00"}}}},
+         std::nullopt,
+         "67 does not fire on Friday"},
+        {"2026-12-20T10:00:05", {{2, {{L"0", L"10", L"0"}}}}, 2, "0 is Sunday too"},
+        {"2026-12-20T10:00:05", {{2, {{L"89", L"10", L"0"}}}}, std::nullopt, "8 and 9 never fire"},
+        {"2026-12-20T10:00:05",
+         {{2, {{L"", L"10", L"0"}}}},
+         std::nullopt,
+         "an entry without days never fires"},
+        {"2026-12-20T10:00:05",
+         {{2, {{L"x7", L"10", L"0"}}}},
+         2,
+         "a character that is no day is passed over"},
+        {"2026-12-19T10:01:05", {{2, {{L"6", L"10", L"00"}}}}, std::nullopt, "another minute"},
+        {"2026-12-19T10:00:05",
+         {{2, {{L"6", L"10", L"0"}}}},
+         2,
+         "hour and minute are compared as numbers"},
+        {"2026-12-19T10:00:05",
+         {{1, {{L"5", L"10", L"00"}}}, {3, {{L"6", L"10", L"0"}}}, {4, {{L"6", L"10", L"00"}}}},
+         3,
+         "of two modes due in the same minute the lower number wins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<ModeSwitchTimes> modes;
+        for (const auto& [mode, entries] : c.modes)
+            modes.push_back({mode, entries});
+        EXPECT_EQ(DueTimeSwitch(*platform::ParseLocalTime(c.now), modes), c.due);
+    }
+}
+
+// The state a step leaves: the three global keys and the mode applied last.
+struct Expected {
+    const wchar_t* defaultMode;
+    const wchar_t* switchMode;
+    const wchar_t* switchOption;
+    int applied;
+};
+
+struct Step {
+    const char* clock;
+    Expected after;
+    std::function<void()> before = nullptr;  // what a person does before the step
+};
+
+struct Scenario {
+    const char* name;
+    std::vector<std::pair<int, const wchar_t*>> rules;  // mode, "Calendar Rule"
+    std::vector<std::pair<int, const wchar_t*>> times;  // mode, "Switch Time"
+    std::string events;                                 // the calendar's VEVENTs
+    std::vector<Step> steps;
+};
+
+std::string Events(const std::vector<std::string>& events) {
+    std::string text;
+    int uid = 0;
+    for (const std::string& e : events)
+        text += "BEGIN:VEVENT\nUID:" + std::to_string(++uid) + "\n" + e + "\nEND:VEVENT\n";
+    return text;
+}
+
+void ExpectState(const Expected& expected) {
+    EXPECT_EQ(platform::ToUtf8(GlobalValue(L"DefaultMode")),
+              platform::ToUtf8(expected.defaultMode));
+    EXPECT_EQ(platform::ToUtf8(GlobalValue(L"SwitchMode")), platform::ToUtf8(expected.switchMode));
+    EXPECT_EQ(platform::ToUtf8(GlobalValue(L"SwitchOption")),
+              platform::ToUtf8(expected.switchOption));
+    EXPECT_EQ(AppliedMode(), expected.applied);
+}
+
+void SetUpScenario(const Scenario& s) {
+    for (const auto& [mode, value] : s.rules)
+        SetModeValue(mode, L"Calendar Rule", value);
+    for (const auto& [mode, value] : s.times)
+        SetModeValue(mode, L"Switch Time", value);
+    WriteDeviceCalendar(IcsCalendar(s.events));
+    ApplyMode(ModeFilePath(3));  // the first-run mode, applied
+}
+
+const std::string kMeeting = Events({"DTSTART:20261216T100000\nDTEND:20261216T110000"});
+
+// Wednesday 2026-12-16; mode 3 is current at first.
+const Scenario kScenarios[] = {
+    {"an appointment's start leads to the rule's mode and its end back",
+     {{3, L"5:-1:/"}},
+     {},
+     kMeeting,
+     {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+      {"2026-12-16T11:00:05", {L"3", L"3", L"1", 3}}}},
+    {"a time switch while the appointment holds is recorded and brought at its end",
+     {{3, L"5:-1:/"}},
+     {{2, L"3:10:30/"}},
+     kMeeting,
+     {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+      {"2026-12-16T10:30:05", {L"5", L"2", L"8", 5}},
+      {"2026-12-16T11:00:05", {L"2", L"3", L"1", 2}}}},
+    {"a time switch without an appointment applies its mode and leaves the other keys",
+     {},
+     {{2, L"3:10:30/"}, {4, L"4:10:30/"}},
+     {},
+     {{"2026-12-16T10:30:05", {L"2", L"-1", L"1", 2}}}},
+    {"an end as the next appointment starts leads back and then on",
+     {{3, L"4:-1:Travel/5:-1:/"}},
+     {},
+     Events({"DTSTART:20261216T100000\nDTEND:20261216T110000",
+             "DTSTART:20261216T110000\nDTEND:20261216T120000\nCATEGORIES:Travel"}),
+     {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+      {"2026-12-16T11:00:05", {L"4", L"3", L"8", 4}}}},
+    {"a conference that began days ago still switches back at its end",
+     {{3, L"5:-1:/"}},
+     {},
+     Events({"DTSTART:20261214T090000\nDTEND:20261216T170000"}),
+     {{"2026-12-16T17:00:05",
+       {L"3", L"3", L"1", 3},
+       [] {
+           SetGlobalValue(L"DefaultMode", L"5");
+           SetGlobalValue(L"SwitchMode", L"3");
+           SetGlobalValue(L"SwitchOption", L"8");
+           ApplyMode(ModeFilePath(5));
+       }}}},
+    {"a mode chosen by hand during the appointment stays at its end",
+     {{3, L"5:-1:/"}},
+     {},
+     kMeeting,
+     {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+      {"2026-12-16T11:00:05",
+       {L"4", L"3", L"8", 5},
+       [] { SetGlobalValue(L"DefaultMode", L"4"); }}}},
+    {"an appointment that starts while another runs is not acted on at its start",
+     {{3, L"5:-1:/"}, {5, L"4:-1:Late/"}},
+     {},
+     Events({"DTSTART:20261216T100000\nDTEND:20261216T120000",
+             "DTSTART:20261216T110000\nDTEND:20261216T113000\nCATEGORIES:Late"}),
+     {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+      {"2026-12-16T11:00:05", {L"5", L"3", L"8", 5}}}},
+    {"busy status and category select the rule",
+     {{3, L"4:2:Meeting/2:1:/"}},
+     {},
+     Events({"DTSTART:20261216T100000\nDTEND:20261216T110000\nSTATUS:TENTATIVE\n"
+             "CATEGORIES:Meeting"}),
+     {{"2026-12-16T10:00:05", {L"2", L"3", L"8", 2}}}},
+    {"SwitchCalendar 0 turns the calendar step off",
+     {{3, L"5:-1:/"}},
+     {},
+     kMeeting,
+     {{"2026-12-16T10:00:05",
+       {L"3", L"-1", L"1", 3},
+       [] { SetGlobalValue(L"SwitchCalendar", L"0"); }}}},
+    {"SwitchTime 0 turns the time step off",
+     {},
+     {{2, L"3:10:30/"}},
+     {},
+     {{"2026-12-16T10:30:05",
+       {L"3", L"-1", L"1", 3},
+       [] { SetGlobalValue(L"SwitchTime", L"0"); }}}},
+};
+
+TEST(ScheduledRun, CalendarRulesThenSwitchTimes) {
+    for (const Scenario& s : kScenarios) {
+        SCOPED_TRACE(s.name);
+        SwitchingDevice device("2026-12-16T09:00:00");
+        SetUpScenario(s);
+        for (const Step& step : s.steps) {
+            SCOPED_TRACE(step.clock);
+            if (step.before)
+                step.before();
+            SetDeviceClock(step.clock);
+            RunCalendarSwitch();
+            RunTimeSwitch();
+            ExpectState(step.after);
+        }
+    }
+}
+
+// The whole road: the program registers its next run, the device starts it at that time
+// (mxbdevice fire sets the clock to it), and each run registers the one after.
+TEST(ScheduledRun, TheDeviceStartsTheProgramAtEachRegisteredTime) {
+    for (const Scenario* s : {&kScenarios[0], &kScenarios[1]}) {
+        SCOPED_TRACE(s->name);
+        SwitchingDevice device("2026-12-16T09:00:00");
+        SetUpScenario(*s);
+        ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+        for (const Step& step : s->steps) {
+            SCOPED_TRACE(step.clock);
+            EXPECT_EQ(PendingStart(), step.clock);
+            RunResult fired = Tool({"fire"});
+            ASSERT_EQ(fired.exitCode, 0) << fired.err;
+            EXPECT_NE(fired.out.find("ended"), std::string::npos) << fired.out;
+            ExpectState(step.after);
+        }
+        EXPECT_GT(PendingStart(), s->steps.back().clock) << "each run registers the next";
+    }
+}
+
+TEST(ScheduledRun, WithTheRuntimeRunningASwitchTimeHappensByItself) {
+    SwitchingDevice device("2026-12-16T18:00:00");
+    SetModeValue(2, L"Switch Time", L"3:18:02/");
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+    ASSERT_EQ(PendingStart(), "2026-12-16T18:02:05");
+    Background runtime({"run"});
+    // Two minutes pass; the runtime looks at the clock by itself.
+    SetDeviceClock("2026-12-16T18:02:03");
+    ASSERT_TRUE(WaitFor([] { return GlobalValue(L"DefaultMode") == L"2"; }));
+    EXPECT_TRUE(WaitFor([] { return PendingStart() == "2026-12-17T18:02:05"; }));
+    EXPECT_EQ(AppliedMode(), 2);
+    EXPECT_TRUE(JournalHas("CreateProcessW",
+                           "\\Program Files\\MXBTools\\MXBTools.exe \"AppRunAtTime\"",
+                           runtime.Pid()));
+    EXPECT_EQ(runtime.Stop(), 0);
+}
+
+}  // namespace
