@@ -9,6 +9,7 @@
 #include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
 #include "device/Commands.h"
+#include "platform/Calls.h"
 #include "platform/Clock.h"
 #include "platform/Journal.h"
 #include "platform/Registry.h"
@@ -116,6 +117,14 @@ std::string CurrentMode() {
     return platform::ToUtf8(number) + " " + Quote(name);
 }
 
+// The watcher's own line monitor: the phone monitor lives in its process.
+std::string PhoneMonitorOf(long pid) {
+    for (const platform::LineMonitor& monitor : platform::LineMonitors())
+        if (monitor.pid == pid)
+            return ", phone monitor on line " + std::to_string(monitor.device);
+    return ", no phone monitor";
+}
+
 // The top-level windows, each with the number of its child windows (a dialog's controls would
 // drown the list), and which process is the watcher.
 std::string WindowsSummary(std::string& watcher) {
@@ -134,7 +143,7 @@ std::string WindowsSummary(std::string& watcher) {
                    std::to_string(window.pid) +
                    (inside ? ", " + std::to_string(inside) + " inside" : "") + ")";
         if (window.title == L"MXBWnd" && watcher == "not running")
-            watcher = "process " + std::to_string(window.pid);
+            watcher = "process " + std::to_string(window.pid) + PhoneMonitorOf(window.pid);
     }
     return std::to_string(topLevel) + summary;
 }

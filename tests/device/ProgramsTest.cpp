@@ -65,7 +65,7 @@ TEST(MxbdeviceStart, WaitReturnsWhenTheProgramHasBecomeTheWatcher) {
     StopOnExit watcher(WindowOwner(L"MXBWnd"));
     ASSERT_NE(watcher.pid, 0);
     EXPECT_EQ(StatusValue(Tool({"status"}).out, "Watcher"),
-              "process " + std::to_string(watcher.pid));
+              "process " + std::to_string(watcher.pid) + ", no phone monitor");
 }
 
 TEST(MxbdeviceStart, ProgramsThatAreNotThereAreRefused) {

@@ -1,0 +1,178 @@
+#include "switching/PhoneMonitor.h"
+
+#include <vector>
+
+#include "apply/Bluetooth.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr DWORD kApiVersion = 0x20000;
+constexpr DWORD kMediaMode = LINEMEDIAMODE_INTERACTIVEVOICE;
+constexpr DWORD kReinitRetryMs = 5000;
+constexpr DWORD kFirstCapsSize = 1292;
+constexpr DWORD kLineStates =
+    LINEDEVSTATE_CONNECTED | LINEDEVSTATE_DISCONNECTED | LINEDEVSTATE_MSGWAITON;
+
+// The monitor's state, one per process. The telephony service calls the callback from this
+// process's own event loop, on its one thread, so the handles need no lock.
+struct Monitor {
+    HLINEAPP lineApp = nullptr;
+    DWORD deviceCount = 0;
+    LONG device = -1;
+    HLINE line = nullptr;
+    bool reporting = false;
+};
+
+Monitor& TheMonitor() {
+    static Monitor monitor;
+    return monitor;
+}
+
+void CloseLine() {
+    Monitor& m = TheMonitor();
+    lineClose(m.line);
+    m.line = nullptr;
+    m.reporting = false;
+}
+
+void ShutDown() {
+    Monitor& m = TheMonitor();
+    lineShutdown(m.lineApp);
+    m.lineApp = nullptr;
+}
+
+void LineCallback(DWORD, DWORD message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR, DWORD_PTR) {
+    switch (CallEventOf(message, param1)) {
+        case CallEvent::Begins:
+            CallBluetoothSwitch(1);
+            break;
+        case CallEvent::Ends:
+            CallBluetoothSwitch(0);
+            // Every call leaves a freshly opened monitor behind.
+            CloseLine();
+            ShutDown();
+            StartPhoneMonitor();
+            break;
+        case CallEvent::None:
+            break;
+    }
+}
+
+LONG InitializeTelephony() {
+    Monitor& m = TheMonitor();
+    DWORD started = GetTickCount();
+    LONG result;
+    do {
+        result = lineInitialize(&m.lineApp, nullptr, LineCallback, nullptr, &m.deviceCount);
+    } while (result == LINEERR_REINIT && GetTickCount() - started <= kReinitRetryMs);
+    if (result == 0 && m.deviceCount == 0)
+        result = LINEERR_NODEVICE;
+    return result;
+}
+
+// The capabilities of a line into a buffer that grows to the size the service asks for.
+bool LineHasVoice(DWORD device, DWORD apiVersion) {
+    Monitor& m = TheMonitor();
+    DWORD size = kFirstCapsSize;
+    std::vector<DWORD> buffer;
+    for (;;) {
+        buffer.assign((size + sizeof(DWORD) - 1) / sizeof(DWORD), 0);
+        auto* caps = reinterpret_cast<LINEDEVCAPS*>(buffer.data());
+        caps->dwTotalSize = size;
+        if (lineGetDevCaps(m.lineApp, device, apiVersion, 0, caps) != 0)
+            return false;
+        if (caps->dwNeededSize <= size)
+            return (caps->dwMediaModes & kMediaMode) != 0;
+        size = caps->dwNeededSize;
+    }
+}
+
+// The last voice line, -1 when there is none. A line whose version cannot be agreed ends the
+// search with line 0.
+LONG SelectDevice() {
+    Monitor& m = TheMonitor();
+    LONG selected = -1;
+    for (DWORD device = 0; device < m.deviceCount; ++device) {
+        DWORD negotiated = 0;
+        LINEEXTENSIONID extension{};
+        if (lineNegotiateAPIVersion(m.lineApp, device, kApiVersion, kApiVersion, &negotiated,
+                                    &extension) != 0)
+            return 0;
+        if (LineHasVoice(device, negotiated))
+            selected = static_cast<LONG>(device);
+    }
+    return selected;
+}
+
+}  // namespace
+
+void StartPhoneMonitor() {
+    Monitor& m = TheMonitor();
+    if (InitializeTelephony() != 0) {
+        if (m.lineApp)
+            ShutDown();
+        return;
+    }
+    m.device = SelectDevice();
+    if (m.device == -1) {
+        ShutDown();
+        return;
+    }
+    if (lineOpen(m.lineApp, static_cast<DWORD>(m.device), &m.line, kApiVersion, 0, 1,
+                 LINECALLPRIVILEGE_MONITOR, kMediaMode, nullptr) != 0) {
+        m.line = nullptr;
+        ShutDown();
+        return;
+    }
+    if (lineSetStatusMessages(m.line, kLineStates, 0) != 0) {
+        CloseLine();  // telephony stays started until the monitor is stopped
+        return;
+    }
+    m.reporting = true;
+}
+
+void StopPhoneMonitor() {
+    CloseLine();
+    ShutDown();
+}
+
+bool PhoneMonitorRunning() {
+    return TheMonitor().reporting;
+}
+
+CallEvent CallEventOf(DWORD message, DWORD_PTR param1) {
+    if (message == LINE_APPNEWCALL)
+        return CallEvent::Begins;
+    if (message == LINE_CALLSTATE && param1 == LINECALLSTATE_DIALING)
+        return CallEvent::Begins;
+    if (message == LINE_CALLSTATE && param1 == LINECALLSTATE_DISCONNECTED)
+        return CallEvent::Ends;
+    return CallEvent::None;
+}
+
+std::optional<std::wstring> CallBluetoothState(std::wstring_view modeState, bool callBegins) {
+    if (modeState == L"5")
+        return callBegins ? L"1" : L"0";
+    if (modeState == L"6")
+        return callBegins ? L"4" : L"0";
+    return std::nullopt;
+}
+
+void CallBluetoothSwitch(int callBegins) {
+    if (callBegins != 0 && callBegins != 1)
+        return;
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    std::wstring current = global.Lookup(L"DefaultMode");
+    global.Release();
+    // The mode current now, not the one at the call's start: a switch during the call counts.
+    SettingsFile mode;
+    mode.Load(ModeFilePathFromText(current));
+    std::optional<std::wstring> state = CallBluetoothState(mode.Lookup(L"BT State"), callBegins);
+    mode.Release();
+    if (state)
+        SetBluetoothState(*state);
+}

@@ -1,0 +1,33 @@
+// The phone call monitor: the voice line opened with monitor rights only, whose callback turns
+// Bluetooth on while a call is under way for the modes that ask for that ("BT State" 5 and 6),
+// so a headset can take the call. It lives in the watcher's process; its state is process-wide.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Telephony.h"
+
+// Opens the monitor: telephony started (retried for 5000 ms while it restarts), the last voice
+// line chosen, opened to monitor, told which line states to report. A step that fails leaves
+// the monitor stopped.
+void StartPhoneMonitor();
+// Closes the line and shuts telephony down, with whatever handles there are.
+void StopPhoneMonitor();
+// Whether a line is open and reporting.
+bool PhoneMonitorRunning();
+
+// 1 a call begins, 0 it ends: the Bluetooth state that the current mode's "BT State" wants for
+// it, through the mode's own Bluetooth setting. Nothing of the mode is written.
+void CallBluetoothSwitch(int callBegins);
+
+enum class CallEvent { None, Begins, Ends };
+// What a line callback's message and first parameter mean for the monitor: a new call on the
+// line or a dialing call begins one, a disconnected call ends it.
+CallEvent CallEventOf(DWORD message, DWORD_PTR param1);
+
+// The Bluetooth state ("BT State" text) a call's beginning or end asks for, by the current
+// mode's "BT State": 5 the platform stack connectable during calls, 6 the Widcomm stack; any
+// other state asks for nothing.
+std::optional<std::wstring> CallBluetoothState(std::wstring_view modeState, bool callBegins);

@@ -1,0 +1,194 @@
+// The phone call monitor on the emulated telephony: which line it opens, when it does not run,
+// and what calls do to Bluetooth, heard through this process's own event loop.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SwitchingSupport.h"
+#include "device/ToolSupport.h"
+#include "platform/Bluetooth.h"
+#include "platform/Calls.h"
+#include "platform/Telephony.h"
+#include "switching/PhoneMonitor.h"
+
+namespace {
+
+using namespace mxbtest;
+
+TEST(PhoneMonitor, WhatLineEventsMeanAndWhatTheModeWantsForThem) {
+    struct Event {
+        DWORD message;
+        DWORD_PTR param1;
+        CallEvent event;
+        const char* why;
+    };
+    const Event events[] = {
+        {LINE_APPNEWCALL, 0, CallEvent::Begins, "a new call shows up on the line"},
+        {LINE_CALLSTATE, LINECALLSTATE_DIALING, CallEvent::Begins, "a call is dialled"},
+        {LINE_CALLSTATE, LINECALLSTATE_DISCONNECTED, CallEvent::Ends, "the call is over"},
+        {LINE_CALLSTATE, LINECALLSTATE_CONNECTED, CallEvent::None, "other call states"},
+        {LINE_LINEDEVSTATE, LINEDEVSTATE_CONNECTED, CallEvent::None,
+         "the line states it asked for are heard and ignored"},
+    };
+    for (const Event& e : events) {
+        SCOPED_TRACE(e.why);
+        EXPECT_EQ(CallEventOf(e.message, e.param1), e.event);
+    }
+    struct State {
+        const wchar_t* mode;
+        std::optional<std::wstring> begins;
+        std::optional<std::wstring> ends;
+    };
+    const State states[] = {
+        {L"5", L"1", L"0"},  // the platform stack, connectable
+        {L"6", L"4", L"0"},  // the Widcomm stack
+        {L"0", std::nullopt, std::nullopt},
+        {L"1", std::nullopt, std::nullopt},
+        {L"05", std::nullopt, std::nullopt},  // the state is compared as written
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(platform::ToUtf8(s.mode));
+        EXPECT_EQ(CallBluetoothState(s.mode, true), s.begins);
+        EXPECT_EQ(CallBluetoothState(s.mode, false), s.ends);
+    }
+}
+
+std::vector<DWORD> MonitoredLines() {
+    std::vector<DWORD> lines;
+    for (const platform::LineMonitor& monitor : platform::LineMonitors())
+        if (monitor.pid == getpid())
+            lines.push_back(monitor.device);
+    return lines;
+}
+
+TEST(PhoneMonitor, OpensTheLastVoiceLineOrDoesNotRun) {
+    using Lines = std::vector<platform::LineDeviceConfig>;
+    const platform::LineDeviceConfig voice{L"Cellular Line", LINEMEDIAMODE_INTERACTIVEVOICE};
+    const platform::LineDeviceConfig data{L"Data Line", LINEMEDIAMODE_DATAMODEM};
+    struct Case {
+        const char* why;
+        Lines lines;
+        DWORD restartMs;
+        std::vector<DWORD> monitored;
+    };
+    const Case cases[] = {
+        {"one voice line", {voice}, 0, {0}},
+        {"of two voice lines the last", {voice, voice}, 0, {1}},
+        {"a data line after the voice line is passed over", {voice, data}, 0, {0}},
+        {"no voice line: telephony is shut down again", {data}, 0, {}},
+        {"no lines at all", {}, 0, {}},
+        {"telephony restarting for a second is waited for", {voice}, 1000, {0}},
+        {"telephony restarting for six seconds is given up after five", {voice}, 6000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SwitchingDevice device;
+        ASSERT_TRUE(platform::ConfigureLineDevices(c.lines).ok());
+        if (c.restartMs) {
+            ASSERT_TRUE(platform::SetLineReinitFor(c.restartMs).ok());
+        }
+        StartPhoneMonitor();
+        EXPECT_EQ(MonitoredLines(), c.monitored);
+        EXPECT_EQ(PhoneMonitorRunning(), !c.monitored.empty());
+        StopPhoneMonitor();
+        EXPECT_EQ(MonitoredLines(), std::vector<DWORD>{});
+        EXPECT_FALSE(PhoneMonitorRunning());
+        StopPhoneMonitor();  // again, with nothing open: no harm
+    }
+}
+
+// Serves this process's event loop, where the line's events reach the callback, until the
+// condition holds.
+template <typename Condition>
+bool ServeUntil(Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string PlatformStack() {
+    DWORD mode = 99;
+    if (BthGetMode(&mode) != ERROR_SUCCESS)
+        return "none";
+    return mode == BTH_POWER_OFF ? "off" : mode == BTH_CONNECTABLE ? "connectable" : "other";
+}
+
+std::string WidcommStack() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
+        return "none";
+    DWORD type = 0, value = 0, size = sizeof value;
+    RegQueryValueExW(key, L"StackMode", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return value ? "on" : "off";
+}
+
+TEST(PhoneMonitor, CallsTurnBluetoothOnAndOffAsTheCurrentModeAsks) {
+    struct Case {
+        const char* why;
+        platform::BluetoothStacks stacks;
+        const wchar_t* modeState;   // "BT State" of the mode current at the call
+        const wchar_t* stateAtEnd;  // of the mode current when it ends
+        bool dial;                  // dialled out, else incoming
+        std::string (*stack)();     // the stack the mode drives
+        const char* during;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"BT State 5: connectable during an incoming call", platform::BluetoothStacks::Microsoft,
+         L"5", L"5", false, PlatformStack, "connectable", "off"},
+        {"BT State 6: the Widcomm stack on while dialling out", platform::BluetoothStacks::Widcomm,
+         L"6", L"6", true, WidcommStack, "on", "off"},
+        {"BT State 0: calls change nothing", platform::BluetoothStacks::Microsoft, L"0", L"0",
+         false, PlatformStack, "off", "off"},
+        {"the mode is switched during the call: its end follows the mode current then",
+         platform::BluetoothStacks::Microsoft, L"5", L"0", false, PlatformStack, "connectable",
+         "connectable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::DeviceProfile profile;
+        profile.bluetooth = c.stacks;
+        SwitchingDevice device("2026-12-16T18:00:00", profile);
+        std::optional<Background> runtime;  // shows the Widcomm stack's tray window
+        if (c.stacks == platform::BluetoothStacks::Widcomm) {
+            runtime.emplace(std::vector<std::string>{"run"});
+            ASSERT_TRUE(WaitFor([] { return WindowOwner(L"Bluetooth Console") != 0; }));
+        }
+        SetModeValue(3, L"BT State", c.modeState);
+        SetModeValue(4, L"BT State", c.stateAtEnd);
+        StartPhoneMonitor();
+        ASSERT_TRUE(PhoneMonitorRunning());
+        std::int64_t since = JournalEnd();
+
+        auto told = c.dial ? platform::RaiseDialingCall(L"5550100")
+                           : platform::RaiseIncomingCall(L"5550100");
+        ASSERT_TRUE(told.ok()) << told.message();
+        EXPECT_EQ(told.value(), 1);
+        ASSERT_TRUE(ServeUntil([&] { return c.stack() == c.during; })) << c.stack();
+        SetGlobalValue(L"DefaultMode", L"4");
+
+        ASSERT_TRUE(platform::HangUpCalls().ok());
+        // The monitor is opened afresh after every call, and so hears the end as well.
+        ASSERT_TRUE(ServeUntil([&] { return JournalArguments("lineOpen", since).size() == 1; }));
+        EXPECT_EQ(c.stack(), c.after);
+        EXPECT_EQ(JournalArguments("lineClose", since), std::vector<std::string>{"0 MONITOR"});
+        EXPECT_TRUE(PhoneMonitorRunning());
+        EXPECT_EQ(MonitoredLines(), std::vector<DWORD>{0});
+        StopPhoneMonitor();
+    }
+}
+
+}  // namespace
