@@ -1,5 +1,6 @@
 #include "platform/Calendar.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,13 +11,14 @@
 #include <cstring>
 #include <random>
 
-#include "platform/CalendarStore.h"
+#include "platform/CalendarEngine.h"
 #include "platform/Device.h"
+#include "platform/StandardProfile.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
-using calendar::Store;
+using calendar::ParsedCalendar;
 
 namespace {
 
@@ -97,7 +99,7 @@ Result<FileText> ReadWhole(const fs::path& file) {
 struct Cache {
     fs::path file;
     FileIdentity identity;
-    std::shared_ptr<const Store> store;
+    std::shared_ptr<const ParsedCalendar> store;
 };
 
 Cache& TheCache() {
@@ -105,9 +107,54 @@ Cache& TheCache() {
     return cache;
 }
 
-std::shared_ptr<const Store> EmptyStore() {
-    static const std::shared_ptr<const Store> empty = calendar::ParseCalendarText("");
+// What a missing or empty file holds, known without the module.
+class EmptyCalendar : public ParsedCalendar {
+  public:
+    bool HadCalendar() const override { return false; }
+    std::size_t AppointmentCount() const override { return 0; }
+    std::unique_ptr<calendar::OccurrenceSource> OccurrencesEndingFrom(
+        std::uint64_t) const override {
+        struct Nothing : calendar::OccurrenceSource {
+            bool Next(CalendarOccurrence&) override { return false; }
+        };
+        return std::make_unique<Nothing>();
+    }
+    std::vector<CalendarOccurrence> AppointmentsStartingFrom(std::uint64_t) const override {
+        return {};
+    }
+};
+
+std::shared_ptr<const ParsedCalendar> EmptyStore() {
+    static const std::shared_ptr<const ParsedCalendar> empty = std::make_shared<EmptyCalendar>();
     return empty;
+}
+
+// The reader module, loaded the first time there is text to read; it stays loaded, since the
+// parsed copies the process keeps are its objects.
+Result<const MxbCalendarModule*> Reader() {
+    static const Result<const MxbCalendarModule*> reader =
+        []() -> Result<const MxbCalendarModule*> {
+        fs::path file = HostBinaryFolder() / kCalendarModuleFileName;
+        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return Status::Error(std::string("cannot load the calendar reader: ") + dlerror());
+        auto entry = reinterpret_cast<MxbCalendarModuleEntryFunction>(
+            dlsym(handle, kCalendarModuleEntryName));
+        const MxbCalendarModule* module = entry ? entry() : nullptr;
+        if (!module || module->abiVersion != kCalendarModuleAbiVersion)
+            return Status::Error("the calendar reader " + file.string() + " is of another build");
+        return module;
+    }();
+    return reader;
+}
+
+Result<std::shared_ptr<const ParsedCalendar>> Parse(std::string_view text) {
+    if (text.empty())
+        return EmptyStore();
+    auto reader = Reader();
+    if (!reader)
+        return reader.status();
+    return reader.value()->parse(text);
 }
 
 Status WriteAll(int fd, const std::string& bytes) {
@@ -149,7 +196,8 @@ Result<Calendar> Calendar::Open() {
         cache.store = EmptyStore();
     } else {
         cache.identity = text->identity;
-        cache.store = text->bytes.empty() ? EmptyStore() : calendar::ParseCalendarText(text->bytes);
+        auto parsed = Parse(text->bytes);
+        cache.store = parsed ? parsed.value() : EmptyStore();
     }
     return Calendar(cache.store);
 }
@@ -160,17 +208,19 @@ Result<Calendar> Calendar::Read(const fs::path& file) {
         return text.status();
     if (!text->identity.exists)
         return Status::Error("no such file: " + file.string());
-    auto store = calendar::ParseCalendarText(text->bytes);
-    if (!store->hadCalendar)
+    auto store = Parse(text->bytes);
+    if (!store)
+        return store.status();
+    if (!store.value()->HadCalendar())
         return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
-    return Calendar(store);
+    return Calendar(store.value());
 }
 
 std::size_t Calendar::AppointmentCount() const {
     return store_->AppointmentCount();
 }
 
-Calendar::Walk::Walk(std::unique_ptr<calendar::OccurrenceWalk> walk) : walk_(std::move(walk)) {}
+Calendar::Walk::Walk(std::unique_ptr<calendar::OccurrenceSource> walk) : walk_(std::move(walk)) {}
 Calendar::Walk::Walk(Walk&&) noexcept = default;
 Calendar::Walk& Calendar::Walk::operator=(Walk&&) noexcept = default;
 Calendar::Walk::~Walk() = default;
@@ -180,32 +230,16 @@ bool Calendar::Walk::Next(CalendarOccurrence& occurrence) {
 }
 
 Calendar::Walk Calendar::OccurrencesEndingFrom(std::uint64_t endsFrom) const {
-    return Walk(std::make_unique<calendar::OccurrenceWalk>(store_, endsFrom));
+    return Walk(store_->OccurrencesEndingFrom(endsFrom));
 }
 
 std::vector<CalendarOccurrence> Calendar::AppointmentsStartingFrom(std::uint64_t startsFrom) const {
-    std::vector<std::pair<std::size_t, CalendarOccurrence>> found;
-    for (const calendar::Series& series : store_->series) {
-        CalendarOccurrence first;
-        if (calendar::FirstStartFrom(series, startsFrom, first))
-            found.emplace_back(series.order, std::move(first));
-    }
-    for (const calendar::Single& single : store_->singles) {
-        const CalendarOccurrence& o = single.occurrence;
-        if (o.start >= startsFrom && o.start <= startsFrom + calendar::kHorizon)
-            found.emplace_back(single.order, o);
-    }
-    std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<CalendarOccurrence> result;
-    result.reserve(found.size());
-    for (auto& entry : found)
-        result.push_back(std::move(entry.second));
-    return result;
+    return store_->AppointmentsStartingFrom(startsFrom);
 }
 
 std::uint64_t StartOfLocalDay(std::uint64_t localFileTime) {
-    return localFileTime - localFileTime % calendar::kFileTimeDay;
+    constexpr std::uint64_t kDay = 86400ULL * 10000000ULL;
+    return localFileTime - localFileTime % kDay;
 }
 
 Result<std::size_t> ImportCalendar(const fs::path& file) {
@@ -217,8 +251,10 @@ Result<std::size_t> ImportCalendar(const fs::path& file) {
         return text.status();
     if (!text->identity.exists)
         return Status::Error("no such file: " + file.string());
-    auto store = calendar::ParseCalendarText(text->bytes);
-    if (!store->hadCalendar)
+    auto store = Parse(text->bytes);
+    if (!store)
+        return store.status();
+    if (!store.value()->HadCalendar())
         return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
 
     // Written beside the calendar and renamed over it: readers see the old file or the new.
@@ -239,7 +275,7 @@ Result<std::size_t> ImportCalendar(const fs::path& file) {
         unlink(staging.c_str());
         return Status::Error("cannot replace " + target.string() + ": " + written.message());
     }
-    return store->AppointmentCount();
+    return store.value()->AppointmentCount();
 }
 
 Status ClearCalendar() {

@@ -43,8 +43,8 @@ struct CalendarOccurrence {
 };
 
 namespace calendar {
-struct Store;
-class OccurrenceWalk;
+class ParsedCalendar;
+class OccurrenceSource;
 }  // namespace calendar
 
 // Occurrences are given up to this far after the point a question starts from. Rules whose
@@ -73,7 +73,7 @@ class Calendar {
     // The walk ends at kCalendarHorizonYears after endsFrom.
     class Walk {
       public:
-        explicit Walk(std::unique_ptr<calendar::OccurrenceWalk> walk);
+        explicit Walk(std::unique_ptr<calendar::OccurrenceSource> walk);
         Walk(Walk&&) noexcept;
         Walk& operator=(Walk&&) noexcept;
         ~Walk();
@@ -81,7 +81,7 @@ class Calendar {
         bool Next(CalendarOccurrence& occurrence);
 
       private:
-        std::unique_ptr<calendar::OccurrenceWalk> walk_;
+        std::unique_ptr<calendar::OccurrenceSource> walk_;
     };
     Walk OccurrencesEndingFrom(std::uint64_t endsFrom) const;
 
@@ -90,8 +90,9 @@ class Calendar {
     std::vector<CalendarOccurrence> AppointmentsStartingFrom(std::uint64_t startsFrom) const;
 
   private:
-    explicit Calendar(std::shared_ptr<const calendar::Store> store) : store_(std::move(store)) {}
-    std::shared_ptr<const calendar::Store> store_;
+    explicit Calendar(std::shared_ptr<const calendar::ParsedCalendar> store)
+        : store_(std::move(store)) {}
+    std::shared_ptr<const calendar::ParsedCalendar> store_;
 };
 
 // The start of the local day that holds a local file time (its midnight).

@@ -1,5 +1,5 @@
 // Inside the calendar stand-in: the appointments of one calendar file as parsed, and the walk
-// over their occurrences. Only Calendar*.cpp include this.
+// over their occurrences. Only the calendar module's files (see CalendarEngine.h) include this.
 #pragma once
 
 #include <libical/ical.h>

@@ -233,6 +233,13 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
     EXPECT_EQ(watchers, 1);
 }
 
+// Whether a process has loaded the calendar reader and libical with it.
+bool LoadedCalendarReader(long pid) {
+    std::string maps = ReadHostFile("/proc/" + std::to_string(pid) + "/maps");
+    return maps.find("libmxbcalendar.so") != std::string::npos &&
+           maps.find("libical") != std::string::npos;
+}
+
 TEST(Watcher, EditingTheCalendarReRegistersTheNextStart) {
     SwitchingDevice device;
     SetGlobalValue(L"WatchCalendar", L"1");
@@ -240,6 +247,7 @@ TEST(Watcher, EditingTheCalendarReRegistersTheNextStart) {
     ASSERT_NE(watcher.pid, 0);
     EXPECT_EQ(PendingStart(), "2026-12-17T18:00:05");
     EXPECT_TRUE(platform::LineMonitors().empty()) << "WatchPhone 0: no line is open";
+    EXPECT_FALSE(LoadedCalendarReader(watcher.pid)) << "without a calendar file, no libical";
     EXPECT_EQ(StatusValue(Tool({"status"}).out, "Watcher"),
               "process " + std::to_string(watcher.pid) + ", no phone monitor");
 
@@ -248,6 +256,7 @@ TEST(Watcher, EditingTheCalendarReRegistersTheNextStart) {
         "BEGIN:VEVENT\nUID:m\nDTSTART:20261216T183000\nDTEND:20261216T190000\nEND:VEVENT\n"));
     EXPECT_TRUE(WaitFor([] { return PendingStart() == "2026-12-16T18:30:05"; }));
     EXPECT_TRUE(JournalHas("CeRunAppAtTime", "2026-12-16T18:30:05", watcher.pid));
+    EXPECT_TRUE(LoadedCalendarReader(watcher.pid)) << "loaded for the first appointments";
     ASSERT_EQ(Tool({"calendar", "clear"}).exitCode, 0);
     EXPECT_TRUE(WaitFor([] { return PendingStart() == "2026-12-17T18:00:05"; }));
 }
