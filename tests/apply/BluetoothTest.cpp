@@ -221,10 +221,12 @@ void KeepAwake(HWND, UINT, UINT_PTR, DWORD) {
 
 // The wait for the stack goes on serving the thread's timers, and whatever they write to the
 // device inside the apply's write batch does not keep the tray from writing the stack's state.
+// A quit request that was waiting is still there for the loop it was meant for.
 TEST(BluetoothTest, TheWaitServesTimersAndLetsTheTrayWrite) {
     RunningPhone phone(BluetoothStacks::Widcomm, "400");
     ticks = 0;
     SetTimer(nullptr, 12, 20, KeepAwake);
+    PostQuitMessage(3);
     int result = 0;
     {
         platform::WriteBatch batch;
@@ -234,6 +236,10 @@ TEST(BluetoothTest, TheWaitServesTimersAndLetsTheTrayWrite) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWidcommStackMode(), 1);
     EXPECT_GT(ticks, 0);
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 3u);
 }
 
 TEST(BluetoothTest, AStackThatNeverComesOnEndsTheWait) {
