@@ -1,6 +1,7 @@
 #include "apply/WakeUp.h"
 
 #include "apply/Screen.h"
+#include "platform/Database.h"
 #include "platform/Display.h"
 #include "platform/Windows.h"
 
@@ -20,6 +21,9 @@ void KeepAwake(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 void WakeUpStep() {
+    // The step's effects on the device land in one transaction: the run has just begun, and
+    // nothing here waits for another process.
+    platform::WriteBatch batch;
     HDC screen = GetDC(nullptr);
     if (screen && HasScreenPowerEscapes(screen)) {
         VIDEO_POWER_MANAGEMENT before{sizeof(VIDEO_POWER_MANAGEMENT), 1, VideoPowerOn};

@@ -38,8 +38,10 @@ void AfterToolsWindow() {
 void ScheduledRun() {
     WakeUpStep();
     RunCalendarSwitch();
-    RunTimeSwitch();
-    ScheduleNextSwitch();
+    // Neither step writes a mode file: the time step and the schedule share one reading.
+    std::vector<ModeSwitchTimes> switchTimes = ReadSwitchTimes();
+    RunTimeSwitch(switchTimes);
+    ScheduleNextSwitch(switchTimes);
 }
 
 // The mode is recorded and shown as current before it is applied, which can take a while (radio,

@@ -36,6 +36,10 @@ class ProcessObject : public HandleObject {
 struct ProgramPath {
     bool set = false;
     fs::path absolute;
+    // The device path worked out for the device in this folder: every path the program builds
+    // starts from it, dozens of times a run.
+    std::string deviceFolder;
+    std::wstring devicePath;
 };
 
 ProgramPath& Program() {
@@ -236,17 +240,22 @@ void SetProgramPath(const char* argv0) {
     std::error_code ec;
     fs::path path = fs::absolute(argv0, ec);
     program.absolute = ec ? fs::path(argv0) : path.lexically_normal();
+    program.deviceFolder.clear();
 }
 
 std::wstring ModulePath() {
     auto& program = Program();
-    if (program.set && Device::Current()) {
+    Device* device = program.set ? Device::Current() : nullptr;
+    if (!device)
+        return kInstalledPath;
+    if (program.deviceFolder.empty() || program.deviceFolder != device->Folder().native()) {
         // Lexically, so the link of the installed program counts as where it lies, not where
         // it points.
-        if (auto inside = DevicePath(program.absolute); inside && *inside != L"\\")
-            return *inside;
+        auto inside = DevicePath(program.absolute);
+        program.devicePath = inside && *inside != L"\\" ? *inside : kInstalledPath;
+        program.deviceFolder = device->Folder().native();
     }
-    return kInstalledPath;
+    return program.devicePath;
 }
 
 std::wstring AppFolder() {

@@ -123,11 +123,15 @@ void RunCalendarSwitch() {
 }
 
 void RunTimeSwitch() {
+    RunTimeSwitch(ReadSwitchTimes());
+}
+
+void RunTimeSwitch(const std::vector<ModeSwitchTimes>& modes) {
     if (GlobalValue(L"SwitchTime") == L"0")
         return;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    std::optional<int> due = DueTimeSwitch(now, ReadSwitchTimes());
+    std::optional<int> due = DueTimeSwitch(now, modes);
     if (!due)
         return;
     SettingsFile global;

@@ -17,8 +17,10 @@ void RunCalendarSwitch();
 
 // Applies the first mode, 1 to 7, that has an entry for this weekday, hour and minute, or only
 // records it as the mode to go back to while a calendar switch holds. Does nothing while
-// "SwitchTime" is "0".
+// "SwitchTime" is "0". modes: the switch times as ReadSwitchTimes gives them, when the caller
+// has read them already.
 void RunTimeSwitch();
+void RunTimeSwitch(const std::vector<ModeSwitchTimes>& modes);
 
 // Whether an entry's days text names the weekday (0 Sunday ... 6 Saturday): each character is
 // a day, "1" Monday to "7" Sunday, and "0" is Sunday too; other characters name no day.

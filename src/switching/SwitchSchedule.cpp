@@ -118,16 +118,23 @@ SYSTEMTIME RegisteredTime(const SYSTEMTIME& next) {
 }
 
 SYSTEMTIME NextSwitchTime() {
+    return NextSwitchTime(ReadSwitchTimes());
+}
+
+SYSTEMTIME NextSwitchTime(const std::vector<ModeSwitchTimes>& modes) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    std::vector<ModeSwitchTimes> modes = ReadSwitchTimes();
     CalendarConnection holder;
     ULONGLONG boundary = FindCalendarBoundary(&holder, nullptr, nullptr, nullptr, 0);
     return SystemTimeOf(NextSwitchTimeAt(now, modes, boundary));
 }
 
 void ScheduleNextSwitch() {
-    SYSTEMTIME time = RegisteredTime(NextSwitchTime());
+    ScheduleNextSwitch(ReadSwitchTimes());
+}
+
+void ScheduleNextSwitch(const std::vector<ModeSwitchTimes>& modes) {
+    SYSTEMTIME time = RegisteredTime(NextSwitchTime(modes));
     // The program's own path, however long: a cut path would register some other program.
     std::wstring path(260, L'\0');
     for (;;) {

@@ -47,9 +47,12 @@ ULONGLONG NextSwitchTimeAt(const SYSTEMTIME& now, const std::vector<ModeSwitchTi
 // itself over and over until the boundary passed.
 SYSTEMTIME RegisteredTime(const SYSTEMTIME& next);
 
-// The local time of the next run, from the mode files and the device's calendar.
+// The local time of the next run, from the mode files (or their switch times as read already)
+// and the device's calendar.
 SYSTEMTIME NextSwitchTime();
+SYSTEMTIME NextSwitchTime(const std::vector<ModeSwitchTimes>& modes);
 
 // Computes the next moment and registers the program's own executable for it, replacing the
 // previous registration.
 void ScheduleNextSwitch();
+void ScheduleNextSwitch(const std::vector<ModeSwitchTimes>& modes);
