@@ -135,6 +135,30 @@ std::string WidcommStack() {
     return value ? "on" : "off";
 }
 
+// The current mode's number comes from the global settings file and becomes part of a path: only
+// a plain decimal number names a mode file.
+TEST(PhoneMonitor, TheCurrentModeIsReadFromItsOwnFileOnly) {
+    struct Case {
+        const wchar_t* defaultMode;
+        const char* stack;
+        const char* why;
+    };
+    const Case cases[] = {
+        {L"3", "connectable", "mode 3's BT State 5"},
+        {L"+3", "off", "a sign makes it no plain number"},
+        {L"3 ", "off", "nor does a blank"},
+        {L"..\\MXBModes\\MXBMode3", "off", "a path names no mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SwitchingDevice device;
+        SetModeValue(3, L"BT State", L"5");
+        SetGlobalValue(L"DefaultMode", c.defaultMode);
+        CallBluetoothSwitch(1);
+        EXPECT_EQ(PlatformStack(), c.stack);
+    }
+}
+
 TEST(PhoneMonitor, CallsTurnBluetoothOnAndOffAsTheCurrentModeAsks) {
     struct Case {
         const char* why;
