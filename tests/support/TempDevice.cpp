@@ -34,7 +34,54 @@ TempDevice::TempDevice(const platform::DeviceProfile& profile) {
     platform::Device::Select(folder_);
 }
 
+namespace {
+
+// The processes whose environment names this device: every program the platform started on it
+// carries MXB_DEVICE. A watcher or a runtime a test left behind would otherwise outlive its
+// device folder and the test run.
+std::vector<pid_t> ProcessesOnDevice(const fs::path& folder) {
+    std::string wanted = "MXB_DEVICE=" + folder.string();
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == getpid()) continue;
+        std::string environment = ReadHostFile(entry.path() / "environ");
+        std::size_t at = 0;
+        while (at < environment.size()) {
+            std::size_t end = environment.find('\0', at);
+            if (end == std::string::npos) end = environment.size();
+            if (environment.compare(at, end - at, wanted) == 0) {
+                found.push_back(pid);
+                break;
+            }
+            at = end + 1;
+        }
+    }
+    return found;
+}
+
+void EndProcessesOnDevice(const fs::path& folder) {
+    std::vector<pid_t> left = ProcessesOnDevice(folder);
+    for (pid_t pid : left) kill(pid, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::erase_if(left, [](pid_t pid) {
+            waitpid(pid, nullptr, WNOHANG);
+            return kill(pid, 0) != 0 || ReadHostFile("/proc/" + std::to_string(pid) + "/stat").find(") Z") !=
+                                            std::string::npos;
+        });
+        if (!left.empty()) usleep(10000);
+    }
+    for (pid_t pid : left) kill(pid, SIGKILL);
+}
+
+}  // namespace
+
 TempDevice::~TempDevice() {
+    EndProcessesOnDevice(folder_);
     // A folder below a file can never be made, not even by root: no device is used by mistake.
     platform::Device::Select(fs::path("/dev/null/mxbtest-closed"));
     unsetenv("MXB_DEVICE");
