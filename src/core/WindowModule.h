@@ -1,36 +1,14 @@
-// The program's windows live in a module of their own (libmxbwindows.so, beside the program's
-// binary), loaded the first time a command needs a window: most runs open none, and loading the
-// window toolkit costs more than their whole work.
+// The command-line windows. MXBTools itself is a light program without the window toolkit:
+// most runs open no window, and loading Qt (with the shared C++ runtime it needs) costs more
+// than their whole work. Its windows are in the windowed image of the same program,
+// MXBToolsWindows beside it, which runs the same entry with the Qt windows.
 //
-// The module is linked against nothing of the program: it uses the program's own platform,
-// core, apply and switching code, which the MXBTools binary exports, so a process has one
-// device connection and one copy of every setting.
+// The entry reaches the windows through these three functions, which each image implements:
+// MXBTools replaces itself with the windowed image (same process, same command line, so the
+// program's path stays the device's), MXBToolsWindows opens the window. Each returns when its
+// window has ended; without a windowed image beside the program they return at once.
 #pragma once
 
-#include <cstdint>
-
-extern "C" {
-
-// What the module gives the program. Each function returns when its window has ended.
-struct MxbWindowModule {
-    std::uint32_t abiVersion;  // kWindowModuleAbiVersion
-    void (*openGraphWindow)();
-    void (*openMenuWindow)();
-    void (*openToolsWindow)();
-};
-
-// The one function the module exports (kWindowModuleEntryName). The program finds it with
-// dlsym and never links against it.
-__attribute__((visibility("default"))) const MxbWindowModule* MxbWindowModuleEntry();
-using MxbWindowModuleEntryFunction = const MxbWindowModule* (*)();
-}
-
-constexpr std::uint32_t kWindowModuleAbiVersion = 1;
-constexpr const char* kWindowModuleEntryName = "MxbWindowModuleEntry";
-constexpr const char* kWindowModuleFileName = "libmxbwindows.so";
-
-// The command-line windows, reached through the module. A module that is missing, fails to
-// load or speaks another version makes each of them return at once.
 namespace windowmodule {
 
 void OpenGraphWindow();
@@ -38,3 +16,5 @@ void OpenMenuWindow();
 void OpenToolsWindow();
 
 }  // namespace windowmodule
+
+constexpr const char* kWindowedProgramFileName = "MXBToolsWindows";

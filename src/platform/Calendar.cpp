@@ -148,13 +148,77 @@ Result<const MxbCalendarModule*> Reader() {
     return reader;
 }
 
+// A walk of the module's, its occurrences copied out as they come.
+class ModuleWalk : public calendar::OccurrenceSource {
+  public:
+    ModuleWalk(const MxbCalendarModule* module, MxbCalendarWalk* walk)
+        : module_(module), walk_(walk) {}
+    ~ModuleWalk() override {
+        if (walk_)
+            module_->endWalk(walk_);
+    }
+    ModuleWalk(const ModuleWalk&) = delete;
+    ModuleWalk& operator=(const ModuleWalk&) = delete;
+
+    bool Next(CalendarOccurrence& occurrence) override {
+        MxbCalendarOccurrence next{};
+        if (!walk_ || !module_->next(walk_, &next))
+            return false;
+        occurrence.start = next.start;
+        occurrence.end = next.end;
+        occurrence.busyStatus = next.busyStatus;
+        occurrence.allDay = next.allDay != 0;
+        occurrence.categories.assign(next.categories, next.categoriesLength);
+        occurrence.summary.assign(next.summary, next.summaryLength);
+        return true;
+    }
+
+  private:
+    const MxbCalendarModule* module_;
+    MxbCalendarWalk* walk_;  // null when the module could not start it: a walk without occurrences
+};
+
+class ModuleCalendar : public ParsedCalendar {
+  public:
+    ModuleCalendar(const MxbCalendarModule* module, MxbCalendarStore* store)
+        : module_(module), store_(store) {}
+    ~ModuleCalendar() override { module_->releaseStore(store_); }
+    ModuleCalendar(const ModuleCalendar&) = delete;
+    ModuleCalendar& operator=(const ModuleCalendar&) = delete;
+
+    bool HadCalendar() const override { return module_->hadCalendar(store_) != 0; }
+    std::size_t AppointmentCount() const override { return module_->appointmentCount(store_); }
+    std::unique_ptr<calendar::OccurrenceSource> OccurrencesEndingFrom(
+        std::uint64_t endsFrom) const override {
+        return std::make_unique<ModuleWalk>(module_,
+                                            module_->occurrencesEndingFrom(store_, endsFrom));
+    }
+    std::vector<CalendarOccurrence> AppointmentsStartingFrom(
+        std::uint64_t startsFrom) const override {
+        ModuleWalk walk(module_, module_->appointmentsStartingFrom(store_, startsFrom));
+        std::vector<CalendarOccurrence> found;
+        CalendarOccurrence occurrence;
+        while (walk.Next(occurrence))
+            found.push_back(occurrence);
+        return found;
+    }
+
+  private:
+    const MxbCalendarModule* module_;
+    MxbCalendarStore* store_;
+};
+
 Result<std::shared_ptr<const ParsedCalendar>> Parse(std::string_view text) {
     if (text.empty())
         return EmptyStore();
     auto reader = Reader();
     if (!reader)
         return reader.status();
-    return reader.value()->parse(text);
+    const MxbCalendarModule* module = reader.value();
+    MxbCalendarStore* store = module->parse(text.data(), text.size());
+    if (!store)
+        return Status::Error("the calendar reader ran out of memory");
+    return std::shared_ptr<const ParsedCalendar>(std::make_shared<ModuleCalendar>(module, store));
 }
 
 Status WriteAll(int fd, const std::string& bytes) {

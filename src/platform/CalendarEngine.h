@@ -4,14 +4,15 @@
 // no calendar file at all. The module is loaded the first time a calendar file has text to
 // parse, and stays loaded for the rest of the process.
 //
-// Like the window module, it is linked against nothing of the platform: the few platform
-// helpers it uses (text and clock conversions) resolve against the binary that loads it, so
-// every program that links the platform exports its symbols.
+// The module is whole in itself (it links the few platform conversions it uses) and speaks C
+// across its edge: MXBTools carries its own copy of the C++ runtime while ICU brings the shared
+// one, so no C++ object, allocation or exception may pass between the two sides. What the
+// module allocates, the module frees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "platform/Calendar.h"
@@ -41,10 +42,41 @@ class ParsedCalendar {
 
 extern "C" {
 
+// Both owned by the module. A walk keeps its calendar alive, so the two may be released in
+// either order.
+struct MxbCalendarStore;
+struct MxbCalendarWalk;
+
+// One occurrence as a walk gives it. The texts are the module's and stay valid until the walk's
+// next step or its end.
+struct MxbCalendarOccurrence {
+    std::uint64_t start;  // local file times
+    std::uint64_t end;
+    std::int32_t busyStatus;
+    std::int32_t allDay;
+    const wchar_t* categories;
+    std::size_t categoriesLength;
+    const wchar_t* summary;
+    std::size_t summaryLength;
+};
+
+// No function lets an exception out; those that make something give null when they could not.
 struct MxbCalendarModule {
     std::uint32_t abiVersion;  // kCalendarModuleAbiVersion
-    // Never fails: text that is not iCalendar gives an empty calendar without a VCALENDAR.
-    std::shared_ptr<const platform::calendar::ParsedCalendar> (*parse)(std::string_view text);
+    // Text that is not iCalendar gives a calendar without a VCALENDAR.
+    MxbCalendarStore* (*parse)(const char* text, std::size_t size);
+    void (*releaseStore)(MxbCalendarStore* store);
+    int (*hadCalendar)(const MxbCalendarStore* store);
+    std::size_t (*appointmentCount)(const MxbCalendarStore* store);
+    // Every occurrence that ends at or after endsFrom, in the order Calendar::Walk gives.
+    MxbCalendarWalk* (*occurrencesEndingFrom)(const MxbCalendarStore* store,
+                                              std::uint64_t endsFrom);
+    // Each appointment's first occurrence that starts at or after startsFrom, in file order.
+    MxbCalendarWalk* (*appointmentsStartingFrom)(const MxbCalendarStore* store,
+                                                 std::uint64_t startsFrom);
+    // 1 with the next occurrence; 0 at the end (or when the walk could not go on).
+    int (*next)(MxbCalendarWalk* walk, MxbCalendarOccurrence* occurrence);
+    void (*endWalk)(MxbCalendarWalk* walk);
 };
 
 // The one function the module exports (kCalendarModuleEntryName).
@@ -52,6 +84,6 @@ __attribute__((visibility("default"))) const MxbCalendarModule* MxbCalendarModul
 using MxbCalendarModuleEntryFunction = const MxbCalendarModule* (*)();
 }
 
-constexpr std::uint32_t kCalendarModuleAbiVersion = 1;
+constexpr std::uint32_t kCalendarModuleAbiVersion = 2;
 constexpr const char* kCalendarModuleEntryName = "MxbCalendarModuleEntry";
 constexpr const char* kCalendarModuleFileName = "libmxbcalendar.so";

@@ -5,9 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
-
-#include "platform/Device.h"
 
 namespace platform {
 
@@ -87,12 +84,12 @@ long ZoneOffsetAt(time_t moment) {
     return local.tm_gmtoff;
 }
 
+}  // namespace
+
 std::int64_t HostNowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
-
-}  // namespace
 
 std::uint64_t FileTimeValue(const FILETIME& ft) {
     return (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
@@ -102,10 +99,8 @@ FILETIME MakeFileTime(std::uint64_t value) {
     return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
 }
 
-std::int64_t DeviceNowMs() {
-    Device* device = Device::Current();
-    std::int64_t offset = device ? device->SettingInt("clock.offset", 0) : 0;
-    return HostNowMs() + offset;
+SYSTEMTIME UtcTimeFromMs(std::int64_t ms) {
+    return FromNaiveMs(ms);
 }
 
 SYSTEMTIME LocalTimeFromMs(std::int64_t ms) {
@@ -142,18 +137,6 @@ std::int64_t MsFromLocalTime(const SYSTEMTIME& t) {
             best = candidate;
     }
     return (best ? *best : naive - before) * 1000 + ms;
-}
-
-Status SetDeviceLocalTime(const SYSTEMTIME& local) {
-    Device* device = Device::Current();
-    if (!device)
-        return Status::Error(Device::OpenError());
-    if (!Valid(local))
-        return Status::Error("not a valid time");
-    std::int64_t offset = MsFromLocalTime(local) - HostNowMs();
-    if (!device->SetSetting("clock.offset", std::to_string(offset)))
-        return Status::Error("cannot write the device clock");
-    return {};
 }
 
 std::string FormatLocalTime(const SYSTEMTIME& t) {
@@ -195,14 +178,6 @@ std::optional<SYSTEMTIME> ParseLocalTime(std::string_view text) {
 }  // namespace platform
 
 using namespace platform;
-
-void GetLocalTime(SYSTEMTIME* time) {
-    *time = LocalTimeFromMs(DeviceNowMs());
-}
-
-void GetSystemTime(SYSTEMTIME* time) {
-    *time = FromNaiveMs(DeviceNowMs());
-}
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* time, FILETIME* fileTime) {
     if (!time || !fileTime || !Valid(*time))
@@ -255,13 +230,4 @@ DWORD GetTickCount() {
     using namespace std::chrono;
     return static_cast<DWORD>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void Sleep(DWORD milliseconds) {
-    // A process sleeps while it waits for another one (a stack coming up, a peer's answer),
-    // which may have to write to the device meanwhile: what a write batch holds is committed
-    // first.
-    if (platform::Device* device = platform::Device::Current())
-        device->Db().FlushBatch();
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

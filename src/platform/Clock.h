@@ -43,9 +43,13 @@ namespace platform {
 std::uint64_t FileTimeValue(const FILETIME& fileTime);
 FILETIME MakeFileTime(std::uint64_t value);
 
-// The device's local time as milliseconds since the Unix epoch, UTC-based.
+// The host's clock and the device's (the host's plus the device's offset), as milliseconds
+// since the Unix epoch, UTC-based.
+std::int64_t HostNowMs();
 std::int64_t DeviceNowMs();
-// Local wall-clock time <-> Unix milliseconds, in the host's time zone.
+// Unix milliseconds as a UTC time, and local wall-clock time <-> Unix milliseconds in the
+// host's time zone.
+SYSTEMTIME UtcTimeFromMs(std::int64_t ms);
 SYSTEMTIME LocalTimeFromMs(std::int64_t ms);
 std::int64_t MsFromLocalTime(const SYSTEMTIME& local);
 // Makes the device's local time read `local` now; the clock then runs on.

@@ -69,8 +69,8 @@ class LoopFront final : public EventLoopImplementation {
     }
 
     void Pump(int timeoutMs) override {
-        // The back end may be replaced by a handler of this very round (the window module loads
-        // from a window procedure); it must outlive its own Pump.
+        // The back end may be replaced by a handler of this very round (the windows' toolkit comes
+        // up from a window procedure); it must outlive its own Pump.
         ++pumping_;
         EventLoopImplementation* impl = impl_.get();
         impl->Pump(timeoutMs);

@@ -1,5 +1,5 @@
 // The process's event loop, behind one interface with two back ends: the platform's own poll
-// loop for runs without windows, and the window module's, which serves the same sources from
+// loop for runs without windows, and the windows' (Qt's), which serves the same sources from
 // inside its toolkit's loop, so a process in a modal window still answers other processes.
 //
 // Sources: readable file descriptors (the endpoint and its connections, change notices), the
@@ -56,10 +56,10 @@ class EventLoopImplementation {
     virtual void Wake() = 0;
 };
 
-// The front of the process's loop (see above). The poll back end is used until the window
-// module installs its own.
+// The front of the process's loop (see above). The poll back end is used until the windows'
+// toolkit installs its own.
 EventLoopImplementation& EventLoop();
-// Replaces the back end (the window module does, when it loads). The sources that the old one
+// Replaces the back end (the windows' toolkit does, when it comes up). The sources that the old one
 // watched move over; the old back end is destroyed once no Pump of it is running any more.
 void InstallEventLoop(std::unique_ptr<EventLoopImplementation> implementation);
 // The platform's own back end (poll(2) on the watched descriptors), e.g. to go back to it.

@@ -202,7 +202,7 @@ LRESULT DispatchMessageW(const MSG* message);
 // identifier (0 on failure): the one asked for, also for a thread timer (a new one when 0 is
 // asked for). Setting an existing timer again restarts it. A timer has at most one WM_TIMER
 // waiting, and fires only while the thread takes messages (GetMessageW, PeekMessageW, or the
-// window module's loop). Periods below 10 ms count as 10 ms.
+// windows' Qt loop). Periods below 10 ms count as 10 ms.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
 

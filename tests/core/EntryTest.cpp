@@ -11,8 +11,10 @@
 #include "core/FirstRun.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "platform/Device.h"
 #include "platform/Journal.h"
 #include "platform/Process.h"
+#include "platform/StandardProfile.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"
 
@@ -146,8 +148,8 @@ TEST_F(EntryTest, AQuotedCommandWordCountsWithoutItsQuotes) {
     EXPECT_EQ(GlobalValue(L"SwitchOption"), L"1");
 }
 
-TEST_F(EntryTest, WindowCommandsReturnAtOnceWithoutTheWindowModule) {
-    // A copy of the program in a folder of its own, where no window module lies beside it.
+TEST_F(EntryTest, WindowCommandsReturnAtOnceWithoutTheWindowedProgram) {
+    // A copy of the program in a folder of its own, where no windowed image lies beside it.
     fs::path alone = device_.Folder().parent_path() / "alone";
     fs::create_directories(alone);
     fs::copy_file(mxbtest::BuiltProgram("MXBTools"), alone / "MXBTools");
@@ -159,27 +161,70 @@ TEST_F(EntryTest, WindowCommandsReturnAtOnceWithoutTheWindowModule) {
     EXPECT_EQ(Global(), baseline_);
 }
 
-TEST_F(EntryTest, WindowCommandsOpenTheWindowsOfTheModuleBesideTheProgram) {
-    fs::path folder = device_.Folder().parent_path() / "with-module";
+// The program and the stand-in windowed image side by side in a folder of their own.
+fs::path ProgramWithWindows(const fs::path& folder) {
     fs::create_directories(folder);
     fs::copy_file(mxbtest::BuiltProgram("MXBTools"), folder / "MXBTools");
-    fs::copy_file(mxbtest::BuiltProgram("libmxb_test_window_module.so"),
-                  folder / "libmxbwindows.so");
+    fs::copy_file(mxbtest::BuiltProgram("mxb_test_windowed_program"), folder / "MXBToolsWindows");
+    return folder / "MXBTools";
+}
+
+// The window names in the stand-in's log, one a line.
+std::vector<std::string> LoggedWindows(const std::string& log) {
+    std::vector<std::string> windows;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        std::string line = log.substr(start, end - start);
+        windows.push_back(line.substr(0, line.find(' ')));
+        start = end == std::string::npos ? log.size() : end + 1;
+    }
+    return windows;
+}
+
+TEST_F(EntryTest, WindowCommandsOpenTheWindowsOfTheWindowedProgramBesideTheProgram) {
+    fs::path folder = device_.Folder().parent_path() / "with-windows";
+    fs::path program = ProgramWithWindows(folder);
     fs::path log = folder / "windows.log";
     setenv("MXB_TEST_WINDOW_LOG", log.c_str(), 1);
     mxbtest::PeerProcess tray({"window", "MXBTray", "loop"});
     tray.WaitFor("ready");
 
-    ExpectQuietSuccess(mxbtest::Run(folder / "MXBTools", {}));
-    ExpectQuietSuccess(mxbtest::Run(folder / "MXBTools", {"Menu"}));
+    ExpectQuietSuccess(mxbtest::Run(program, {}));
+    ExpectQuietSuccess(mxbtest::Run(program, {"Menu"}));
     EXPECT_EQ(Global(), baseline_);
     // The Tools window makes mode 4 current; what follows the window reads it from the file.
-    ExpectQuietSuccess(mxbtest::Run(folder / "MXBTools", {"Tools"}));
+    ExpectQuietSuccess(mxbtest::Run(program, {"Tools"}));
     unsetenv("MXB_TEST_WINDOW_LOG");
-    EXPECT_EQ(ReadHostFile(log), "graph\nmenu\ntools\n");
+    EXPECT_EQ(LoggedWindows(ReadHostFile(log)),
+              (std::vector<std::string>{"graph", "menu", "tools"}));
     EXPECT_EQ(GlobalValue(L"DefaultMode"), L"4");
     EXPECT_NE(tray.WaitFor("recv MXBTray 0x628"), "")
         << "closing the Tools window refreshes the tray";
+}
+
+TEST_F(EntryTest, AWindowOpensInTheProcessThatWasStartedWithItsPathAndWords) {
+    fs::path folder = device_.Folder().parent_path() / "installed-with-windows";
+    ProgramWithWindows(folder);
+    // The device's program links point to the copies, as they point to the build's programs.
+    ASSERT_TRUE(platform::InstallProgramLinks(*platform::Device::Current(), folder));
+    fs::path log = folder / "windows.log";
+    setenv("MXB_TEST_WINDOW_LOG", log.c_str(), 1);
+    wchar_t commandLine[] = L"Menu";
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(L"\\Program Files\\MXBTools\\MXBTools.exe", commandLine, nullptr,
+                               nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (platform::ProcessAlive(started.dwProcessId) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    unsetenv("MXB_TEST_WINDOW_LOG");
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    fs::path link = device_.Host(L"\\Program Files\\MXBTools\\MXBTools.exe");
+    EXPECT_EQ(ReadHostFile(log), "menu pid " + std::to_string(started.dwProcessId) +
+                                     " module \\Program Files\\MXBTools\\MXBTools.exe words " +
+                                     link.string() + " Menu\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The process's event loop: watched descriptors, waking, and a second back end that takes the
-// sources over, as the window module's does.
+// sources over, as the windows' Qt loop does.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -82,7 +82,7 @@ TEST(EventLoopTest, WakeEndsTheNextWaitAtOnce) {
     SUCCEED();
 }
 
-// A back end with a loop of its own, as the window module's is: it records what it is given,
+// A back end with a loop of its own, as the windows' Qt loop is: it records what it is given,
 // and its Run() serves the sources and the queue the way the interface asks.
 class OwnLoop final : public platform::EventLoopImplementation {
   public:

@@ -1,28 +1,50 @@
-// A stand-in for the window module, for the entry's tests: each window writes its name to the
-// file that MXB_TEST_WINDOW_LOG names and returns at once. The Tools window also makes mode 4
-// current through the program's own settings code, which it gets from the program binary, as
-// the real module does.
+// A stand-in for the windowed image (MXBToolsWindows), for the entry's tests: the program's own
+// entry, whose windows write their name to the file that MXB_TEST_WINDOW_LOG names and return
+// at once. Each line also says which process opened the window and under which path and
+// command line, since the light program hands its run over in place. The Tools window also
+// makes mode 4 current through the program's own settings code, as the real one may.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/WindowModule.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
 
 namespace {
 
 void Log(const char* window) {
-    if (const char* file = std::getenv("MXB_TEST_WINDOW_LOG"))
-        std::ofstream(file, std::ios::app) << window << "\n";
+    const char* file = std::getenv("MXB_TEST_WINDOW_LOG");
+    if (!file)
+        return;
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    if (!words.empty() && words.back() == '\0')
+        words.pop_back();
+    for (char& c : words)
+        if (c == '\0')
+            c = ' ';
+    std::ofstream(file, std::ios::app)
+        << window << " pid " << getpid() << " module " << platform::ToUtf8(platform::ModulePath())
+        << " words " << words << "\n";
 }
 
-void Graph() {
+}  // namespace
+
+namespace windowmodule {
+
+void OpenGraphWindow() {
     Log("graph");
 }
-void Menu() {
+void OpenMenuWindow() {
     Log("menu");
 }
-void Tools() {
+void OpenToolsWindow() {
     Log("tools");
     SettingsFile global;
     global.Load(GlobalSettingsPath());
@@ -31,10 +53,4 @@ void Tools() {
     global.Release();
 }
 
-const MxbWindowModule kModule = {kWindowModuleAbiVersion, Graph, Menu, Tools};
-
-}  // namespace
-
-extern "C" const MxbWindowModule* MxbWindowModuleEntry() {
-    return &kModule;
-}
+}  // namespace windowmodule
