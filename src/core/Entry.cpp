@@ -11,6 +11,7 @@
 #include "core/SettingsFile.h"
 #include "core/WindowLookup.h"
 #include "core/WindowModule.h"
+#include "platform/Database.h"
 #include "platform/Sound.h"
 #include "switching/ScheduledRun.h"
 #include "switching/SwitchSchedule.h"
@@ -18,7 +19,10 @@
 
 namespace {
 
+// The mode and its notifications go into the device as one transaction (each apply's own batch
+// joins this one), committed early only where the apply waits for another process.
 void ApplyModeFile(const std::wstring& path) {
+    platform::WriteBatch batch;
     ApplyMode(path);
     ApplyNotifications(path);
 }

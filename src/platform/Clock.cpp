@@ -140,10 +140,26 @@ std::int64_t MsFromLocalTime(const SYSTEMTIME& t) {
 }
 
 std::string FormatLocalTime(const SYSTEMTIME& t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
-                  t.wHour, t.wMinute, t.wSecond);
-    return buf;
+    if (t.wYear > 9999 || t.wMonth > 99 || t.wDay > 99 || t.wHour > 99 || t.wMinute > 99 ||
+        t.wSecond > 99) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
+                      t.wHour, t.wMinute, t.wSecond);
+        return buf;
+    }
+    // Digit by digit rather than through printf: every journal line is stamped with it.
+    std::string text = "0000-00-00T00:00:00";
+    auto put = [&](std::size_t last, unsigned value, int digits) {
+        for (int i = 0; i < digits; ++i, value /= 10)
+            text[last - static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    };
+    put(3, t.wYear, 4);
+    put(6, t.wMonth, 2);
+    put(9, t.wDay, 2);
+    put(12, t.wHour, 2);
+    put(15, t.wMinute, 2);
+    put(18, t.wSecond, 2);
+    return text;
 }
 
 std::optional<SYSTEMTIME> ParseLocalTime(std::string_view text) {

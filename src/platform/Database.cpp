@@ -11,6 +11,9 @@ namespace {
 // Long enough for any other process's short transaction; a process that holds the database
 // longer than this is broken, and the write then fails instead of hanging.
 constexpr int kBusyTimeoutMs = 15000;
+constexpr int kCheckpointPages = 64;
+constexpr const char* kConnectionSettings =
+    "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=262144";  // kCheckpointPages of 4 KiB
 }  // namespace
 
 Statement& Statement::Bind(int index, std::int64_t value) {
@@ -77,6 +80,10 @@ std::vector<unsigned char> Statement::Blob(int column) const {
 }
 
 Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& file) {
+    // SQLite's memory statistics take a global mutex at every allocation, and nothing here reads
+    // them. This must come before SQLite's first use in the process; later it changes nothing.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(file.c_str(), &db,
@@ -91,10 +98,14 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fi
     // closes would cost more than their work. The WAL stays, and SQLite checkpoints it as it
     // grows, in whichever process commits then.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The first process to open the database after all others closed it reads the whole log
+    // to rebuild its index, so the log is kept short: a checkpoint once it holds this many
+    // pages (a mode's apply writes about sixteen), and a log file cut back to this size after.
+    sqlite3_wal_autocheckpoint(db, kCheckpointPages);
     std::unique_ptr<Database> result(new Database(db));
     // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps
     // every commit atomic and survives a crash of any process.
-    if (!result->Exec("PRAGMA journal_mode=WAL") || !result->Exec("PRAGMA synchronous=NORMAL"))
+    if (!result->Exec("PRAGMA journal_mode=WAL") || !result->Exec(kConnectionSettings))
         return Status::Error(file.string() +
                              " is not a usable device database: " + result->LastError());
     return result;
@@ -132,18 +143,33 @@ bool Database::Exec(const char* sql) {
 // Transaction control runs through cached statements: a batch of forty writes would otherwise
 // parse its savepoints eighty times.
 bool Database::Begin() {
-    return Prepare("BEGIN IMMEDIATE").Run();
+    if (!Prepare("BEGIN IMMEDIATE").Run())
+        return false;
+    // The transaction holds a snapshot now: a data version other than the one this connection
+    // left at its last commit means another connection committed in between.
+    if (DataVersion() != seenVersion_)
+        ++generation_;
+    return true;
 }
 
 bool Database::Commit() {
-    if (Prepare("COMMIT").Run())
+    if (Prepare("COMMIT").Run()) {
+        seenVersion_ = DataVersion();
         return true;
+    }
     Rollback();
     return false;
 }
 
 void Database::Rollback() {
     Prepare("ROLLBACK").Run();
+    ++generation_;
+}
+
+unsigned Database::DataVersion() {
+    unsigned version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
 }
 
 bool Database::Write(const std::function<bool()>& fn) {
@@ -160,8 +186,10 @@ bool Database::Write(const std::function<bool()>& fn) {
         inWrite_ = true;
         bool ok = fn();
         inWrite_ = false;
-        if (!ok)
+        if (!ok) {
             Prepare("ROLLBACK TO write").Run();
+            ++generation_;
+        }
         Prepare("RELEASE write").Run();
         return ok;
     }

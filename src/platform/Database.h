@@ -75,11 +75,21 @@ class Database {
     void EndBatch();
     void FlushBatch();
 
+    // What a process has read from the database (key ids, device settings) may be kept by the
+    // layers above while Generation() stays the same and the process is inside a transaction:
+    // only then can no other process commit unseen. The generation moves on when another
+    // connection has committed since this one's last commit, when this one rolls back, and at
+    // Invalidate(), which a writer calls when its own change makes kept facts wrong.
+    bool InTransaction() const { return batchOpen_ || inWrite_; }
+    std::uint64_t Generation() const { return generation_; }
+    void Invalidate() { ++generation_; }
+
   private:
     explicit Database(sqlite3* db) : db_(db) {}
     bool Begin();
     bool Commit();
     void Rollback();
+    unsigned DataVersion();
 
     sqlite3* db_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
@@ -87,6 +97,8 @@ class Database {
     int batchDepth_ = 0;
     bool batchOpen_ = false;
     bool inWrite_ = false;
+    std::uint64_t generation_ = 0;
+    unsigned seenVersion_ = 0;  // the data version after this connection's last commit
 };
 
 // Groups the device writes of one task into one durable transaction.

@@ -298,11 +298,12 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
 
 namespace {
 
-std::string ReadKv(Database& db, const char* sql, const std::string& name,
-                   const std::string& fallback) {
+std::optional<std::string> ReadKv(Database& db, const char* sql, const std::string& name) {
     auto& st = db.Prepare(sql);
     st.Bind(1, name);
-    std::string value = st.Step() ? st.Text(0) : fallback;
+    std::optional<std::string> value;
+    if (st.Step())
+        value = st.Text(0);
     st.Reset();
     return value;
 }
@@ -322,14 +323,26 @@ long long ToInt(const std::string& text, long long fallback) {
 }  // namespace
 
 std::string Device::Setting(const std::string& name, const std::string& fallback) {
-    return ReadKv(*db_, "SELECT value FROM settings WHERE name = ?", name, fallback);
+    constexpr const char* kRead = "SELECT value FROM settings WHERE name = ?";
+    if (!db_->InTransaction())
+        return ReadKv(*db_, kRead, name).value_or(fallback);
+    if (settingsGeneration_ != db_->Generation()) {
+        settings_.clear();
+        settingsGeneration_ = db_->Generation();
+    }
+    auto known = settings_.find(name);
+    if (known == settings_.end())
+        known = settings_.emplace(name, ReadKv(*db_, kRead, name)).first;
+    return known->second.value_or(fallback);
 }
 
 bool Device::SetSetting(const std::string& name, const std::string& value) {
-    return WriteKv(*db_,
-                   "INSERT INTO settings(name, value) VALUES(?, ?) "
-                   "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
-                   name, value);
+    bool written = WriteKv(*db_,
+                           "INSERT INTO settings(name, value) VALUES(?, ?) "
+                           "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+                           name, value);
+    db_->Invalidate();
+    return written;
 }
 
 long long Device::SettingInt(const std::string& name, long long fallback) {
@@ -337,7 +350,7 @@ long long Device::SettingInt(const std::string& name, long long fallback) {
 }
 
 std::string Device::State(const std::string& name, const std::string& fallback) {
-    return ReadKv(*db_, "SELECT value FROM state WHERE name = ?", name, fallback);
+    return ReadKv(*db_, "SELECT value FROM state WHERE name = ?", name).value_or(fallback);
 }
 
 bool Device::SetState(const std::string& name, const std::string& value) {

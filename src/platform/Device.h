@@ -10,9 +10,12 @@
 // that does not exist yet is made with the standard profile on first use.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/Database.h"
 #include "platform/Result.h"
@@ -76,6 +79,10 @@ class Device {
 
     std::filesystem::path folder_;
     std::unique_ptr<Database> db_;
+    // The settings read in this generation of the database (see Database::Generation); the
+    // clock's offset is read for every journal line. Absent ones are kept as absent.
+    std::unordered_map<std::string, std::optional<std::string>> settings_;
+    std::uint64_t settingsGeneration_ = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Journal.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,17 +11,33 @@
 
 namespace platform {
 
+namespace {
+
+// getpid is a system call each time, and every line asks; a forked child asks anew.
+std::int64_t OwnPid() {
+    static std::int64_t pid = [] {
+        pthread_atfork(nullptr, nullptr, [] { pid = 0; });
+        return 0;
+    }();
+    if (pid == 0)
+        pid = getpid();
+    return pid;
+}
+
+}  // namespace
+
 void Journal(std::string_view operation, std::string_view arguments) {
     Device* device = Device::Current();
-    if (!device) return;
+    if (!device)
+        return;
     Database& db = device->Db();
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    std::string time = FormatLocalTime(now);
     db.Write([&] {
+        // Read inside the transaction, where the clock's offset is known without a query.
+        SYSTEMTIME now;
+        GetLocalTime(&now);
         bool ok = db.Prepare("INSERT INTO journal(time, pid, op, args) VALUES(?, ?, ?, ?)")
-                      .Bind(1, time)
-                      .Bind(2, static_cast<std::int64_t>(getpid()))
+                      .Bind(1, FormatLocalTime(now))
+                      .Bind(2, OwnPid())
                       .Bind(3, operation)
                       .Bind(4, arguments)
                       .Run();
@@ -33,20 +50,24 @@ void Journal(std::string_view operation, std::string_view arguments) {
 }
 
 std::string JournalLine::Format() const {
-    std::string line = std::to_string(seq) + " " + time + " " + std::to_string(pid) + " " + operation;
-    if (!arguments.empty()) line += " " + arguments;
+    std::string line =
+        std::to_string(seq) + " " + time + " " + std::to_string(pid) + " " + operation;
+    if (!arguments.empty())
+        line += " " + arguments;
     return line;
 }
 
 std::vector<JournalLine> ReadJournal(std::int64_t sinceSeq, std::size_t limit) {
     std::vector<JournalLine> lines;
     Device* device = Device::Current();
-    if (!device) return lines;
+    if (!device)
+        return lines;
     auto& st = device->Db().Prepare(
         "SELECT seq, time, pid, op, args FROM journal WHERE seq > ? ORDER BY seq LIMIT ?");
     st.Bind(1, sinceSeq).Bind(2, limit ? static_cast<std::int64_t>(limit) : -1);
     while (st.Step())
-        lines.push_back({st.Int(0), st.Text(1), static_cast<long>(st.Int(2)), st.Text(3), st.Text(4)});
+        lines.push_back(
+            {st.Int(0), st.Text(1), static_cast<long>(st.Int(2)), st.Text(3), st.Text(4)});
     st.Reset();
     return lines;
 }
@@ -60,7 +81,8 @@ std::string JournalHex(DWORD value, int digits) {
 std::string JournalText(std::wstring_view text) {
     std::string out = "\"";
     for (char c : ToUtf8(text)) {
-        if (c == '"' || c == '\\') out += '\\';
+        if (c == '"' || c == '\\')
+            out += '\\';
         if (c == '\n') {
             out += "\\n";
             continue;

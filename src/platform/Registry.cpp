@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Device.h"
 #include "platform/Handles.h"
@@ -84,28 +86,94 @@ std::optional<std::vector<std::wstring_view>> SplitKeyPath(std::wstring_view pat
     return parts;
 }
 
-bool KeyAlive(Database& db, const KeyRef& key) {
-    if (key.id < 0)
-        return true;
-    auto& st = db.Prepare("SELECT 1 FROM reg_keys WHERE id = ?");
-    bool alive = st.Bind(1, key.id).Step();
-    st.Reset();
-    return alive;
-}
-
 struct Child {
     std::int64_t id;
     std::wstring name;
 };
 
+// The keys this process has found or made, while the database's generation lasts (see
+// Database::Generation): an apply opens the same few keys for each of its values, and each
+// open would otherwise walk its path one query per name. Only keys that exist are kept.
+class KeyCache {
+  public:
+    // The cache for use now, emptied when what it holds may have changed; null outside a
+    // transaction, where another process may change the keys at any moment.
+    static KeyCache* For(Database& db) {
+        static KeyCache cache;
+        if (!db.InTransaction())
+            return nullptr;
+        if (cache.db_ != &db || cache.generation_ != db.Generation()) {
+            cache.children_.clear();
+            cache.alive_.clear();
+            cache.db_ = &db;
+            cache.generation_ = db.Generation();
+        }
+        return &cache;
+    }
+
+    const Child* Find(const KeyRef& parent, const std::wstring& folded) const {
+        auto it = children_.find(Place{parent.root, parent.id, folded});
+        return it == children_.end() ? nullptr : &it->second;
+    }
+    void Add(const KeyRef& parent, std::wstring folded, const Child& child) {
+        children_.emplace(Place{parent.root, parent.id, std::move(folded)}, child);
+        alive_.insert(child.id);
+    }
+    bool KnownAlive(std::int64_t id) const { return alive_.count(id) > 0; }
+    void AddAlive(std::int64_t id) { alive_.insert(id); }
+
+  private:
+    struct Place {
+        int root;
+        std::int64_t parent;
+        std::wstring folded;
+        bool operator==(const Place& o) const {
+            return root == o.root && parent == o.parent && folded == o.folded;
+        }
+    };
+    struct PlaceHash {
+        std::size_t operator()(const Place& p) const {
+            return std::hash<std::wstring>()(p.folded) ^
+                   (std::hash<std::int64_t>()(p.parent) * 31 + static_cast<std::size_t>(p.root));
+        }
+    };
+
+    const Database* db_ = nullptr;
+    std::uint64_t generation_ = 0;
+    std::unordered_map<Place, Child, PlaceHash> children_;
+    std::unordered_set<std::int64_t> alive_;
+};
+
+bool KeyAlive(Database& db, const KeyRef& key) {
+    if (key.id < 0)
+        return true;
+    KeyCache* cache = KeyCache::For(db);
+    if (cache && cache->KnownAlive(key.id))
+        return true;
+    auto& st = db.Prepare("SELECT 1 FROM reg_keys WHERE id = ?");
+    bool alive = st.Bind(1, key.id).Step();
+    st.Reset();
+    if (alive && cache)
+        cache->AddAlive(key.id);
+    return alive;
+}
+
 std::optional<Child> FindChild(Database& db, const KeyRef& parent, std::wstring_view name) {
+    std::wstring folded = FoldCase(name);
+    KeyCache* cache = KeyCache::For(db);
+    if (cache) {
+        if (const Child* known = cache->Find(parent, folded))
+            return *known;
+    }
     auto& st =
         db.Prepare("SELECT id, name FROM reg_keys WHERE root = ? AND parent = ? AND folded = ?");
-    st.Bind(1, static_cast<std::int64_t>(parent.root)).Bind(2, parent.id).Bind(3, FoldCase(name));
+    st.Bind(1, static_cast<std::int64_t>(parent.root)).Bind(2, parent.id).Bind(3, folded);
     std::optional<Child> child;
     if (st.Step())
         child = Child{st.Int(0), st.WText(1)};
     st.Reset();
+    if (child && cache)
+        cache->Add(parent, std::move(folded), *child);
     return child;
 }
 
@@ -154,6 +222,8 @@ LONG CreateWalk(Database& db, const KeyRef& base, const std::vector<std::wstring
                 return ERROR_REGISTRY_IO_FAILED;
             child = Child{db.LastInsertId(), name};
             created = true;
+            if (KeyCache* cache = KeyCache::For(db))
+                cache->Add(at, FoldCase(name), *child);
         }
         at = Below(at, *child);
     }
@@ -178,20 +248,27 @@ LONG SetValueIn(Database& db, const KeyRef& key, std::wstring_view name, DWORD t
                 const BYTE* data, std::size_t size) {
     if (!KeyAlive(db, key))
         return ERROR_KEY_DELETED;
-    std::wstring stored(name);
-    // A new value goes after the key's others; a changed one keeps its place and its name.
-    bool ok =
-        db.Prepare(
-              "INSERT INTO reg_values(key, name, folded, type, data, seq) VALUES(?1, ?2, ?3, ?4, "
-              "?5, "
-              "(SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1)) "
-              "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
-            .Bind(1, key.id)
-            .Bind(2, stored)
-            .Bind(3, FoldCase(stored))
-            .Bind(4, static_cast<std::int64_t>(type))
-            .BindBlob(5, data, size)
-            .Run();
+    std::wstring folded = FoldCase(name);
+    // A changed value keeps its place and its name. Most writes change a value that is there,
+    // so that is tried first: placing a new one looks through all of the key's values.
+    bool ok = db.Prepare("UPDATE reg_values SET type = ?, data = ? WHERE key = ? AND folded = ?")
+                  .Bind(1, static_cast<std::int64_t>(type))
+                  .BindBlob(2, data, size)
+                  .Bind(3, key.id)
+                  .Bind(4, folded)
+                  .Run();
+    if (ok && db.Changes() == 0) {
+        // A new value goes after the key's others.
+        ok = db.Prepare(
+                   "INSERT INTO reg_values(key, name, folded, type, data, seq) VALUES(?1, ?2, ?3, "
+                   "?4, ?5, (SELECT COALESCE(MAX(seq), 0) + 1 FROM reg_values WHERE key = ?1))")
+                 .Bind(1, key.id)
+                 .Bind(2, std::wstring(name))
+                 .Bind(3, folded)
+                 .Bind(4, static_cast<std::int64_t>(type))
+                 .BindBlob(5, data, size)
+                 .Run();
+    }
     return ok ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
@@ -224,6 +301,7 @@ LONG DeleteTreeIn(Database& db, const KeyRef& key) {
             .Bind(1, key.id)
             .Bind(2, static_cast<std::int64_t>(key.root))
             .Run();
+    db.Invalidate();  // the kept keys may lie in the tree that went
     return ok ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
 
