@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Journal.h"
+#include "support/ChildTask.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -32,6 +33,27 @@ TEST(Journal, LinesAreNumberedTimedAndPrinted) {
     ASSERT_EQ(since.size(), 1u);
     EXPECT_EQ(since[0].operation, "AudioUpdateFromRegistry");
     EXPECT_EQ(platform::ReadJournal(0, 1).size(), 1u);
+}
+
+MXB_CHILD_TASK(SetDeviceClock) {
+    auto time = platform::ParseLocalTime(args.at(0));
+    return time && platform::SetDeviceLocalTime(*time) ? 0 : 1;
+}
+
+TEST(Journal, LinesFollowAClockThatAnotherProcessSetMeanwhile) {
+    mxbtest::TempDevice device;
+    ASSERT_TRUE(platform::SetDeviceLocalTime(*platform::ParseLocalTime("2026-12-18T18:00:05")));
+    platform::WriteBatch batch;
+    platform::Journal("SetEvent", "before");
+    // Waiting for another process commits what the batch holds; the batch goes on after it.
+    device.Device().Db().FlushBatch();
+    ASSERT_EQ(mxbtest::WaitChild(mxbtest::StartChild("SetDeviceClock", {"2031-05-01T09:30:00"})),
+              0);
+    platform::Journal("SetEvent", "after");
+    auto lines = platform::ReadJournal(0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].time.substr(0, 16), "2026-12-18T18:00");
+    EXPECT_EQ(lines[1].time.substr(0, 16), "2031-05-01T09:30");
 }
 
 TEST(Journal, ArgumentSpellings) {

@@ -302,6 +302,38 @@ TEST(Registry, AKeyDeletedByAnotherProcessReportsItselfDeleted) {
     EXPECT_EQ(Set(again, L"After", REG_DWORD, RegDwordData(2)), ERROR_SUCCESS);
 }
 
+TEST(Registry, KeysFoundInABatchFollowDeletionsHereAndInOtherProcesses) {
+    mxbtest::TempDevice device;
+    Key made(HKEY_CURRENT_USER, L"Known\\Shared");
+    Key mine(HKEY_CURRENT_USER, L"Mine\\Inner");
+    platform::WriteBatch batch;
+    HKEY open = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Known\\Shared", 0, 0, &open), ERROR_SUCCESS);
+    ASSERT_EQ(Set(open, L"A", REG_DWORD, RegDwordData(1)), ERROR_SUCCESS);
+    ASSERT_EQ(Set(mine, L"A", REG_DWORD, RegDwordData(1)), ERROR_SUCCESS);
+
+    // Another process deletes a key while the batch waits for it (waiting commits the batch).
+    device.Device().Db().FlushBatch();
+    ASSERT_EQ(mxbtest::WaitChild(mxbtest::StartChild("DeleteRegistryKey", {"HKCU", "Known"})), 0);
+    EXPECT_EQ(Set(open, L"B", REG_DWORD, RegDwordData(2)), ERROR_KEY_DELETED);
+    HKEY again = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Known\\Shared", 0, 0, &again),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(open);
+
+    // This process deletes one inside the batch.
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Mine"), ERROR_SUCCESS);
+    EXPECT_EQ(Set(mine, L"B", REG_DWORD, RegDwordData(2)), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Mine\\Inner", 0, 0, &again), ERROR_FILE_NOT_FOUND);
+
+    // Made again under the same names, they are new keys without the old values.
+    Key remade(HKEY_CURRENT_USER, L"Known\\Shared");
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(remade, L"A", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Set(remade, L"B", REG_DWORD, RegDwordData(2)), ERROR_SUCCESS);
+}
+
 TEST(Registry, EveryWriteIsOneJournalLine) {
     mxbtest::TempDevice device;
     EXPECT_TRUE(platform::ReadJournal(0).empty()) << "a new device's journal starts empty";
