@@ -13,7 +13,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int kCheckpointPages = 64;
 constexpr const char* kConnectionSettings =
-    "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=262144";  // kCheckpointPages of 4 KiB
+    "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=1048576";
 }  // namespace
 
 Statement& Statement::Bind(int index, std::int64_t value) {

@@ -105,6 +105,7 @@ class KeyCache {
         if (cache.db_ != &db || cache.generation_ != db.Generation()) {
             cache.children_.clear();
             cache.alive_.clear();
+            cache.subkeys_.clear();
             cache.db_ = &db;
             cache.generation_ = db.Generation();
         }
@@ -119,8 +120,24 @@ class KeyCache {
         children_.emplace(Place{parent.root, parent.id, std::move(folded)}, child);
         alive_.insert(child.id);
     }
+    // A key this process has just made: the newest, so the last of its parent's subkeys.
+    void AddMade(const KeyRef& parent, std::wstring folded, const Child& child) {
+        if (auto it = subkeys_.find(parent.id); it != subkeys_.end())
+            it->second.push_back(child.name);
+        Add(parent, std::move(folded), child);
+    }
     bool KnownAlive(std::int64_t id) const { return alive_.count(id) > 0; }
     void AddAlive(std::int64_t id) { alive_.insert(id); }
+
+    // The names of a key's subkeys in creation order, once they have been listed. Ids are
+    // unique over both roots (a root's is its negative number).
+    const std::vector<std::wstring>* Subkeys(std::int64_t id) const {
+        auto it = subkeys_.find(id);
+        return it == subkeys_.end() ? nullptr : &it->second;
+    }
+    const std::vector<std::wstring>& SetSubkeys(std::int64_t id, std::vector<std::wstring> names) {
+        return subkeys_[id] = std::move(names);
+    }
 
   private:
     struct Place {
@@ -142,6 +159,7 @@ class KeyCache {
     std::uint64_t generation_ = 0;
     std::unordered_map<Place, Child, PlaceHash> children_;
     std::unordered_set<std::int64_t> alive_;
+    std::unordered_map<std::int64_t, std::vector<std::wstring>> subkeys_;
 };
 
 bool KeyAlive(Database& db, const KeyRef& key) {
@@ -223,7 +241,7 @@ LONG CreateWalk(Database& db, const KeyRef& base, const std::vector<std::wstring
             child = Child{db.LastInsertId(), name};
             created = true;
             if (KeyCache* cache = KeyCache::For(db))
-                cache->Add(at, FoldCase(name), *child);
+                cache->AddMade(at, FoldCase(name), *child);
         }
         at = Below(at, *child);
     }
@@ -755,15 +773,24 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*
     Database* db = CurrentDb();
     if (!db)
         return ERROR_BADDB;
-    auto& st = db->Prepare(
-        "SELECT name FROM reg_keys WHERE root = ? AND parent = ? ORDER BY id LIMIT 1 OFFSET ?");
-    st.Bind(1, static_cast<std::int64_t>(ref->root))
-        .Bind(2, ref->id)
-        .Bind(3, static_cast<std::int64_t>(index));
     std::optional<std::wstring> found;
-    if (st.Step())
-        found = st.WText(0);
-    st.Reset();
+    if (KeyCache* cache = KeyCache::For(*db)) {
+        // A loop over the subkeys asks for each in turn: they are listed once.
+        const std::vector<std::wstring>* names = cache->Subkeys(ref->id);
+        if (!names)
+            names = &cache->SetSubkeys(ref->id, AllSubkeys(*db, *ref));
+        if (index < names->size())
+            found = (*names)[index];
+    } else {
+        auto& st = db->Prepare(
+            "SELECT name FROM reg_keys WHERE root = ? AND parent = ? ORDER BY id LIMIT 1 OFFSET ?");
+        st.Bind(1, static_cast<std::int64_t>(ref->root))
+            .Bind(2, ref->id)
+            .Bind(3, static_cast<std::int64_t>(index));
+        if (st.Step())
+            found = st.WText(0);
+        st.Reset();
+    }
     if (!found)
         return KeyAlive(*db, *ref) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
     if (keyClass && classLength && *classLength)
