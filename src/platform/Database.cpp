@@ -12,8 +12,10 @@ namespace {
 // longer than this is broken, and the write then fails instead of hanging.
 constexpr int kBusyTimeoutMs = 15000;
 constexpr int kCheckpointPages = 64;
+// Pages are read through a mapping of the file rather than copied into the process's own
+// memory, each fresh page of which costs the short run a page fault of its own.
 constexpr const char* kConnectionSettings =
-    "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=1048576";
+    "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=1048576; PRAGMA mmap_size=67108864";
 }  // namespace
 
 Statement& Statement::Bind(int index, std::int64_t value) {

@@ -28,6 +28,10 @@ struct CurrentDevice {
     std::string error;
 };
 
+// One text for every read of a setting, the open's probe included: each text is compiled once
+// per process.
+constexpr const char* kReadSetting = "SELECT value FROM settings WHERE name = ?";
+
 CurrentDevice& Slot() {
     static CurrentDevice slot;
     return slot;
@@ -175,8 +179,8 @@ Result<std::unique_ptr<Device>> Device::Open(const fs::path& folder) {
     if (!db)
         return db.status();
     // A device database answers with its profile; anything else is not a device.
-    auto& probe = db.value()->Prepare("SELECT value FROM settings WHERE name = 'profile.dpi'");
-    bool found = probe.Step();
+    auto& probe = db.value()->Prepare(kReadSetting);
+    bool found = probe.Bind(1, std::string_view("profile.dpi")).Step();
     if (probe.Failed() || !found)
         return Status::Error((folder / "device.db").string() +
                              " is damaged or not a device database");
@@ -323,16 +327,15 @@ long long ToInt(const std::string& text, long long fallback) {
 }  // namespace
 
 std::string Device::Setting(const std::string& name, const std::string& fallback) {
-    constexpr const char* kRead = "SELECT value FROM settings WHERE name = ?";
     if (!db_->InTransaction())
-        return ReadKv(*db_, kRead, name).value_or(fallback);
+        return ReadKv(*db_, kReadSetting, name).value_or(fallback);
     if (settingsGeneration_ != db_->Generation()) {
         settings_.clear();
         settingsGeneration_ = db_->Generation();
     }
     auto known = settings_.find(name);
     if (known == settings_.end())
-        known = settings_.emplace(name, ReadKv(*db_, kRead, name)).first;
+        known = settings_.emplace(name, ReadKv(*db_, kReadSetting, name)).first;
     return known->second.value_or(fallback);
 }
 
