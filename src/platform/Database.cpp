@@ -11,11 +11,10 @@ namespace {
 // Long enough for any other process's short transaction; a process that holds the database
 // longer than this is broken, and the write then fails instead of hanging.
 constexpr int kBusyTimeoutMs = 15000;
-constexpr int kCheckpointPages = 64;
+constexpr int kCheckpointPages = 128;
 // Pages are read through a mapping of the file rather than copied into the process's own
 // memory, each fresh page of which costs the short run a page fault of its own.
-constexpr const char* kConnectionSettings =
-    "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=1048576; PRAGMA mmap_size=67108864";
+constexpr const char* kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864";
 }  // namespace
 
 Statement& Statement::Bind(int index, std::int64_t value) {
@@ -100,10 +99,24 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fi
     // closes would cost more than their work. The WAL stays, and SQLite checkpoints it as it
     // grows, in whichever process commits then.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // The first process to open the database after all others closed it reads the whole log
-    // to rebuild its index, so the log is kept short: a checkpoint once it holds this many
-    // pages (a mode's apply writes about sixteen), and a log file cut back to this size after.
-    sqlite3_wal_autocheckpoint(db, kCheckpointPages);
+    // The first process to open the database after all others closed it reads the whole log to
+    // rebuild its index, and then counts every page of it as not yet copied into the database:
+    // a plain checkpoint would copy them all again after each commit while the log only grows.
+    // So once the log holds this many pages (a mode's apply writes about a dozen), the committing
+    // process copies it into the database and empties the file. It waits for no other process:
+    // while one is reading or writing, as much is copied as can be, and a later commit goes on.
+    sqlite3_wal_hook(
+        db,
+        [](void*, sqlite3* connection, const char* name, int pages) {
+            if (pages >= kCheckpointPages) {
+                sqlite3_busy_timeout(connection, 0);
+                sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                          nullptr);
+                sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+            }
+            return SQLITE_OK;
+        },
+        nullptr);
     std::unique_ptr<Database> result(new Database(db));
     // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps
     // every commit atomic and survives a crash of any process.
