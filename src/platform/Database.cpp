@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/Device.h"
 #include "platform/Text.h"
 
@@ -15,6 +17,11 @@ constexpr int kCheckpointPages = 128;
 // Pages are read through a mapping of the file rather than copied into the process's own
 // memory, each fresh page of which costs the short run a page fault of its own.
 constexpr const char* kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864";
+std::uint64_t NewGeneration() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 }  // namespace
 
 Statement& Statement::Bind(int index, std::int64_t value) {
@@ -126,6 +133,12 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fi
     return result;
 }
 
+Database::Database(sqlite3* db) : db_(db), generation_(NewGeneration()) {}
+
+void Database::Invalidate() {
+    generation_ = NewGeneration();
+}
+
 Database::~Database() {
     if (batchOpen_)
         Commit();
@@ -163,7 +176,7 @@ bool Database::Begin() {
     // The transaction holds a snapshot now: a data version other than the one this connection
     // left at its last commit means another connection committed in between.
     if (DataVersion() != seenVersion_)
-        ++generation_;
+        generation_ = NewGeneration();
     return true;
 }
 
@@ -178,7 +191,7 @@ bool Database::Commit() {
 
 void Database::Rollback() {
     Prepare("ROLLBACK").Run();
-    ++generation_;
+    generation_ = NewGeneration();
 }
 
 unsigned Database::DataVersion() {
@@ -203,7 +216,7 @@ bool Database::Write(const std::function<bool()>& fn) {
         inWrite_ = false;
         if (!ok) {
             Prepare("ROLLBACK TO write").Run();
-            ++generation_;
+            generation_ = NewGeneration();
         }
         Prepare("RELEASE write").Run();
         return ok;

@@ -79,13 +79,14 @@ class Database {
     // layers above while Generation() stays the same and the process is inside a transaction:
     // only then can no other process commit unseen. The generation moves on when another
     // connection has committed since this one's last commit, when this one rolls back, and at
-    // Invalidate(), which a writer calls when its own change makes kept facts wrong.
+    // Invalidate(), which a writer calls when its own change makes kept facts wrong. No two
+    // generations of the process are the same, whichever database they belong to.
     bool InTransaction() const { return batchOpen_ || inWrite_; }
     std::uint64_t Generation() const { return generation_; }
-    void Invalidate() { ++generation_; }
+    void Invalidate();
 
   private:
-    explicit Database(sqlite3* db) : db_(db) {}
+    explicit Database(sqlite3* db);
     bool Begin();
     bool Commit();
     void Rollback();
@@ -97,7 +98,7 @@ class Database {
     int batchDepth_ = 0;
     bool batchOpen_ = false;
     bool inWrite_ = false;
-    std::uint64_t generation_ = 0;
+    std::uint64_t generation_;
     unsigned seenVersion_ = 0;  // the data version after this connection's last commit
 };
 

@@ -102,11 +102,11 @@ class KeyCache {
         static KeyCache cache;
         if (!db.InTransaction())
             return nullptr;
-        if (cache.db_ != &db || cache.generation_ != db.Generation()) {
+        // Generations are unique in the process, so another database never passes for this.
+        if (cache.generation_ != db.Generation()) {
             cache.children_.clear();
             cache.alive_.clear();
             cache.subkeys_.clear();
-            cache.db_ = &db;
             cache.generation_ = db.Generation();
         }
         return &cache;
@@ -155,7 +155,6 @@ class KeyCache {
         }
     };
 
-    const Database* db_ = nullptr;
     std::uint64_t generation_ = 0;
     std::unordered_map<Place, Child, PlaceHash> children_;
     std::unordered_set<std::int64_t> alive_;
