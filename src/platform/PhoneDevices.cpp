@@ -75,6 +75,35 @@ bool ApiVersionKnown(DWORD version) {
     return version >= kLowestApi && version <= kHighestApi;
 }
 
+// Handle values stay small, as a callback receives them as DWORDs, in a range of their own.
+std::uintptr_t NewHandle() {
+    auto& tables = Tables();
+    std::uintptr_t value = tables.next;
+    tables.next += 4;
+    return value;
+}
+
+LONG FindPhoneDevice(DWORD deviceId, PhoneDeviceConfig& phone) {
+    Device* d = Device::Current();
+    if (!d)
+        return PHONEERR_NOMEM;
+    auto found = PhoneDevice(*d, deviceId);
+    if (!found)
+        return PHONEERR_BADDEVICEID;
+    phone = std::move(*found);
+    return 0;
+}
+
+// A call that works on a device at a version checks both versions it names; an extension
+// version of 0 asks for none.
+LONG CheckVersions(const PhoneDeviceConfig& phone, DWORD apiVersion, DWORD extVersion) {
+    if (!ApiVersionKnown(apiVersion))
+        return PHONEERR_INCOMPATIBLEAPIVERSION;
+    if (extVersion != 0 && extVersion != phone.extVersion)
+        return PHONEERR_INCOMPATIBLEEXTVERSION;
+    return 0;
+}
+
 }  // namespace
 
 LONG phoneInitializeEx(HPHONEAPP* phoneApp, HINSTANCE, PHONECALLBACK callback, LPCWSTR,
@@ -106,10 +135,8 @@ LONG phoneInitializeEx(HPHONEAPP* phoneApp, HINSTANCE, PHONECALLBACK callback, L
         params->Handles.hEvent = app.event;
         params->dwNeededSize = params->dwUsedSize = kPhoneInitializeExParamsSize;
     }
-    auto& tables = Tables();
-    std::uintptr_t value = tables.next;
-    tables.next += 4;
-    tables.apps[value] = app;
+    std::uintptr_t value = NewHandle();
+    Tables().apps[value] = app;
     *phoneApp = reinterpret_cast<HPHONEAPP>(value);
     *numDevs = PhoneCount(*d);
     *apiVersion = kHighestApi;
@@ -135,12 +162,9 @@ LONG phoneNegotiateAPIVersion(HPHONEAPP phoneApp, DWORD deviceId, DWORD lowVersi
         return PHONEERR_INVALAPPHANDLE;
     if (!apiVersion)
         return PHONEERR_INVALPOINTER;
-    Device* d = Device::Current();
-    if (!d)
-        return PHONEERR_NOMEM;
-    auto phone = PhoneDevice(*d, deviceId);
-    if (!phone)
-        return PHONEERR_BADDEVICEID;
+    PhoneDeviceConfig phone;
+    if (LONG error = FindPhoneDevice(deviceId, phone))
+        return error;
     if (lowVersion > highVersion || highVersion < kLowestApi || lowVersion > kHighestApi)
         return PHONEERR_INCOMPATIBLEAPIVERSION;
     *apiVersion = std::min(highVersion, kHighestApi);
@@ -153,16 +177,11 @@ LONG phoneGetDevCaps(HPHONEAPP phoneApp, DWORD deviceId, DWORD apiVersion, DWORD
                      PHONECAPS* caps) {
     if (!KnownApp(phoneApp))
         return PHONEERR_INVALAPPHANDLE;
-    Device* d = Device::Current();
-    if (!d)
-        return PHONEERR_NOMEM;
-    auto phone = PhoneDevice(*d, deviceId);
-    if (!phone)
-        return PHONEERR_BADDEVICEID;
-    if (!ApiVersionKnown(apiVersion))
-        return PHONEERR_INCOMPATIBLEAPIVERSION;
-    if (extVersion != 0 && extVersion != phone->extVersion)
-        return PHONEERR_INCOMPATIBLEEXTVERSION;
+    PhoneDeviceConfig phone;
+    if (LONG error = FindPhoneDevice(deviceId, phone))
+        return error;
+    if (LONG error = CheckVersions(phone, apiVersion, extVersion))
+        return error;
     if (!caps)
         return PHONEERR_INVALPOINTER;
     const DWORD fixed = apiVersion >= 0x00020000 ? offsetof(PHONECAPS, PermanentPhoneGuid)
@@ -172,7 +191,7 @@ LONG phoneGetDevCaps(HPHONEAPP phoneApp, DWORD deviceId, DWORD apiVersion, DWORD
     DWORD total = caps->dwTotalSize;
     std::memset(caps, 0, fixed);
     caps->dwTotalSize = total;
-    const DWORD nameSize = static_cast<DWORD>((phone->name.size() + 1) * sizeof(WCHAR));
+    const DWORD nameSize = static_cast<DWORD>((phone.name.size() + 1) * sizeof(WCHAR));
     caps->dwNeededSize = fixed + nameSize;
     caps->dwUsedSize = fixed;
     caps->dwPermanentPhoneID = 0x00020000 + deviceId;
@@ -184,7 +203,7 @@ LONG phoneGetDevCaps(HPHONEAPP phoneApp, DWORD deviceId, DWORD apiVersion, DWORD
     if (total >= caps->dwNeededSize) {
         caps->dwPhoneNameOffset = fixed;
         caps->dwPhoneNameSize = nameSize;
-        std::memcpy(reinterpret_cast<BYTE*>(caps) + fixed, phone->name.c_str(), nameSize);
+        std::memcpy(reinterpret_cast<BYTE*>(caps) + fixed, phone.name.c_str(), nameSize);
         caps->dwUsedSize = caps->dwNeededSize;
     }
     return 0;
@@ -196,22 +215,15 @@ LONG phoneOpen(HPHONEAPP phoneApp, DWORD deviceId, HPHONE* phone, DWORD apiVersi
         return PHONEERR_INVALAPPHANDLE;
     if (!phone)
         return PHONEERR_INVALPOINTER;
-    Device* d = Device::Current();
-    if (!d)
-        return PHONEERR_NOMEM;
-    auto device = PhoneDevice(*d, deviceId);
-    if (!device)
-        return PHONEERR_BADDEVICEID;
-    if (!ApiVersionKnown(apiVersion))
-        return PHONEERR_INCOMPATIBLEAPIVERSION;
-    if (extVersion != 0 && extVersion != device->extVersion)
-        return PHONEERR_INCOMPATIBLEEXTVERSION;
+    PhoneDeviceConfig device;
+    if (LONG error = FindPhoneDevice(deviceId, device))
+        return error;
+    if (LONG error = CheckVersions(device, apiVersion, extVersion))
+        return error;
     if (privilege != PHONEPRIVILEGE_MONITOR && privilege != PHONEPRIVILEGE_OWNER)
         return PHONEERR_INVALPRIVILEGE;
-    auto& tables = Tables();
-    std::uintptr_t value = tables.next;
-    tables.next += 4;
-    tables.phones[value] = OpenPhone{Value(phoneApp), deviceId, privilege};
+    std::uintptr_t value = NewHandle();
+    Tables().phones[value] = OpenPhone{Value(phoneApp), deviceId, privilege};
     *phone = reinterpret_cast<HPHONE>(value);
     return 0;
 }
@@ -222,18 +234,15 @@ LONG phoneNegotiateExtVersion(HPHONEAPP phoneApp, DWORD deviceId, DWORD apiVersi
         return PHONEERR_INVALAPPHANDLE;
     if (!extVersion)
         return PHONEERR_INVALPOINTER;
-    Device* d = Device::Current();
-    if (!d)
-        return PHONEERR_NOMEM;
-    auto phone = PhoneDevice(*d, deviceId);
-    if (!phone)
-        return PHONEERR_BADDEVICEID;
+    PhoneDeviceConfig phone;
+    if (LONG error = FindPhoneDevice(deviceId, phone))
+        return error;
     if (!ApiVersionKnown(apiVersion))
         return PHONEERR_INCOMPATIBLEAPIVERSION;
-    if (phone->extVersion == 0 || lowExtVersion > phone->extVersion ||
-        highExtVersion < phone->extVersion)
+    if (phone.extVersion == 0 || lowExtVersion > phone.extVersion ||
+        highExtVersion < phone.extVersion)
         return PHONEERR_INCOMPATIBLEEXTVERSION;
-    *extVersion = phone->extVersion;
+    *extVersion = phone.extVersion;
     return 0;
 }
 

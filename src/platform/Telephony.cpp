@@ -85,6 +85,29 @@ DWORD LineCount(Device& d) {
     return count;
 }
 
+std::uintptr_t NewHandle() {
+    auto& tables = Tables();
+    std::uintptr_t value = tables.next;
+    tables.next += 4;
+    return value;
+}
+
+// The device a call names, at a version the service speaks; the lines have no extensions.
+LONG FindLineDevice(DWORD deviceId, DWORD apiVersion, DWORD extVersion, LineDeviceConfig& line) {
+    Device* d = Device::Current();
+    if (!d)
+        return LINEERR_NOMEM;
+    auto found = LineDevice(*d, deviceId);
+    if (!found)
+        return LINEERR_BADDEVICEID;
+    if (apiVersion < kLowestApi || apiVersion > kHighestApi)
+        return LINEERR_INCOMPATIBLEAPIVERSION;
+    if (extVersion != 0)
+        return LINEERR_INCOMPATIBLEEXTVERSION;
+    line = std::move(*found);
+    return 0;
+}
+
 // A device time with optional milliseconds, as milliseconds since the Unix epoch.
 std::optional<std::int64_t> ParseDeviceTimeMs(const std::string& text) {
     std::string whole = text.substr(0, 19);
@@ -201,10 +224,8 @@ LONG lineInitialize(HLINEAPP* lineApp, HINSTANCE, LINECALLBACK callback, LPCWSTR
         return LINEERR_NOMEM;
     if (Restarting(*d))
         return LINEERR_REINIT;
-    auto& tables = Tables();
-    std::uintptr_t value = tables.next;
-    tables.next += 4;
-    tables.apps[value] = LineApp{callback};
+    std::uintptr_t value = NewHandle();
+    Tables().apps[value] = LineApp{callback};
     *lineApp = reinterpret_cast<HLINEAPP>(value);
     *numDevs = LineCount(*d);
     return 0;
@@ -246,16 +267,9 @@ LONG lineGetDevCaps(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion, DWORD ex
                     LINEDEVCAPS* caps) {
     if (!FindApp(lineApp))
         return LINEERR_INVALAPPHANDLE;
-    Device* d = Device::Current();
-    if (!d)
-        return LINEERR_NOMEM;
-    auto line = LineDevice(*d, deviceId);
-    if (!line)
-        return LINEERR_BADDEVICEID;
-    if (apiVersion < kLowestApi || apiVersion > kHighestApi)
-        return LINEERR_INCOMPATIBLEAPIVERSION;
-    if (extVersion != 0)
-        return LINEERR_INCOMPATIBLEEXTVERSION;
+    LineDeviceConfig line;
+    if (LONG error = FindLineDevice(deviceId, apiVersion, extVersion, line))
+        return error;
     if (!caps)
         return LINEERR_INVALPOINTER;
     const DWORD fixed = apiVersion >= 0x00020000 ? offsetof(LINEDEVCAPS, PermanentLineGuid)
@@ -265,7 +279,7 @@ LONG lineGetDevCaps(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion, DWORD ex
     DWORD total = caps->dwTotalSize;
     std::memset(caps, 0, fixed);
     caps->dwTotalSize = total;
-    const DWORD nameSize = static_cast<DWORD>((line->name.size() + 1) * sizeof(WCHAR));
+    const DWORD nameSize = static_cast<DWORD>((line.name.size() + 1) * sizeof(WCHAR));
     caps->dwNeededSize = fixed + nameSize;
     caps->dwUsedSize = fixed;
     caps->dwPermanentLineID = 0x00010000 + deviceId;
@@ -273,7 +287,7 @@ LONG lineGetDevCaps(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion, DWORD ex
     caps->dwAddressModes = LINEADDRESSMODE_ADDRESSID;
     caps->dwNumAddresses = 1;
     caps->dwBearerModes = LINEBEARERMODE_VOICE;
-    caps->dwMediaModes = line->mediaModes;
+    caps->dwMediaModes = line.mediaModes;
     caps->dwMaxNumActiveCalls = 1;
     caps->dwLineStates = LINEDEVSTATE_OTHER | LINEDEVSTATE_RINGING | LINEDEVSTATE_CONNECTED |
                          LINEDEVSTATE_DISCONNECTED | LINEDEVSTATE_MSGWAITON |
@@ -281,7 +295,7 @@ LONG lineGetDevCaps(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion, DWORD ex
     if (total >= caps->dwNeededSize) {
         caps->dwLineNameOffset = fixed;
         caps->dwLineNameSize = nameSize;
-        std::memcpy(reinterpret_cast<BYTE*>(caps) + fixed, line->name.c_str(), nameSize);
+        std::memcpy(reinterpret_cast<BYTE*>(caps) + fixed, line.name.c_str(), nameSize);
         caps->dwUsedSize = caps->dwNeededSize;
     }
     return 0;
@@ -294,29 +308,20 @@ LONG lineOpen(HLINEAPP lineApp, DWORD deviceId, HLINE* line, DWORD apiVersion, D
         return LINEERR_INVALAPPHANDLE;
     if (!line)
         return LINEERR_INVALPOINTER;
-    Device* d = Device::Current();
-    if (!d)
-        return LINEERR_NOMEM;
-    auto device = LineDevice(*d, deviceId);
-    if (!device)
-        return LINEERR_BADDEVICEID;
-    if (apiVersion < kLowestApi || apiVersion > kHighestApi)
-        return LINEERR_INCOMPATIBLEAPIVERSION;
-    if (extVersion != 0)
-        return LINEERR_INCOMPATIBLEEXTVERSION;
+    LineDeviceConfig device;
+    if (LONG error = FindLineDevice(deviceId, apiVersion, extVersion, device))
+        return error;
     if (!PrivilegeName(privileges))
         return LINEERR_INVALPRIVSELECT;
     // Only an owner takes calls of its media modes; a monitor's are not looked at.
     if ((privileges & LINECALLPRIVILEGE_OWNER) &&
-        (mediaModes == 0 || (mediaModes & ~kAllMediaModes) || (mediaModes & ~device->mediaModes)))
+        (mediaModes == 0 || (mediaModes & ~kAllMediaModes) || (mediaModes & ~device.mediaModes)))
         return LINEERR_INVALMEDIAMODE;
-    auto& tables = Tables();
-    std::uintptr_t value = tables.next;
-    tables.next += 4;
+    std::uintptr_t value = NewHandle();
     if ((privileges & LINECALLPRIVILEGE_MONITOR) &&
         !RegisterMonitor(value, deviceId, callbackInstance))
         return LINEERR_RESOURCEUNAVAIL;
-    tables.lines[value] = OpenLine{Value(lineApp), deviceId, privileges, callbackInstance};
+    Tables().lines[value] = OpenLine{Value(lineApp), deviceId, privileges, callbackInstance};
     *line = reinterpret_cast<HLINE>(value);
     return 0;
 }
