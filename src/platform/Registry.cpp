@@ -303,21 +303,16 @@ LONG DeleteTreeIn(Database& db, const KeyRef& key) {
         return ERROR_ACCESS_DENIED;  // a root cannot go
     if (!KeyAlive(db, key))
         return ERROR_KEY_DELETED;
-    bool ok =
-        db.Prepare(
-              "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM reg_keys k JOIN "
-              "tree "
-              "ON k.root = ?2 AND k.parent = tree.id) DELETE FROM reg_values WHERE key IN tree")
-            .Bind(1, key.id)
-            .Bind(2, static_cast<std::int64_t>(key.root))
-            .Run() &&
-        db.Prepare(
-              "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM reg_keys k JOIN "
-              "tree "
-              "ON k.root = ?2 AND k.parent = tree.id) DELETE FROM reg_keys WHERE id IN tree")
-            .Bind(1, key.id)
-            .Bind(2, static_cast<std::int64_t>(key.root))
-            .Run();
+    // The values first: they hang off the ids the tree still lists.
+    bool ok = true;
+    for (const char* sql : {"WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM "
+                            "reg_keys k JOIN tree ON k.root = ?2 AND k.parent = tree.id) "
+                            "DELETE FROM reg_values WHERE key IN tree",
+                            "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM "
+                            "reg_keys k JOIN tree ON k.root = ?2 AND k.parent = tree.id) "
+                            "DELETE FROM reg_keys WHERE id IN tree"})
+        ok = ok &&
+             db.Prepare(sql).Bind(1, key.id).Bind(2, static_cast<std::int64_t>(key.root)).Run();
     db.Invalidate();  // the kept keys may lie in the tree that went
     return ok ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
 }
@@ -399,6 +394,16 @@ LONG CopyName(const std::wstring& name, LPWSTR buffer, DWORD* length) {
     return ERROR_SUCCESS;
 }
 
+// The device keeps neither key classes nor write times: callers get an empty class and time 0.
+void NoClassOrTime(LPWSTR keyClass, DWORD* classLength, FILETIME* lastWrite) {
+    if (keyClass && classLength && *classLength)
+        keyClass[0] = L'\0';
+    if (classLength)
+        *classLength = 0;
+    if (lastWrite)
+        *lastWrite = FILETIME{0, 0};
+}
+
 // The value name as the journal spells it: bare when that cannot be misread.
 std::string JournalName(std::wstring_view name) {
     if (name.empty())
@@ -411,6 +416,21 @@ std::string JournalName(std::wstring_view name) {
 Database* CurrentDb() {
     Device* device = Device::Current();
     return device ? &device->Db() : nullptr;
+}
+
+// What every call on a key needs, checked in the order Windows reports them: the handle first,
+// then the caller's other arguments, then the device.
+LONG Reach(HKEY key, KeyRef& ref, Database*& db, bool argumentsValid = true) {
+    auto found = RefOf(key);
+    if (!found)
+        return ERROR_INVALID_HANDLE;
+    if (!argumentsValid)
+        return ERROR_INVALID_PARAMETER;
+    db = CurrentDb();
+    if (!db)
+        return ERROR_BADDB;
+    ref = std::move(*found);
+    return ERROR_SUCCESS;
 }
 
 HKEY NewKeyHandle(KeyRef ref) {
@@ -449,6 +469,24 @@ Status FromCode(LONG code, const std::string& what) {
     }
 }
 
+// The tools' writes make the key they name when it is missing, then do fn in the same write.
+Status PutKey(Device& device, const RegKeyPath& key,
+              const std::function<LONG(Database&, const KeyRef&)>& fn, const std::string& what) {
+    int root = RootNumber(key.root);
+    auto parts = SplitKeyPath(key.path);
+    if (!root || !parts)
+        return Status::Error("not a key path: " + ToUtf8(key.path));
+    Database& db = device.Db();
+    return FromCode(WriteTx(db,
+                            [&] {
+                                KeyRef made;
+                                bool created = false;
+                                LONG rc = CreateWalk(db, RootRef(root), *parts, made, created);
+                                return rc == ERROR_SUCCESS ? fn(db, made) : rc;
+                            }),
+                    what);
+}
+
 }  // namespace
 
 std::wstring RegistryKeyPath(HKEY key) {
@@ -479,35 +517,19 @@ Result<RegKeyPath> ParseRegistryPath(std::wstring_view text) {
 }
 
 Status PutRegistryKey(Device& device, const RegKeyPath& key) {
-    int root = RootNumber(key.root);
-    auto parts = SplitKeyPath(key.path);
-    if (!root || !parts)
-        return Status::Error("not a key path: " + ToUtf8(key.path));
-    Database& db = device.Db();
-    KeyRef made;
-    bool created = false;
-    return FromCode(
-        WriteTx(db, [&] { return CreateWalk(db, RootRef(root), *parts, made, created); }),
+    return PutKey(
+        device, key, [](Database&, const KeyRef&) { return LONG{ERROR_SUCCESS}; },
         "key " + ToUtf8(key.path));
 }
 
 Status PutRegistryValue(Device& device, const RegKeyPath& key, const RegValue& value) {
-    int root = RootNumber(key.root);
-    auto parts = SplitKeyPath(key.path);
-    if (!root || !parts)
-        return Status::Error("not a key path: " + ToUtf8(key.path));
-    Database& db = device.Db();
-    return FromCode(WriteTx(db,
-                            [&] {
-                                KeyRef made;
-                                bool created = false;
-                                LONG rc = CreateWalk(db, RootRef(root), *parts, made, created);
-                                if (rc != ERROR_SUCCESS)
-                                    return rc;
-                                return SetValueIn(db, made, value.name, value.type,
-                                                  value.data.data(), value.data.size());
-                            }),
-                    "value " + ToUtf8(value.name));
+    return PutKey(
+        device, key,
+        [&](Database& db, const KeyRef& made) {
+            return SetValueIn(db, made, value.name, value.type, value.data.data(),
+                              value.data.size());
+        },
+        "value " + ToUtf8(value.name));
 }
 
 Status DeleteRegistryValue(Device& device, const RegKeyPath& key, std::wstring_view name) {
@@ -631,17 +653,15 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    auto base = RefOf(key);
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
+    KeyRef base;
+    Database* db;
+    if (LONG rc = Reach(key, base, db))
+        return rc;
     auto parts = SplitKeyPath(subKey ? subKey : L"");
     if (!parts)
         return ERROR_FILE_NOT_FOUND;
     KeyRef found;
-    LONG rc = Walk(*db, *base, *parts, found);
+    LONG rc = Walk(*db, base, *parts, found);
     if (rc == ERROR_SUCCESS)
         *result = NewKeyHandle(std::move(found));
     return rc;
@@ -652,19 +672,17 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, voi
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    auto base = RefOf(key);
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
+    KeyRef base;
+    Database* db;
+    if (LONG rc = Reach(key, base, db))
+        return rc;
     auto parts = SplitKeyPath(subKey ? subKey : L"");
     if (!parts)
         return ERROR_INVALID_PARAMETER;
     KeyRef made;
     bool created = false;
     LONG rc = WriteTx(*db, [&] {
-        LONG walked = CreateWalk(*db, *base, *parts, made, created);
+        LONG walked = CreateWalk(*db, base, *parts, made, created);
         if (walked == ERROR_SUCCESS && created)
             Journal("RegCreateKeyExW", ToUtf8(made.path));
         return walked;
@@ -688,72 +706,60 @@ LONG RegCloseKey(HKEY key) {
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
-    auto ref = RefOf(key);
-    if (!ref)
-        return ERROR_INVALID_HANDLE;
-    if (data && !size)
-        return ERROR_INVALID_PARAMETER;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
-    auto value = ReadValue(*db, *ref, valueName ? valueName : L"");
+    KeyRef ref;
+    Database* db;
+    if (LONG rc = Reach(key, ref, db, size || !data))
+        return rc;
+    auto value = ReadValue(*db, ref, valueName ? valueName : L"");
     if (!value)
-        return KeyAlive(*db, *ref) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        return KeyAlive(*db, ref) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     if (type)
         *type = value->type;
     return CopyData(value->data, data, size);
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
-    auto ref = RefOf(key);
-    if (!ref)
-        return ERROR_INVALID_HANDLE;
-    if (!data && size)
-        return ERROR_INVALID_PARAMETER;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
+    KeyRef ref;
+    Database* db;
+    if (LONG rc = Reach(key, ref, db, data || !size))
+        return rc;
     std::wstring_view name = valueName ? valueName : L"";
     return WriteTx(*db, [&] {
-        LONG rc = SetValueIn(*db, *ref, name, type, data, size);
+        LONG rc = SetValueIn(*db, ref, name, type, data, size);
         if (rc == ERROR_SUCCESS) {
             std::vector<BYTE> bytes(data, data + size);
-            Journal("RegSetValueExW", ToUtf8(ref->path) + " " + JournalName(name) + " " +
-                                          JournalRegData(type, bytes));
+            Journal("RegSetValueExW",
+                    ToUtf8(ref.path) + " " + JournalName(name) + " " + JournalRegData(type, bytes));
         }
         return rc;
     });
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
-    auto ref = RefOf(key);
-    if (!ref)
-        return ERROR_INVALID_HANDLE;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
+    KeyRef ref;
+    Database* db;
+    if (LONG rc = Reach(key, ref, db))
+        return rc;
     std::wstring_view name = valueName ? valueName : L"";
     return WriteTx(*db, [&] {
-        LONG rc = DeleteValueIn(*db, *ref, name);
+        LONG rc = DeleteValueIn(*db, ref, name);
         if (rc == ERROR_SUCCESS)
-            Journal("RegDeleteValueW", ToUtf8(ref->path) + " " + JournalName(name));
+            Journal("RegDeleteValueW", ToUtf8(ref.path) + " " + JournalName(name));
         return rc;
     });
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
-    auto base = RefOf(key);
-    if (!base)
-        return ERROR_INVALID_HANDLE;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
+    KeyRef base;
+    Database* db;
+    if (LONG rc = Reach(key, base, db))
+        return rc;
     auto parts = SplitKeyPath(subKey ? subKey : L"");
     if (!parts)
         return ERROR_FILE_NOT_FOUND;
     return WriteTx(*db, [&] {
         KeyRef found;
-        LONG rc = Walk(*db, *base, *parts, found);
+        LONG rc = Walk(*db, base, *parts, found);
         if (rc == ERROR_SUCCESS)
             rc = DeleteTreeIn(*db, found);
         if (rc == ERROR_SUCCESS)
@@ -764,56 +770,43 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, LPWSTR keyClass,
                    DWORD* classLength, FILETIME* lastWrite) {
-    auto ref = RefOf(key);
-    if (!ref)
-        return ERROR_INVALID_HANDLE;
-    if (!name || !nameLength)
-        return ERROR_INVALID_PARAMETER;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
+    KeyRef ref;
+    Database* db;
+    if (LONG rc = Reach(key, ref, db, name && nameLength))
+        return rc;
     std::optional<std::wstring> found;
     if (KeyCache* cache = KeyCache::For(*db)) {
         // A loop over the subkeys asks for each in turn: they are listed once.
-        const std::vector<std::wstring>* names = cache->Subkeys(ref->id);
+        const std::vector<std::wstring>* names = cache->Subkeys(ref.id);
         if (!names)
-            names = &cache->SetSubkeys(ref->id, AllSubkeys(*db, *ref));
+            names = &cache->SetSubkeys(ref.id, AllSubkeys(*db, ref));
         if (index < names->size())
             found = (*names)[index];
     } else {
         auto& st = db->Prepare(
             "SELECT name FROM reg_keys WHERE root = ? AND parent = ? ORDER BY id LIMIT 1 OFFSET ?");
-        st.Bind(1, static_cast<std::int64_t>(ref->root))
-            .Bind(2, ref->id)
+        st.Bind(1, static_cast<std::int64_t>(ref.root))
+            .Bind(2, ref.id)
             .Bind(3, static_cast<std::int64_t>(index));
         if (st.Step())
             found = st.WText(0);
         st.Reset();
     }
     if (!found)
-        return KeyAlive(*db, *ref) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
-    if (keyClass && classLength && *classLength)
-        keyClass[0] = L'\0';
-    if (classLength)
-        *classLength = 0;
-    if (lastWrite)
-        *lastWrite = FILETIME{0, 0};
+        return KeyAlive(*db, ref) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    NoClassOrTime(keyClass, classLength, lastWrite);
     return CopyName(*found, name, nameLength);
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, DWORD* type,
                    BYTE* data, DWORD* dataSize) {
-    auto ref = RefOf(key);
-    if (!ref)
-        return ERROR_INVALID_HANDLE;
-    if (!name || !nameLength || (data && !dataSize))
-        return ERROR_INVALID_PARAMETER;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
-    auto value = ValueAt(*db, *ref, index);
+    KeyRef ref;
+    Database* db;
+    if (LONG rc = Reach(key, ref, db, name && nameLength && (dataSize || !data)))
+        return rc;
+    auto value = ValueAt(*db, ref, index);
     if (!value)
-        return KeyAlive(*db, *ref) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+        return KeyAlive(*db, ref) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
     if (LONG rc = CopyName(value->name, name, nameLength); rc != ERROR_SUCCESS)
         return rc;
     if (type)
@@ -825,18 +818,16 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classLength, DWORD*, DWO
                       DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values,
                       DWORD* maxValueNameLength, DWORD* maxValueLength, DWORD* securityDescriptor,
                       FILETIME* lastWrite) {
-    auto ref = RefOf(key);
-    if (!ref)
-        return ERROR_INVALID_HANDLE;
-    Database* db = CurrentDb();
-    if (!db)
-        return ERROR_BADDB;
-    if (!KeyAlive(*db, *ref))
+    KeyRef ref;
+    Database* db;
+    if (LONG rc = Reach(key, ref, db))
+        return rc;
+    if (!KeyAlive(*db, ref))
         return ERROR_KEY_DELETED;
     auto& keys = db->Prepare(
         "SELECT COUNT(*), COALESCE(MAX(length(name)), 0) FROM reg_keys WHERE root = ? AND parent = "
         "?");
-    keys.Bind(1, static_cast<std::int64_t>(ref->root)).Bind(2, ref->id);
+    keys.Bind(1, static_cast<std::int64_t>(ref.root)).Bind(2, ref.id);
     bool keysOk = keys.Step();
     DWORD keyCount = keysOk ? static_cast<DWORD>(keys.Int(0)) : 0;
     DWORD keyLength = keysOk ? static_cast<DWORD>(keys.Int(1)) : 0;
@@ -845,7 +836,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classLength, DWORD*, DWO
         "SELECT COUNT(*), COALESCE(MAX(length(name)), 0), COALESCE(MAX(length(data)), 0) FROM "
         "reg_values "
         "WHERE key = ?");
-    vals.Bind(1, ref->id);
+    vals.Bind(1, ref.id);
     bool valsOk = vals.Step();
     DWORD valueCount = valsOk ? static_cast<DWORD>(vals.Int(0)) : 0;
     DWORD nameLength = valsOk ? static_cast<DWORD>(vals.Int(1)) : 0;
@@ -853,10 +844,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classLength, DWORD*, DWO
     vals.Reset();
     if (!keysOk || !valsOk)
         return ERROR_REGISTRY_IO_FAILED;
-    if (keyClass && classLength && *classLength)
-        keyClass[0] = L'\0';
-    if (classLength)
-        *classLength = 0;
+    NoClassOrTime(keyClass, classLength, lastWrite);
     if (subKeys)
         *subKeys = keyCount;
     if (maxSubKeyLength)
@@ -871,7 +859,5 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classLength, DWORD*, DWO
         *maxValueLength = dataLength;
     if (securityDescriptor)
         *securityDescriptor = 0;
-    if (lastWrite)
-        *lastWrite = FILETIME{0, 0};
     return ERROR_SUCCESS;
 }
