@@ -17,6 +17,7 @@
 #include "platform/Sim.h"
 #include "platform/Telephony.h"
 #include "platform/Text.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -94,10 +95,10 @@ class ApplyModeTest : public ::testing::Test {
 
     // The journal of ApplyMode and ApplyNotifications on the path, as every caller runs them.
     static Lines Apply(const std::wstring& path) {
-        std::int64_t since = applytest::JournalEnd();
+        std::int64_t since = mxbtest::JournalEnd();
         ApplyMode(path);
         ApplyNotifications(path);
-        return applytest::JournalSince(since);
+        return mxbtest::JournalSince(since);
     }
 };
 

@@ -6,7 +6,6 @@
 #include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
 #include "platform/Files.h"
-#include "platform/Journal.h"
 #include "platform/StatusLine.h"
 #include "platform/Telephony.h"
 
@@ -73,18 +72,6 @@ void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* name) {
     ASSERT_EQ(RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, &opened), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueW(opened, name), ERROR_SUCCESS);
     RegCloseKey(opened);
-}
-
-std::int64_t JournalEnd() {
-    auto lines = platform::ReadJournal(0);
-    return lines.empty() ? 0 : lines.back().seq;
-}
-
-std::vector<std::string> JournalSince(std::int64_t seq) {
-    std::vector<std::string> lines;
-    for (const auto& line : platform::ReadJournal(seq))
-        lines.push_back(line.operation + " " + line.arguments);
-    return lines;
 }
 
 std::string ServiceStatus(const std::string& label) {

@@ -1,5 +1,5 @@
 // What the tests of applying a mode share: mode files written on the test device, the device's
-// registry values, and the journal lines an apply leaves.
+// registry values and services' status, and the radio set as a person would.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +25,6 @@ std::optional<DWORD> RegDword(HKEY root, const wchar_t* key, const wchar_t* name
 std::optional<std::wstring> RegText(HKEY root, const wchar_t* key, const wchar_t* name);
 void SetRegDword(HKEY root, const wchar_t* key, const wchar_t* name, DWORD value);
 void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* name);
-
-// The newest journal line's number, and the lines after one as "OPERATION ARGUMENTS".
-std::int64_t JournalEnd();
-std::vector<std::string> JournalSince(std::int64_t seq);
 
 // The value of one line of the device services' status ("Screen power" gives "on").
 std::string ServiceStatus(const std::string& label);

@@ -10,6 +10,7 @@
 #include "apply/Power.h"
 #include "platform/Journal.h"
 #include "platform/Text.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -45,9 +46,9 @@ TEST(BacklightTest, EachModeKeyGoesToTheDriversValueLetterForLetter) {
     DWORD number = 30;
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::ToUtf8(c.modeKey));
-        std::int64_t since = applytest::JournalEnd();
+        std::int64_t since = mxbtest::JournalEnd();
         ApplyBacklightSetting(Named(*c.set, c.modeKey), static_cast<int>(++number));
-        auto lines = applytest::JournalSince(since);
+        auto lines = mxbtest::JournalSince(since);
         ASSERT_FALSE(lines.empty());
         // The journal spells the value's name as it reached the registry, capitals included.
         EXPECT_EQ(lines[0], "RegSetValueExW HKEY_CURRENT_USER\\ControlPanel\\BackLight " +
@@ -95,10 +96,10 @@ TEST(BacklightTest, BrightnessKeepsItsOnOffFlagInStep) {
 TEST(BacklightTest, WithoutTheBacklightKeyNothingIsWrittenOrCreated) {
     mxbtest::TempDevice device;
     ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, kBacklight), ERROR_SUCCESS);
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     for (const BacklightSetting& b : kBatteryBacklight)
         ApplyBacklightSetting(b, 5);
-    EXPECT_TRUE(applytest::JournalSince(since).empty());
+    EXPECT_TRUE(mxbtest::JournalSince(since).empty());
     EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kBacklight, L"OnOffBatt"), std::nullopt);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Display.h"
 #include "platform/Journal.h"
 #include "platform/Windows.h"
+#include "support/JournalLines.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST(BluetoothTest, StatesReachThePhonesStacks) {
         RunningPhone phone(c.stacks);
         if (c.widcommOnBefore)
             applytest::SetRegDword(HKEY_LOCAL_MACHINE, kWidcomm, L"StackMode", 1);
-        std::int64_t since = applytest::JournalEnd();
+        std::int64_t since = mxbtest::JournalEnd();
         SetBluetoothState(c.state);
         EXPECT_EQ(StackCommands(since), c.commands);
         EXPECT_EQ(PlatformMode(), c.platformAfter);

@@ -10,6 +10,7 @@
 #include "core/FirstRun.h"
 #include "core/NotificationSections.h"
 #include "platform/Text.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -93,25 +94,25 @@ TEST(NotificationsApplyTest, AFirstRunModeGivesEveryKindTheCapturedSettings) {
     mxbtest::TempDevice device;
     EnsureFirstRunFiles();
     KindSettings phone = Kind(kPhone);
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     ApplyNotifications(L"\\Program Files\\MXBTools\\MXBModes\\MXBMode2.txt");
     EXPECT_EQ(Kind(kLowBattery), (KindSettings{0x40000008, 10, L"lowbatt"}));
     EXPECT_EQ(Kind(kReminders), (KindSettings{0x40000008, 10, L"reminder"}));
     EXPECT_EQ(Kind(kPhone), phone) << "a first-run mode has no section for the phone's ring";
-    EXPECT_EQ(applytest::JournalSince(since).size(), 7u * 3u)
+    EXPECT_EQ(mxbtest::JournalSince(since).size(), 7u * 3u)
         << "three values for each of the seven kinds with long enough names";
 }
 
 TEST(NotificationsApplyTest, AMissingModeOrNotificationsKeyAppliesNothing) {
     mxbtest::TempDevice device;
     std::wstring path = applytest::WriteModeFile(6, {{L"EnableNotifs", L"1"}}, Sections());
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     ApplyNotifications(L"\\Program Files\\MXBTools\\MXBModes\\MXBMode9.txt");
-    EXPECT_TRUE(applytest::JournalSince(since).empty()) << "no such mode file";
+    EXPECT_TRUE(mxbtest::JournalSince(since).empty()) << "no such mode file";
     ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"\\ControlPanel\\Notifications"), ERROR_SUCCESS);
-    since = applytest::JournalEnd();
+    since = mxbtest::JournalEnd();
     ApplyNotifications(path);
-    EXPECT_TRUE(applytest::JournalSince(since).empty()) << "no notifications key";
+    EXPECT_TRUE(mxbtest::JournalSince(since).empty()) << "no notifications key";
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include "ApplyTesting.h"
 #include "apply/Radio.h"
-#include "platform/Journal.h"
 #include "platform/Sim.h"
 #include "platform/Telephony.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::string RadioLine() {
 // The telephony and SIM lines of the journal since seq.
 std::vector<std::string> RadioJournal(std::int64_t seq) {
     std::vector<std::string> lines;
-    for (const std::string& line : applytest::JournalSince(seq))
+    for (const std::string& line : mxbtest::JournalSince(seq))
         if (line.rfind("line", 0) == 0 || line.rfind("Sim", 0) == 0)
             lines.push_back(line);
     return lines;
@@ -82,7 +82,7 @@ TEST(RadioTest, TheRadioGetsItsStateAndTheSimItsCode) {
         mxbtest::TempDevice device;
         ASSERT_TRUE(platform::InsertSim(L"1234"));
         applytest::SetRadio(c.before);
-        std::int64_t since = applytest::JournalEnd();
+        std::int64_t since = mxbtest::JournalEnd();
         EXPECT_EQ(ApplyRadioState(c.wanted, c.code), c.result);
         EXPECT_EQ(RadioJournal(since), c.journal);
         EXPECT_EQ(platform::CurrentSimState(), c.sim);
@@ -93,7 +93,7 @@ TEST(RadioTest, TheRadioGetsItsStateAndTheSimItsCode) {
 TEST(RadioTest, ThreeWrongCodesBlockTheSimAndTheCodeNeverShows) {
     mxbtest::TempDevice device;
     ASSERT_TRUE(platform::InsertSim(L"2468"));
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(ApplyRadioState(LINEEQUIPSTATE_MINIMUM, L"13579"), 0);
         ApplyRadioState(LINEEQUIPSTATE_FULL, L"13579");
@@ -102,7 +102,7 @@ TEST(RadioTest, ThreeWrongCodesBlockTheSimAndTheCodeNeverShows) {
     EXPECT_EQ(ApplyRadioState(LINEEQUIPSTATE_MINIMUM, L"2468"), 0);
     EXPECT_EQ(ApplyRadioState(LINEEQUIPSTATE_FULL, L"2468"), SIM_E_SIMPUKREQUIRED)
         << "a blocked SIM takes no code, not even the right one";
-    for (const std::string& line : applytest::JournalSince(since)) {
+    for (const std::string& line : mxbtest::JournalSince(since)) {
         EXPECT_EQ(line.find("13579"), std::string::npos) << line;
         EXPECT_EQ(line.find("2468"), std::string::npos) << line;
     }
@@ -127,7 +127,7 @@ TEST(RadioTest, WithoutTelephonyTheRadioStaysAsItWas) {
         mxbtest::TempDevice device;
         ASSERT_TRUE(platform::InsertSim(L"1234"));
         c.breakIt();
-        std::int64_t since = applytest::JournalEnd();
+        std::int64_t since = mxbtest::JournalEnd();
         EXPECT_EQ(ApplyRadioState(LINEEQUIPSTATE_MINIMUM, L"1234"), c.result);
         EXPECT_EQ(RadioJournal(since), std::vector<std::string>{});
         EXPECT_EQ(RadioLine(), "FULL (on)");

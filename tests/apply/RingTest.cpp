@@ -6,6 +6,7 @@
 
 #include "ApplyTesting.h"
 #include "apply/Ring.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -48,10 +49,10 @@ TEST(RingTest, ScriptAndToneAreWrittenAsTheyStand) {
 
 TEST(RingTest, TheNumberOfRingsIsWrittenBeforeThePickUpFlag) {
     mxbtest::TempDevice device;
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     EXPECT_EQ(ApplyAutoPickUp(1, 3), 0);
     EXPECT_EQ(
-        applytest::JournalSince(since),
+        mxbtest::JournalSince(since),
         (std::vector<std::string>{
             "RegSetValueExW HKEY_CURRENT_USER\\ControlPanel\\AutoPickUp Ring dword:0x00000003",
             "RegSetValueExW HKEY_CURRENT_USER\\ControlPanel\\AutoPickUp AutoPickUp "
@@ -64,11 +65,11 @@ TEST(RingTest, WithoutTheKeysNothingIsWrittenOrCreated) {
     mxbtest::TempDevice device;
     ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"\\ControlPanel\\Sounds"), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, kAutoPickUp), ERROR_SUCCESS);
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     EXPECT_EQ(ApplyRingMode(L"v3"), 0);
     EXPECT_EQ(ApplyRingTone(L"mystic "), 0);
     EXPECT_EQ(ApplyAutoPickUp(1, 2), 0);
-    EXPECT_TRUE(applytest::JournalSince(since).empty());
+    EXPECT_TRUE(mxbtest::JournalSince(since).empty());
     EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRingTone, L"Script"), std::nullopt);
     EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kAutoPickUp, L"Ring"), std::nullopt);
 }

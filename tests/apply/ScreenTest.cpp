@@ -6,6 +6,7 @@
 #include "ApplyTesting.h"
 #include "apply/ModeCall.h"
 #include "apply/Screen.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -73,17 +74,17 @@ TEST(ScreenTest, PowerAndOrientationReachTheScreen) {
 
 TEST(ScreenTest, AnOrientationIsNotKeptAsTheDefault) {
     mxbtest::TempDevice device;
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     SetScreenOrientation(3);
-    EXPECT_EQ(applytest::JournalSince(since),
+    EXPECT_EQ(mxbtest::JournalSince(since),
               std::vector<std::string>{"ChangeDisplaySettingsEx DMDO_270 0x00000000"});
 }
 
 TEST(ModeCallTest, ANumberIsHandedToThePhoneAndAnEmptyOneIsNot) {
     mxbtest::TempDevice device;
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     EXPECT_EQ(PlaceModeCall(L""), 0);
-    EXPECT_TRUE(applytest::JournalSince(since).empty()) << "an empty number places no call";
+    EXPECT_TRUE(mxbtest::JournalSince(since).empty()) << "an empty number places no call";
     EXPECT_EQ(ServiceStatus("Last call placed"), "none");
     EXPECT_EQ(PlaceModeCall(L"+44 20 7946 0000"), 1);
     EXPECT_NE(ServiceStatus("Last call placed").find("+44 20 7946 0000"), std::string::npos)

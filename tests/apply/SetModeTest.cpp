@@ -17,6 +17,7 @@
 #include "platform/Registry.h"
 #include "platform/Telephony.h"
 #include "platform/Text.h"
+#include "support/JournalLines.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class SetModeTest : public ::testing::Test {
 
     // Runs the program and gives the journal lines of its process.
     static std::vector<platform::JournalLine> SetMode(const char* mode) {
-        std::int64_t since = applytest::JournalEnd();
+        std::int64_t since = mxbtest::JournalEnd();
         mxbtest::RunResult run = mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), {"SetMode", mode});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.err, "");
@@ -207,7 +208,7 @@ TEST_F(SetModeTest, TheTodayItemHearsOfEverySetModeAndALookAlikeTrayOfNone) {
         return mxbtest::WindowOwner(L"Some MXBTODAY item") && mxbtest::WindowOwner(L"MXBTray x") &&
                mxbtest::WindowOwner(L"mxbToday in a frame");
     }));
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     SetMode("2");
     SetMode("4");
     std::map<std::string, int> refreshes;

@@ -9,6 +9,7 @@
 #include "apply/Volumes.h"
 #include "platform/PhoneDevices.h"
 #include "platform/Sound.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -132,10 +133,10 @@ TEST(VolumesTest, TheHandsetVolumeGoesToTheLastPhoneDeviceNamedCellularPhone) {
 
 TEST(VolumesTest, TheSoundMaskIsWrittenAndReloaded) {
     mxbtest::TempDevice device;
-    std::int64_t since = applytest::JournalEnd();
+    std::int64_t since = mxbtest::JournalEnd();
     EXPECT_EQ(ApplySoundMask(5), 0);
     EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kVolume, L"Mute"), 5u);
-    auto lines = applytest::JournalSince(since);
+    auto lines = mxbtest::JournalSince(since);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],
               "RegSetValueExW HKEY_CURRENT_USER\\ControlPanel\\Volume Mute dword:0x00000005");

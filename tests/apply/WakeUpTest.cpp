@@ -8,23 +8,14 @@
 #include "apply/Screen.h"
 #include "apply/WakeUp.h"
 #include "platform/Display.h"
-#include "platform/Journal.h"
 #include "platform/Windows.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
 
-std::vector<std::string> JournalSince(std::int64_t since) {
-    std::vector<std::string> lines;
-    for (const auto& line : platform::ReadJournal(since))
-        lines.push_back(line.operation + " " + line.arguments);
-    return lines;
-}
-
-std::int64_t JournalEnd() {
-    auto lines = platform::ReadJournal(0);
-    return lines.empty() ? 0 : lines.back().seq;
-}
+using mxbtest::JournalEnd;
+using mxbtest::JournalSince;
 
 const std::string kKey = "keybd_event 0x87 0x00 0x00000006";
 

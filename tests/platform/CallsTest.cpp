@@ -5,11 +5,13 @@
 
 #include "platform/Calls.h"
 #include "platform/Journal.h"
+#include "support/JournalLines.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"
 
 namespace {
 
+using mxbtest::JournalSince;
 using mxbtest::PeerProcess;
 using mxbtest::TempDevice;
 
@@ -30,13 +32,6 @@ Heard NextEvent(PeerProcess& peer) {
 // The line handle the peer printed with its word ("ready 0x10000").
 unsigned long long LineOf(const std::string& line) {
     return std::stoull(line.substr(line.find(' ') + 1), nullptr, 16);
-}
-
-std::vector<std::string> JournalLines() {
-    std::vector<std::string> lines;
-    for (const auto& line : platform::ReadJournal(0))
-        lines.push_back(line.operation + " " + line.arguments);
-    return lines;
 }
 
 TEST(CallsTest, AMonitorHearsACallBeginAndEnd) {
@@ -75,7 +70,7 @@ TEST(CallsTest, AMonitorHearsACallBeginAndEnd) {
 
     EXPECT_TRUE(platform::ActiveCalls().empty());
     EXPECT_TRUE(platform::LineMonitors().empty());
-    EXPECT_EQ(JournalLines(),
+    EXPECT_EQ(JournalSince(0),
               (std::vector<std::string>{"lineOpen 0 MONITOR", "LINE_APPNEWCALL \"0612345678\"",
                                         "LINE_CALLSTATE DISCONNECTED \"0612345678\"",
                                         "lineClose 0 MONITOR"}));
@@ -161,7 +156,7 @@ TEST(CallsTest, ThePhoneApplicationDialsThePlacedCall) {
     EXPECT_EQ(dialing.message, LINE_CALLSTATE);
     EXPECT_EQ(dialing.param1, LINECALLSTATE_DIALING);
     EXPECT_EQ(device.Device().State("call.placed"), "0612345678");
-    auto journal = JournalLines();
+    auto journal = JournalSince(0);
     ASSERT_GE(journal.size(), 3u);
     EXPECT_EQ(journal[1], "PhoneMakeCall \"0612345678\"");
     EXPECT_EQ(journal[2], "LINE_CALLSTATE DIALING \"0612345678\"");

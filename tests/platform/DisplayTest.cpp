@@ -4,16 +4,13 @@
 
 #include "platform/Display.h"
 #include "platform/Journal.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
 
+using mxbtest::LastJournalLine;
 using mxbtest::TempDevice;
-
-std::string LastJournalLine() {
-    auto lines = platform::ReadJournal(0);
-    return lines.empty() ? "" : lines.back().operation + " " + lines.back().arguments;
-}
 
 int QuerySupport(HDC dc, DWORD escape) {
     return ExtEscape(dc, QUERYESCSUPPORT, sizeof escape, reinterpret_cast<const char*>(&escape), 0,

@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/Events.h"
-#include "platform/Journal.h"
 #include "platform/Process.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
 
+using mxbtest::JournalSince;
 using mxbtest::TempDevice;
-
-std::vector<std::string> JournalLines() {
-    std::vector<std::string> lines;
-    for (const auto& line : platform::ReadJournal(0))
-        lines.push_back(line.operation + " " + line.arguments);
-    return lines;
-}
 
 TEST(EventsTest, SignallingANamedEventIsCountedPerName) {
     TempDevice device;
@@ -35,9 +29,9 @@ TEST(EventsTest, SignallingANamedEventIsCountedPerName) {
     EXPECT_EQ(platform::NamedEventSignals(L"PowerManager/ReloadActivityTimeouts"), 1);
     // Kernel object names are exact: another spelling is another event.
     EXPECT_EQ(platform::NamedEventSignals(L"backlightchangeevent"), 0);
-    EXPECT_EQ(JournalLines(), (std::vector<std::string>{
-                                  "SetEvent BackLightChangeEvent", "SetEvent BackLightChangeEvent",
-                                  "SetEvent PowerManager/ReloadActivityTimeouts"}));
+    EXPECT_EQ(JournalSince(0), (std::vector<std::string>{
+                                   "SetEvent BackLightChangeEvent", "SetEvent BackLightChangeEvent",
+                                   "SetEvent PowerManager/ReloadActivityTimeouts"}));
 }
 
 TEST(EventsTest, ModifyFunctionsChangeTheSharedState) {
@@ -67,7 +61,7 @@ TEST(EventsTest, ModifyFunctionsChangeTheSharedState) {
         EXPECT_TRUE(events[0].manualReset);
         EXPECT_EQ(events[0].signalled, c.signalledAfter);
         EXPECT_EQ(events[0].signals, c.signals);
-        EXPECT_EQ(JournalLines(),
+        EXPECT_EQ(JournalSince(0),
                   c.journal ? std::vector<std::string>{c.journal} : std::vector<std::string>{});
         CloseHandle(event);
     }
@@ -85,7 +79,7 @@ TEST(EventsTest, HandlesAreCheckedAndClosedOnce) {
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
     EXPECT_EQ(CreateEventW(nullptr, FALSE, FALSE, std::wstring(MAX_PATH + 1, L'x').c_str()),
               nullptr);
-    EXPECT_TRUE(JournalLines().empty());
+    EXPECT_TRUE(JournalSince(0).empty());
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 
 #include <vector>
 
-#include "platform/Journal.h"
 #include "platform/PhoneDevices.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
 
+using mxbtest::LastJournalLine;
 using mxbtest::TempDevice;
 
 struct PhoneApp {
@@ -125,9 +126,7 @@ TEST(PhoneDevicesTest, TheOwnerSetsTheHandsetVolume) {
     ASSERT_EQ(phoneNegotiateExtVersion(phone.app, 0, phone.version, 0x10000, 0x10000, &ext), 0);
     EXPECT_EQ(ext, 0x10000u);
     EXPECT_EQ(phoneSetVolume(owner, PHONEHOOKSWITCHDEV_HANDSET, 0x6666), 0);
-    EXPECT_EQ(
-        platform::ReadJournal(0).back().operation + " " + platform::ReadJournal(0).back().arguments,
-        "phoneSetVolume HANDSET 0x6666");
+    EXPECT_EQ(LastJournalLine(), "phoneSetVolume HANDSET 0x6666");
     EXPECT_EQ(platform::PhoneDevices()[0].handsetVolume, 0x6666u);
 
     struct Case {

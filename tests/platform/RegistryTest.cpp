@@ -11,9 +11,12 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "support/ChildTask.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
+
+using mxbtest::JournalSince;
 
 using platform::RegDwordData;
 using platform::RegMultiSzData;
@@ -36,13 +39,6 @@ class Key {
 
 LONG Set(HKEY key, const wchar_t* name, DWORD type, const std::vector<BYTE>& data) {
     return RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
-}
-
-std::vector<std::string> JournalTexts() {
-    std::vector<std::string> lines;
-    for (const auto& line : platform::ReadJournal(0))
-        lines.push_back(line.operation + " " + line.arguments);
-    return lines;
 }
 
 TEST(Registry, OpenNeverCreatesAndFindsKeysWithoutRegardToCase) {
@@ -392,7 +388,7 @@ TEST(Registry, EveryWriteIsOneJournalLine) {
     RegDeleteValueW(volume, L"Missing");
     Key existing(HKEY_CURRENT_USER, L"ControlPanel\\Volume");
     RegCloseKey(volume);
-    EXPECT_EQ(JournalTexts(), expected);
+    EXPECT_EQ(JournalSince(0), expected);
 }
 
 TEST(Registry, TheDevicesOwnAccessMakesKeysAndWritesNoJournal) {

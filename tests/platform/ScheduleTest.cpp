@@ -2,13 +2,14 @@
 
 #include <vector>
 
-#include "platform/Journal.h"
 #include "platform/Schedule.h"
 #include "platform/Text.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
 
+using mxbtest::JournalSince;
 using mxbtest::TempDevice;
 
 SYSTEMTIME At(const char* text) {
@@ -77,9 +78,7 @@ TEST(ScheduleTest, RegistrationsAreJournaledAndBadOnesRefused) {
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
     EXPECT_FALSE(CeRunAppAtTime(L"", &time));
     EXPECT_FALSE(CeRunAppAtTime(nullptr, &time));
-    std::vector<std::string> journal;
-    for (const auto& line : platform::ReadJournal(0))
-        journal.push_back(line.operation + " " + line.arguments);
+    auto journal = JournalSince(0);
     EXPECT_EQ(journal,
               (std::vector<std::string>{
                   "CeRunAppAtTime \\Program Files\\MXBTools\\MXBTools.exe 2026-12-18T22:00:05",

@@ -3,10 +3,12 @@
 #include "platform/Journal.h"
 #include "platform/Shell.h"
 #include "platform/Windows.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
 
+using mxbtest::JournalSince;
 using mxbtest::TempDevice;
 
 std::string State(TempDevice& device, const char* name) {
@@ -74,9 +76,7 @@ TEST(ShellTest, DialogSetUpAndInputPanel) {
     EXPECT_TRUE(SipShowIM(SIPF_OFF));
     EXPECT_FALSE(SipShowIM(0x80));
 
-    std::vector<std::string> journal;
-    for (const auto& line : platform::ReadJournal(0))
-        journal.push_back(line.operation + " " + line.arguments);
+    auto journal = JournalSince(0);
     std::string named = Hex(window) + " \"MXBTools\" ";
     EXPECT_EQ(journal,
               (std::vector<std::string>{"SHInitDialog " + named + "0x00000010", "SipShowIM SIPF_ON",

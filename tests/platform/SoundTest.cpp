@@ -5,16 +5,13 @@
 #include "platform/Sound.h"
 #include "platform/Text.h"
 #include "platform/WaveFile.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
 
+using mxbtest::LastJournalLine;
 using mxbtest::TempDevice;
-
-std::string LastJournalLine() {
-    auto lines = platform::ReadJournal(0);
-    return lines.empty() ? "" : lines.back().operation + " " + lines.back().arguments;
-}
 
 void SetVolumeValue(const wchar_t* name, DWORD value) {
     HKEY key = nullptr;

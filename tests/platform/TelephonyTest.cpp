@@ -7,10 +7,12 @@
 #include "platform/Device.h"
 #include "platform/Journal.h"
 #include "platform/Telephony.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
 
+using mxbtest::LastJournalLine;
 using mxbtest::TempDevice;
 
 void NoEvents(DWORD, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
@@ -26,11 +28,6 @@ struct LineApp {
             lineShutdown(app);
     }
 };
-
-std::string LastJournalLine() {
-    auto lines = platform::ReadJournal(0);
-    return lines.empty() ? "" : lines.back().operation + " " + lines.back().arguments;
-}
 
 TEST(TelephonyTest, LineDevicesAreDeviceData) {
     struct Case {

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/Schedule.h"
 #include "platform/Text.h"
+#include "support/JournalLines.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
 
@@ -83,11 +84,6 @@ inline std::vector<std::string> JournalArguments(const std::string& operation,
             found.push_back(line.arguments);
     return found;
 }
-inline std::int64_t JournalEnd() {
-    auto lines = platform::ReadJournal(0);
-    return lines.empty() ? 0 : lines.back().seq;
-}
-
 // A fresh device in the Berlin zone with the program's first-run files, modes 1 to 5 told
 // apart by their system volume, no watcher wanted and the device clock at clock.
 class SwitchingDevice {
