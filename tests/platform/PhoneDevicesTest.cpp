@@ -4,11 +4,13 @@
 
 #include "platform/PhoneDevices.h"
 #include "support/JournalLines.h"
+#include "support/SizedRecord.h"
 #include "support/TempDevice.h"
 
 namespace {
 
 using mxbtest::LastJournalLine;
+using mxbtest::SizedRecord;
 using mxbtest::TempDevice;
 
 struct PhoneApp {
@@ -97,20 +99,15 @@ TEST(PhoneDevicesTest, CapabilitiesAreReadInTwoSteps) {
     ASSERT_EQ(phone.result, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<unsigned char> buffer(std::max<std::size_t>(c.total + 1, sizeof(PHONECAPS)),
-                                          0xEE);
-        auto* caps = reinterpret_cast<PHONECAPS*>(buffer.data());
-        caps->dwTotalSize = c.total;
-        ASSERT_EQ(phoneGetDevCaps(phone.app, 0, c.version, 0, caps), c.result);
+        SizedRecord<PHONECAPS> caps(c.total);
+        ASSERT_EQ(phoneGetDevCaps(phone.app, 0, c.version, 0, caps.Get()), c.result);
         if (c.result != 0)
             continue;
         EXPECT_EQ(caps->dwNeededSize, c.needed);
         EXPECT_EQ(caps->dwUsedSize, c.used);
-        EXPECT_EQ(buffer[c.total], 0xEE);
+        EXPECT_EQ(caps.ByteAfter(), caps.kGuard);
         if (caps->dwUsedSize == caps->dwNeededSize) {
-            EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() +
-                                                                    caps->dwPhoneNameOffset)),
-                      L"Cellular Phone");
+            EXPECT_EQ(caps.TextAt(caps->dwPhoneNameOffset), L"Cellular Phone");
         }
     }
 }

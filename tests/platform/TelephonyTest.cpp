@@ -8,11 +8,13 @@
 #include "platform/Journal.h"
 #include "platform/Telephony.h"
 #include "support/JournalLines.h"
+#include "support/SizedRecord.h"
 #include "support/TempDevice.h"
 
 namespace {
 
 using mxbtest::LastJournalLine;
+using mxbtest::SizedRecord;
 using mxbtest::TempDevice;
 
 void NoEvents(DWORD, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
@@ -160,11 +162,8 @@ TEST(TelephonyTest, CapabilitiesTellTheNeededSizeOfASmallBuffer) {
     LineApp line;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<unsigned char> buffer(std::max<std::size_t>(c.total + 1, sizeof(LINEDEVCAPS)),
-                                          0xEE);
-        auto* caps = reinterpret_cast<LINEDEVCAPS*>(buffer.data());
-        caps->dwTotalSize = c.total;
-        ASSERT_EQ(lineGetDevCaps(line.app, 0, c.version, 0, caps), c.result);
+        SizedRecord<LINEDEVCAPS> caps(c.total);
+        ASSERT_EQ(lineGetDevCaps(line.app, 0, c.version, 0, caps.Get()), c.result);
         if (c.result != 0)
             continue;
         EXPECT_EQ(caps->dwTotalSize, c.total);
@@ -173,7 +172,7 @@ TEST(TelephonyTest, CapabilitiesTellTheNeededSizeOfASmallBuffer) {
         EXPECT_EQ(caps->dwLineNameSize, c.named ? nameSize : 0);
         EXPECT_EQ(caps->dwMediaModes, 0x14u);
         // Nothing is written past what the caller said it has.
-        EXPECT_EQ(buffer[c.total], 0xEE);
+        EXPECT_EQ(caps.ByteAfter(), caps.kGuard);
     }
 }
 
