@@ -1,5 +1,7 @@
 #include "apply/Backlight.h"
 
+#include "core/RegistryValues.h"
+
 namespace {
 
 constexpr wchar_t kBacklightKey[] = L"\\ControlPanel\\BackLight";
@@ -27,7 +29,7 @@ void ApplyBacklightSetting(const BacklightSetting& backlight, int number) {
     WriteSetting(s, number);
     if (!backlight.onOffFlag)
         return;
-    DWORD current = ReadDwordValue(s.root, s.key, backlight.onOffFlag, 0);
+    DWORD current = ReadDword(s.root, s.key, backlight.onOffFlag).value_or(0);
     if (current != 0 && current != 1)
         return;
     WriteDwordValue(s.root, s.key, backlight.onOffFlag, number == 0 ? 0 : 1);

@@ -28,19 +28,6 @@ RegWrite WriteTextValue(HKEY root, const wchar_t* key, const wchar_t* name,
                       static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
 }
 
-DWORD ReadDwordValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD fallback) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
-        return fallback;
-    DWORD type = REG_NONE;
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    LONG result =
-        RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(opened);
-    return result == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value ? value : fallback;
-}
-
 RegWrite WriteSetting(const DwordSetting& setting, int number) {
     return WriteDwordValue(setting.root, setting.key, setting.value, static_cast<DWORD>(number));
 }

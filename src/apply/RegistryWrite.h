@@ -14,8 +14,6 @@ enum class RegWrite { NoKey, Failed, Written };
 RegWrite WriteDwordValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD value);
 // REG_SZ with its terminating NUL, as the phone's shell stores texts.
 RegWrite WriteTextValue(HKEY root, const wchar_t* key, const wchar_t* name, std::wstring_view text);
-// A REG_DWORD value; missing (or of another type) reads as fallback.
-DWORD ReadDwordValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD fallback);
 
 // A mode key whose number is written unchanged as one REG_DWORD value of the phone.
 struct DwordSetting {

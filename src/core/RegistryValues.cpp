@@ -31,6 +31,28 @@ std::wstring QueryTextValue(HKEY key, LPCWSTR name) {
     }
 }
 
+std::optional<DWORD> ReadDword(HKEY root, const wchar_t* path, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = REG_NONE, value = 0, size = sizeof value;
+    LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::wstring> ReadText(HKEY root, const wchar_t* path, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    bool present = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    std::wstring text = QueryTextValue(key, name);
+    RegCloseKey(key);
+    return present ? std::optional<std::wstring>(std::move(text)) : std::nullopt;
+}
+
 std::optional<std::wstring> SubKeyName(HKEY key, DWORD index) {
     // Key names are at most 255 characters on the phone; a longer one still comes out whole.
     std::vector<wchar_t> buffer(256);

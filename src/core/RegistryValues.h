@@ -1,4 +1,4 @@
-// Registry texts and subkey names, read whole whatever their length.
+// Registry values and subkey names, texts read whole whatever their length.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,13 @@
 // A text value (REG_SZ or REG_EXPAND_SZ) up to its first NUL; "" when it is missing or holds
 // something else. name null or "" is the key's default value.
 std::wstring QueryTextValue(HKEY key, LPCWSTR name);
+
+// A REG_DWORD value of the key at path below root; nullopt when the key or the value is missing
+// or the value is no four-byte REG_DWORD.
+std::optional<DWORD> ReadDword(HKEY root, const wchar_t* path, const wchar_t* name);
+// A value of the key at path below root as QueryTextValue reads it; nullopt when the key or the
+// value is missing.
+std::optional<std::wstring> ReadText(HKEY root, const wchar_t* path, const wchar_t* name);
 
 // The name of the subkey at index, whole; nullopt when there is none or it cannot be read.
 std::optional<std::wstring> SubKeyName(HKEY key, DWORD index);

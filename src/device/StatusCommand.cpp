@@ -23,32 +23,6 @@ namespace {
 
 using platform::StatusLine;
 
-std::optional<DWORD> ReadDword(HKEY root, const wchar_t* path, const wchar_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD type = 0, value = 0, size = sizeof value;
-    LONG result =
-        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_DWORD)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::wstring> ReadText(HKEY root, const wchar_t* path, const wchar_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD type = 0;
-    LONG found = RegQueryValueExW(key, name, nullptr, &type, nullptr, nullptr);
-    std::wstring text = QueryTextValue(key, name);
-    RegCloseKey(key);
-    if (found != ERROR_SUCCESS)
-        return std::nullopt;
-    return text;
-}
-
 // The volume tables of the mode levels: a value that is one of them reads as its level, any
 // other value as itself, so a volume set by hand shows as it is.
 constexpr DWORD kWaveLevels[] = {0x00000000, 0x33333333, 0x66666666,

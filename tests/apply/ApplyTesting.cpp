@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/ModeFiles.h"
-#include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
 #include "platform/Files.h"
 #include "platform/StatusLine.h"
@@ -31,30 +30,6 @@ KeyValues AllFlags(const wchar_t* value) {
           L"EnableProgramRun", L"EnableBckLightBatt", L"EnableBckLightAC", L"EnablePower"})
         flags.emplace_back(flag, value);
     return flags;
-}
-
-std::optional<DWORD> RegDword(HKEY root, const wchar_t* key, const wchar_t* name) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD type = 0, value = 0, size = sizeof value;
-    LONG rc =
-        RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(opened);
-    if (rc != ERROR_SUCCESS || type != REG_DWORD)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<std::wstring> RegText(HKEY root, const wchar_t* key, const wchar_t* name) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return std::nullopt;
-    bool present =
-        RegQueryValueExW(opened, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    std::wstring text = QueryTextValue(opened, name);
-    RegCloseKey(opened);
-    return present ? std::optional<std::wstring>(text) : std::nullopt;
 }
 
 void SetRegDword(HKEY root, const wchar_t* key, const wchar_t* name, DWORD value) {

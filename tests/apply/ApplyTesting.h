@@ -2,8 +2,6 @@
 // registry values and services' status, and the radio set as a person would.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,8 +19,6 @@ std::wstring WriteModeFile(int number, const KeyValues& values, const std::wstri
 // Every category flag at value, "EnableNotifs" included.
 KeyValues AllFlags(const wchar_t* value);
 
-std::optional<DWORD> RegDword(HKEY root, const wchar_t* key, const wchar_t* name);
-std::optional<std::wstring> RegText(HKEY root, const wchar_t* key, const wchar_t* name);
 void SetRegDword(HKEY root, const wchar_t* key, const wchar_t* name, DWORD value);
 void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* name);
 

@@ -8,14 +8,13 @@
 #include "ApplyTesting.h"
 #include "apply/Backlight.h"
 #include "apply/Power.h"
+#include "core/RegistryValues.h"
 #include "platform/Journal.h"
 #include "platform/Text.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
-
-using applytest::RegDword;
 
 constexpr wchar_t kBacklight[] = L"\\ControlPanel\\BackLight";
 
@@ -88,8 +87,8 @@ TEST(BacklightTest, BrightnessKeepsItsOnOffFlagInStep) {
         else
             applytest::DeleteRegValue(HKEY_CURRENT_USER, kBacklight, c.flag);
         ApplyBacklightSetting(Named(*c.set, c.modeKey), c.level);
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kBacklight, c.value), static_cast<DWORD>(c.level));
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kBacklight, c.flag), c.flagAfter);
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kBacklight, c.value), static_cast<DWORD>(c.level));
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kBacklight, c.flag), c.flagAfter);
     }
 }
 
@@ -100,7 +99,7 @@ TEST(BacklightTest, WithoutTheBacklightKeyNothingIsWrittenOrCreated) {
     for (const BacklightSetting& b : kBatteryBacklight)
         ApplyBacklightSetting(b, 5);
     EXPECT_TRUE(mxbtest::JournalSince(since).empty());
-    EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kBacklight, L"OnOffBatt"), std::nullopt);
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kBacklight, L"OnOffBatt"), std::nullopt);
 }
 
 TEST(PowerTest, SuspendTimeOutsGoToThePowerManagerOfTheMachine) {
@@ -111,10 +110,10 @@ TEST(PowerTest, SuspendTimeOutsGoToThePowerManagerOfTheMachine) {
     EXPECT_EQ(std::wstring_view(kSuspendTimeouts[1].modeKey), L"PowerAC");
     WriteSetting(kSuspendTimeouts[0], 120);
     WriteSetting(kSuspendTimeouts[1], -1);
-    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, timeouts, L"BattSuspendTimeout"), 120u);
-    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, timeouts, L"ACSuspendTimeout"), 0xFFFFFFFFu)
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, timeouts, L"BattSuspendTimeout"), 120u);
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, timeouts, L"ACSuspendTimeout"), 0xFFFFFFFFu)
         << "values are written without range checks";
-    EXPECT_EQ(RegDword(HKEY_CURRENT_USER, timeouts, L"BattSuspendTimeout"), std::nullopt);
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, timeouts, L"BattSuspendTimeout"), std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ApplyTesting.h"
 #include "apply/Bluetooth.h"
+#include "core/RegistryValues.h"
 #include "device/ToolSupport.h"
 #include "platform/Bluetooth.h"
 #include "platform/Database.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-using applytest::RegDword;
 using platform::BluetoothStacks;
 
 constexpr wchar_t kWidcomm[] = L"SOFTWARE\\Widcomm\\BtConfig\\General";
@@ -189,7 +189,7 @@ TEST(BluetoothTest, StatesReachThePhonesStacks) {
         SetBluetoothState(c.state);
         EXPECT_EQ(StackCommands(since), c.commands);
         EXPECT_EQ(PlatformMode(), c.platformAfter);
-        EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, kWidcomm, L"StackMode"), c.widcommAfter);
+        EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kWidcomm, L"StackMode"), c.widcommAfter);
     }
 }
 
@@ -266,13 +266,13 @@ TEST(BluetoothTest, HeadsetStateWritesOnlyOffAndOn) {
         mxbtest::TempDevice device;
         applytest::SetRegDword(HKEY_CURRENT_USER, L"\\Software\\HTC\\BTProfile", L"ON", 7);
         ApplyHeadsetState(c.value);
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, L"\\Software\\HTC\\BTProfile", L"ON"), c.after);
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, L"\\Software\\HTC\\BTProfile", L"ON"), c.after);
     }
     platform::DeviceProfile withoutKey;
     withoutKey.headsetKey = false;
     mxbtest::TempDevice device(withoutKey);
     ApplyHeadsetState(1);
-    EXPECT_EQ(RegDword(HKEY_CURRENT_USER, L"\\Software\\HTC\\BTProfile", L"ON"), std::nullopt)
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, L"\\Software\\HTC\\BTProfile", L"ON"), std::nullopt)
         << "a phone without the maker's headset profile gets no key";
 }
 

@@ -9,14 +9,12 @@
 #include "apply/NotificationsApply.h"
 #include "core/FirstRun.h"
 #include "core/NotificationSections.h"
+#include "core/RegistryValues.h"
 #include "platform/Text.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
-
-using applytest::RegDword;
-using applytest::RegText;
 
 const std::wstring kKinds = L"\\ControlPanel\\Notifications\\";
 const std::wstring kReminders = kKinds + L"{4D584200-0000-4000-8000-000000000001}";
@@ -41,9 +39,9 @@ void PrintTo(const KindSettings& kind, std::ostream* out) {
 }
 
 KindSettings Kind(const std::wstring& key) {
-    return {RegDword(HKEY_CURRENT_USER, key.c_str(), L"Options"),
-            RegDword(HKEY_CURRENT_USER, key.c_str(), L"Duration"),
-            RegText(HKEY_CURRENT_USER, key.c_str(), L"Wave")};
+    return {ReadDword(HKEY_CURRENT_USER, key.c_str(), L"Options"),
+            ReadDword(HKEY_CURRENT_USER, key.c_str(), L"Duration"),
+            ReadText(HKEY_CURRENT_USER, key.c_str(), L"Wave")};
 }
 
 std::wstring Sections() {

@@ -6,13 +6,11 @@
 
 #include "ApplyTesting.h"
 #include "apply/Ring.h"
+#include "core/RegistryValues.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
-
-using applytest::RegDword;
-using applytest::RegText;
 
 constexpr wchar_t kRingTone[] = L"\\ControlPanel\\Sounds\\RingTone0";
 constexpr wchar_t kAutoPickUp[] = L"\\ControlPanel\\AutoPickUp";
@@ -42,8 +40,8 @@ TEST(RingTest, ScriptAndToneAreWrittenAsTheyStand) {
         mxbtest::TempDevice device;
         EXPECT_EQ(ApplyRingMode(c.script), 0);
         EXPECT_EQ(ApplyRingTone(c.tone), 0);
-        EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRingTone, L"Script"), c.scriptAfter);
-        EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRingTone, L"Sound"), c.toneAfter);
+        EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kRingTone, L"Script"), c.scriptAfter);
+        EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kRingTone, L"Sound"), c.toneAfter);
     }
 }
 
@@ -57,8 +55,8 @@ TEST(RingTest, TheNumberOfRingsIsWrittenBeforeThePickUpFlag) {
             "RegSetValueExW HKEY_CURRENT_USER\\ControlPanel\\AutoPickUp Ring dword:0x00000003",
             "RegSetValueExW HKEY_CURRENT_USER\\ControlPanel\\AutoPickUp AutoPickUp "
             "dword:0x00000001"}));
-    EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kAutoPickUp, L"Ring"), 3u);
-    EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kAutoPickUp, L"AutoPickUp"), 1u);
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kAutoPickUp, L"Ring"), 3u);
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kAutoPickUp, L"AutoPickUp"), 1u);
 }
 
 TEST(RingTest, WithoutTheKeysNothingIsWrittenOrCreated) {
@@ -70,8 +68,8 @@ TEST(RingTest, WithoutTheKeysNothingIsWrittenOrCreated) {
     EXPECT_EQ(ApplyRingTone(L"mystic "), 0);
     EXPECT_EQ(ApplyAutoPickUp(1, 2), 0);
     EXPECT_TRUE(mxbtest::JournalSince(since).empty());
-    EXPECT_EQ(RegText(HKEY_CURRENT_USER, kRingTone, L"Script"), std::nullopt);
-    EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kAutoPickUp, L"Ring"), std::nullopt);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kRingTone, L"Script"), std::nullopt);
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kAutoPickUp, L"Ring"), std::nullopt);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ApplyTesting.h"
 #include "core/FirstRun.h"
 #include "core/ModeFiles.h"
+#include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
 #include "device/ToolSupport.h"
 #include "platform/Bluetooth.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-using applytest::RegDword;
-using applytest::RegText;
 using applytest::ServiceStatus;
 
 class SetModeTest : public ::testing::Test {
@@ -73,18 +72,18 @@ std::string Step(const platform::JournalLine& line) {
 TEST_F(SetModeTest, QuietSwitchesTheStandardPhone) {
     auto journal = SetMode("2");
     const HKEY cu = HKEY_CURRENT_USER;
-    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Volume", L"Volume"), 0x66666666u);
-    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Volume", L"Ringer"), 0x66666666u);
-    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\SoundCategories\\Ring", L"InitVol"), 2u);
-    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Phone", L"Vol"), 0x6666u);
-    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Phone", L"Ringer"), 0x6666u);
+    EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\Volume", L"Volume"), 0x66666666u);
+    EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\Volume", L"Ringer"), 0x66666666u);
+    EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\SoundCategories\\Ring", L"InitVol"), 2u);
+    EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\Phone", L"Vol"), 0x6666u);
+    EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\Phone", L"Ringer"), 0x6666u);
     EXPECT_EQ(ServiceStatus("Phone device 0"), "\"Cellular Phone\", handset volume 0x6666");
     EXPECT_EQ(ServiceStatus("Wave volume"), "0x66666666");
-    EXPECT_EQ(RegText(cu, L"\\ControlPanel\\Sounds\\RingTone0", L"Script"), L"v3w3apw3r");
-    EXPECT_EQ(RegText(cu, L"\\ControlPanel\\Sounds\\RingTone0", L"Sound"), L"mystic ");
-    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\AutoPickUp", L"Ring"), 3u);
-    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\AutoPickUp", L"AutoPickUp"), 0u);
-    EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\Volume", L"Mute"), 7u);
+    EXPECT_EQ(ReadText(cu, L"\\ControlPanel\\Sounds\\RingTone0", L"Script"), L"v3w3apw3r");
+    EXPECT_EQ(ReadText(cu, L"\\ControlPanel\\Sounds\\RingTone0", L"Sound"), L"mystic ");
+    EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\AutoPickUp", L"Ring"), 3u);
+    EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\AutoPickUp", L"AutoPickUp"), 0u);
+    EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\Volume", L"Mute"), 7u);
     struct Backlight {
         const wchar_t* value;
         DWORD expected;
@@ -100,11 +99,11 @@ TEST_F(SetModeTest, QuietSwitchesTheStandardPhone) {
                                {L"ACBrightNess", 6},
                                {L"OnOffAC", 1}}) {
         SCOPED_TRACE(platform::ToUtf8(b.value));
-        EXPECT_EQ(RegDword(cu, L"\\ControlPanel\\BackLight", b.value), b.expected);
+        EXPECT_EQ(ReadDword(cu, L"\\ControlPanel\\BackLight", b.value), b.expected);
     }
     const wchar_t* timeouts = L"\\System\\CurrentControlSet\\Control\\Power\\Timeouts";
-    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, timeouts, L"BattSuspendTimeout"), 120u);
-    EXPECT_EQ(RegDword(HKEY_LOCAL_MACHINE, timeouts, L"ACSuspendTimeout"), 300u);
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, timeouts, L"BattSuspendTimeout"), 120u);
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, timeouts, L"ACSuspendTimeout"), 300u);
     EXPECT_EQ(platform::NamedEventSignals(L"BackLightChangeEvent"), 1);
     EXPECT_EQ(platform::NamedEventSignals(L"PowerManager/ReloadActivityTimeouts"), 1);
     EXPECT_EQ(ServiceStatus("Radio"), "FULL (on)");
@@ -120,12 +119,12 @@ TEST_F(SetModeTest, QuietSwitchesTheStandardPhone) {
     int set = 0;
     for (const std::wstring& kind : kinds.value()) {
         std::wstring key = L"\\ControlPanel\\Notifications\\" + kind;
-        std::wstring name = *RegText(cu, key.c_str(), L"");
+        std::wstring name = *ReadText(cu, key.c_str(), L"");
         if (kind == L"Phone" || name.size() <= 5)
             continue;
         SCOPED_TRACE(platform::ToUtf8(name));
-        EXPECT_EQ(RegDword(cu, key.c_str(), L"Options"), 0x40000008u);
-        EXPECT_EQ(RegDword(cu, key.c_str(), L"Duration"), 10u);
+        EXPECT_EQ(ReadDword(cu, key.c_str(), L"Options"), 0x40000008u);
+        EXPECT_EQ(ReadDword(cu, key.c_str(), L"Duration"), 10u);
         ++set;
     }
     EXPECT_EQ(set, 7);

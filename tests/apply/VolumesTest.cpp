@@ -7,14 +7,13 @@
 
 #include "ApplyTesting.h"
 #include "apply/Volumes.h"
+#include "core/RegistryValues.h"
 #include "platform/PhoneDevices.h"
 #include "platform/Sound.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
 namespace {
-
-using applytest::RegDword;
 
 constexpr wchar_t kVolume[] = L"\\ControlPanel\\Volume";
 constexpr wchar_t kRing[] = L"\\ControlPanel\\SoundCategories\\Ring";
@@ -65,12 +64,12 @@ TEST(VolumesTest, LevelsBecomeThePhonesVolumes) {
         EXPECT_EQ(ApplySystemVolume(c.level), 0);
         EXPECT_EQ(ApplyPhoneVolume(c.level), 0);
         EXPECT_EQ(ApplySpeakerVolume(c.level), 0);
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kVolume, L"Volume"), c.wave32);
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kVolume, L"Volume"), c.wave32);
         EXPECT_EQ(WaveVolume(), c.wave16) << "one channel, in the low word";
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kVolume, L"Ringer"), c.wave32);
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kRing, L"InitVol"), c.initVol);
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kPhone, L"Vol"), c.inCall);
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kPhone, L"Ringer"), c.inCall);
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kVolume, L"Ringer"), c.wave32);
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kRing, L"InitVol"), c.initVol);
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kPhone, L"Vol"), c.inCall);
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kPhone, L"Ringer"), c.inCall);
         EXPECT_EQ(HandsetVolume(), c.inCall);
     }
 }
@@ -126,7 +125,7 @@ TEST(VolumesTest, TheHandsetVolumeGoesToTheLastPhoneDeviceNamedCellularPhone) {
         for (const auto& phone : platform::PhoneDevices())
             volumes.push_back(phone.handsetVolume);
         EXPECT_EQ(volumes, c.volumes);
-        EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kPhone, L"Vol"), 0x3333u)
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kPhone, L"Vol"), 0x3333u)
             << "the registry is written whatever the phone devices are";
     }
 }
@@ -135,7 +134,7 @@ TEST(VolumesTest, TheSoundMaskIsWrittenAndReloaded) {
     mxbtest::TempDevice device;
     std::int64_t since = mxbtest::JournalEnd();
     EXPECT_EQ(ApplySoundMask(5), 0);
-    EXPECT_EQ(RegDword(HKEY_CURRENT_USER, kVolume, L"Mute"), 5u);
+    EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kVolume, L"Mute"), 5u);
     auto lines = mxbtest::JournalSince(since);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],

@@ -10,6 +10,7 @@
 
 #include "core/FirstRun.h"
 #include "core/ModeFiles.h"
+#include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
 #include "platform/Journal.h"
 #include "platform/Registry.h"
@@ -47,19 +48,12 @@ inline void SetModeValue(int mode, const wchar_t* key, const std::wstring& value
 // The system volume level (0 to 5) the device is set to, or -1: mode n of a SwitchingDevice
 // sets level n, so this names the mode applied last.
 inline int AppliedMode() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", 0, KEY_QUERY_VALUE, &key) !=
-        ERROR_SUCCESS)
-        return -1;
-    DWORD type = 0, value = 0, size = sizeof value;
-    LONG read =
-        RegQueryValueExW(key, L"Volume", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-    if (read != ERROR_SUCCESS)
+    auto value = ReadDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume");
+    if (!value)
         return -1;
     const DWORD levels[] = {0x00000000, 0x33333333, 0x66666666, 0x99999999, 0xCCCCCCCC, 0xFFFFFFFF};
     for (int level = 0; level < 6; ++level)
-        if (levels[level] == value)
+        if (levels[level] == *value)
             return level;
     return -1;
 }
