@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "platform/CalendarEngine.h"
 #include "platform/Device.h"
+#include "platform/Files.h"
 #include "platform/StandardProfile.h"
 
 namespace platform {
@@ -221,18 +221,25 @@ Result<std::shared_ptr<const ParsedCalendar>> Parse(std::string_view text) {
     return std::shared_ptr<const ParsedCalendar>(std::make_shared<ModuleCalendar>(module, store));
 }
 
-Status WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Status::Error(std::strerror(errno));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
+struct CheckedFile {
+    std::string bytes;
+    std::shared_ptr<const ParsedCalendar> store;
+};
+
+// A calendar file a person names must be there, parse and hold a calendar; the device's own
+// file is read more kindly (Calendar::Open).
+Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
+    auto text = ReadWhole(file);
+    if (!text)
+        return text.status();
+    if (!text->identity.exists)
+        return Status::Error("no such file: " + file.string());
+    auto store = Parse(text->bytes);
+    if (!store)
+        return store.status();
+    if (!store.value()->HadCalendar())
+        return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
+    return CheckedFile{std::move(text->bytes), store.value()};
 }
 
 }  // namespace
@@ -267,17 +274,10 @@ Result<Calendar> Calendar::Open() {
 }
 
 Result<Calendar> Calendar::Read(const fs::path& file) {
-    auto text = ReadWhole(file);
-    if (!text)
-        return text.status();
-    if (!text->identity.exists)
-        return Status::Error("no such file: " + file.string());
-    auto store = Parse(text->bytes);
-    if (!store)
-        return store.status();
-    if (!store.value()->HadCalendar())
-        return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
-    return Calendar(store.value());
+    auto checked = ReadCalendarFile(file);
+    if (!checked)
+        return checked.status();
+    return Calendar(checked.value().store);
 }
 
 std::size_t Calendar::AppointmentCount() const {
@@ -310,36 +310,14 @@ Result<std::size_t> ImportCalendar(const fs::path& file) {
     Device* device = Device::Current();
     if (!device)
         return Status::Error(Device::OpenError());
-    auto text = ReadWhole(file);
-    if (!text)
-        return text.status();
-    if (!text->identity.exists)
-        return Status::Error("no such file: " + file.string());
-    auto store = Parse(text->bytes);
-    if (!store)
-        return store.status();
-    if (!store.value()->HadCalendar())
-        return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
-
-    // Written beside the calendar and renamed over it: readers see the old file or the new.
+    auto checked = ReadCalendarFile(file);
+    if (!checked)
+        return checked.status();
+    // Readers see the old calendar or the new, never a part.
     fs::path target = device->CalendarFile();
-    std::random_device random;
-    fs::path staging = target.parent_path() / (".calendar.ics." + std::to_string(getpid()) + "-" +
-                                               std::to_string(random()) + ".new");
-    int fd = open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Status::Error("cannot write " + staging.string() + ": " + std::strerror(errno));
-    Status written = WriteAll(fd, text->bytes);
-    if (written && fsync(fd) != 0)
-        written = Status::Error(std::strerror(errno));
-    close(fd);
-    if (written && rename(staging.c_str(), target.c_str()) != 0)
-        written = Status::Error(std::strerror(errno));
-    if (!written) {
-        unlink(staging.c_str());
-        return Status::Error("cannot replace " + target.string() + ": " + written.message());
-    }
-    return store.value()->AppointmentCount();
+    if (int error = ReplaceHostFile(target, checked.value().bytes))
+        return Status::Error("cannot replace " + target.string() + ": " + std::strerror(error));
+    return checked.value().store->AppointmentCount();
 }
 
 Status ClearCalendar() {

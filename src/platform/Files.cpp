@@ -350,6 +350,10 @@ BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes) {
     return TRUE;
 }
 
+int ReplaceHostFile(const fs::path& file, std::string_view bytes) {
+    return WriteWhole(file, bytes, false, std::nullopt);
+}
+
 }  // namespace platform
 
 using namespace platform;
