@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -28,16 +29,36 @@ platform::Result<platform::RegKeyPath> KeyOf(const std::string& text) {
     return platform::ParseRegistryPath(platform::FromUtf8(text));
 }
 
+struct KeyTarget {
+    platform::Device& device;
+    platform::RegKeyPath key;
+};
+
+// The device a command on one key works on, and the key; nullopt after telling why.
+std::optional<KeyTarget> OpenKeyTarget(const std::string& text) {
+    platform::Device* device = OpenDevice();
+    if (!device)
+        return std::nullopt;
+    auto key = KeyOf(text);
+    if (!key) {
+        Fail(key.message());
+        return std::nullopt;
+    }
+    return KeyTarget{*device, key.value()};
+}
+
+int Done(const platform::Status& status) {
+    return status ? kExitOk : Fail(status.message());
+}
+
 }  // namespace
 
 int RunRegGet(const Invocation& in) {
-    platform::Device* device = OpenDevice();
-    if (!device)
+    auto target = OpenKeyTarget(in.words[0]);
+    if (!target)
         return kExitFailed;
-    if (auto key = KeyOf(in.words[0]); !key)
-        return Fail(key.message());
-    auto text =
-        platform::RegistryValueText(*device, platform::FromUtf8(in.words[0]), OptionalWord(in, 1));
+    auto text = platform::RegistryValueText(target->device, platform::FromUtf8(in.words[0]),
+                                            OptionalWord(in, 1));
     if (!text)
         return Fail(text.message());
     std::fputs(text->c_str(), stdout);
@@ -45,38 +66,26 @@ int RunRegGet(const Invocation& in) {
 }
 
 int RunRegSet(const Invocation& in) {
-    platform::Device* device = OpenDevice();
-    if (!device)
+    auto target = OpenKeyTarget(in.words[0]);
+    if (!target)
         return kExitFailed;
-    auto key = KeyOf(in.words[0]);
-    if (!key)
-        return Fail(key.message());
     auto value = platform::ParseValueSpec(platform::FromUtf8(in.words[1]), in.words[2]);
     if (!value)
         return Fail(value.message());
-    platform::Status put = platform::PutRegistryValue(*device, key.value(), value.value());
-    if (!put)
-        return Fail(put.message());
-    return kExitOk;
+    return Done(platform::PutRegistryValue(target->device, target->key, value.value()));
 }
 
 int RunRegDelete(const Invocation& in) {
-    platform::Device* device = OpenDevice();
-    if (!device)
+    auto target = OpenKeyTarget(in.words[0]);
+    if (!target)
         return kExitFailed;
-    auto key = KeyOf(in.words[0]);
-    if (!key)
-        return Fail(key.message());
-    if (auto name = OptionalWord(in, 1)) {
-        platform::Status deleted = platform::DeleteRegistryValue(*device, key.value(), *name);
-        return deleted ? kExitOk : Fail(deleted.message());
-    }
+    if (auto name = OptionalWord(in, 1))
+        return Done(platform::DeleteRegistryValue(target->device, target->key, *name));
     // A root holds the whole of the phone's settings of its kind: that is a device to make
     // anew (init --force), not a key to delete.
-    if (key->path.empty())
+    if (target->key.path.empty())
         return Fail("will not delete the whole of " + in.words[0] + "; name a key below it");
-    platform::Status deleted = platform::DeleteRegistryKey(*device, key.value());
-    return deleted ? kExitOk : Fail(deleted.message());
+    return Done(platform::DeleteRegistryKey(target->device, target->key));
 }
 
 int RunRegExport(const Invocation& in) {
@@ -85,7 +94,7 @@ int RunRegExport(const Invocation& in) {
         return kExitFailed;
     std::wstring key = in.words.empty() ? std::wstring() : platform::FromUtf8(in.words[0]);
     if (!key.empty())
-        if (auto parsed = platform::ParseRegistryPath(key); !parsed)
+        if (auto parsed = KeyOf(in.words[0]); !parsed)
             return Fail(parsed.message());
     auto text = platform::ExportRegistry(*device, key);
     if (!text)
