@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "ApplyTesting.h"
-#include "core/FirstRun.h"
-#include "core/ModeFiles.h"
 #include "core/RegistryValues.h"
-#include "core/SettingsFile.h"
 #include "device/ToolSupport.h"
 #include "platform/Bluetooth.h"
 #include "platform/Events.h"
@@ -19,6 +16,7 @@
 #include "platform/Telephony.h"
 #include "platform/Text.h"
 #include "support/JournalLines.h"
+#include "support/ProgramFiles.h"
 
 namespace {
 
@@ -27,13 +25,7 @@ using applytest::ServiceStatus;
 class SetModeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        EnsureFirstRunFiles();
-        // Without watch options the run ends instead of becoming the watcher.
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        global.Update(L"WatchCalendar", L"0");
-        global.Update(L"WatchPhone", L"0");
-        global.Save();
+        mxbtest::PrepareProgramFiles();
         applytest::SetRadio(LINEEQUIPSTATE_MINIMUM);
     }
 
@@ -226,9 +218,7 @@ TEST_F(SetModeTest, TheTodayItemHearsOfEverySetModeAndALookAlikeTrayOfNone) {
                                                      {"\"mxbToday in a frame\" 0x628 0 0", 2}}))
         << "only the exact title \"MXBTray\" is the tray";
     EXPECT_LT(firstReceived, firstWrite) << "the refresh comes before the mode is applied";
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    EXPECT_EQ(global.Lookup(L"DefaultMode"), L"4");
+    EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"4");
 }
 
 }  // namespace

@@ -8,42 +8,32 @@
 #include <thread>
 #include <vector>
 
-#include "core/FirstRun.h"
 #include "core/ModeFiles.h"
-#include "core/SettingsFile.h"
 #include "platform/Device.h"
 #include "platform/Journal.h"
 #include "platform/Process.h"
 #include "platform/StandardProfile.h"
 #include "support/PeerProcess.h"
+#include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using mxbtest::GlobalValue;
 using mxbtest::ReadHostFile;
 using mxbtest::RunResult;
 
 class EntryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        EnsureFirstRunFiles();
-        // Without watch options every run ends; "8" shows whether SetMode records its "1".
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        global.Update(L"WatchCalendar", L"0");
-        global.Update(L"WatchPhone", L"0");
-        global.Update(L"SwitchOption", L"8");
-        global.Save();
+        mxbtest::PrepareProgramFiles();
+        // "8" shows whether SetMode records its "1".
+        mxbtest::SetGlobalValue(L"SwitchOption", L"8");
         baseline_ = Global();
     }
 
     std::string Global() const { return ReadHostFile(device_.Host(GlobalSettingsPath())); }
-    std::wstring GlobalValue(const wchar_t* key) const {
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        return global.Lookup(key);
-    }
     void RestoreGlobal() const {
         mxbtest::WriteHostFile(device_.Host(GlobalSettingsPath()), baseline_);
     }

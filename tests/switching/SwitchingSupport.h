@@ -8,42 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "core/FirstRun.h"
-#include "core/ModeFiles.h"
 #include "core/RegistryValues.h"
-#include "core/SettingsFile.h"
 #include "platform/Journal.h"
 #include "platform/Registry.h"
 #include "platform/Schedule.h"
 #include "platform/Text.h"
 #include "support/JournalLines.h"
+#include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
 
 namespace mxbtest {
-
-inline std::wstring FileValue(const std::wstring& path, const wchar_t* key) {
-    SettingsFile file;
-    file.Load(path);
-    return file.Lookup(key);
-}
-
-inline void SetFileValue(const std::wstring& path, const wchar_t* key, const std::wstring& value) {
-    SettingsFile file;
-    ASSERT_TRUE(file.Load(path)) << platform::ToUtf8(path);
-    file.Update(key, value);
-    file.Save();
-}
-
-inline std::wstring GlobalValue(const wchar_t* key) {
-    return FileValue(GlobalSettingsPath(), key);
-}
-inline void SetGlobalValue(const wchar_t* key, const std::wstring& value) {
-    SetFileValue(GlobalSettingsPath(), key, value);
-}
-inline void SetModeValue(int mode, const wchar_t* key, const std::wstring& value) {
-    SetFileValue(ModeFilePath(mode), key, value);
-}
 
 // The system volume level (0 to 5) the device is set to, or -1: mode n of a SwitchingDevice
 // sets level n, so this names the mode applied last.
@@ -85,11 +60,9 @@ class SwitchingDevice {
     explicit SwitchingDevice(const char* clock = "2026-12-16T18:00:00",
                              const platform::DeviceProfile& profile = {})
         : device_(profile) {
-        EnsureFirstRunFiles();
+        PrepareProgramFiles();
         for (int mode = 1; mode <= 5; ++mode)
             SetModeValue(mode, L"System Volume", std::to_wstring(mode));
-        SetGlobalValue(L"WatchCalendar", L"0");
-        SetGlobalValue(L"WatchPhone", L"0");
         SetDeviceClock(clock);
     }
     TempDevice& Device() { return device_; }

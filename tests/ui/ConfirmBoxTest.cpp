@@ -7,6 +7,7 @@
 #include "core/ModeFiles.h"
 #include "platform/Files.h"
 #include "platform/Journal.h"
+#include "support/ProgramFiles.h"
 #include "ui/Windows.h"
 
 namespace {
@@ -16,7 +17,7 @@ class ConfirmBoxTest : public ::testing::Test {
     mxbtest::TempDevice device;
     void SetUp() override {
         uitest::EnsureInProcessApplication();
-        uitest::PrepareProgramFiles();
+        mxbtest::PrepareProgramFiles();
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include "InProcess.h"
 #include "WindowTesting.h"
+#include "support/ProgramFiles.h"
 #include "ui/PanelWindow.h"
 
 namespace {
@@ -55,7 +56,7 @@ class KindsWindow final : public ui::PanelWindow {
 TEST(ControlKinds, OnlyTheUsersChoicesEditsAndTapsAreCommands) {
     mxbtest::TempDevice device;
     uitest::EnsureInProcessApplication();
-    uitest::PrepareProgramFiles();
+    mxbtest::PrepareProgramFiles();
     KindsWindow window;
     uitest::Listing before, after;
     uitest::WhenWindowIsUp(L"MXBTools", [&](HWND handle) {
@@ -87,7 +88,7 @@ TEST(ControlKinds, OnlyTheUsersChoicesEditsAndTapsAreCommands) {
 TEST(ControlKinds, EachKindBehavesAsThePhonesControlOfThatKind) {
     mxbtest::TempDevice device;
     uitest::EnsureInProcessApplication();
-    uitest::PrepareProgramFiles();
+    mxbtest::PrepareProgramFiles();
     KindsWindow window;
     uitest::WhenWindowIsUp(L"MXBTools", [&](HWND handle) { SendMessageW(handle, WM_CLOSE, 0, 0); });
     window.Run();

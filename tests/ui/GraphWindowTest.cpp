@@ -9,6 +9,7 @@
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "platform/Files.h"
+#include "support/ProgramFiles.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class GraphWindowTest : public ::testing::Test {
   protected:
     mxbtest::TempDevice device;
     uitest::ProgramRuns runs;
-    void SetUp() override { uitest::PrepareProgramFiles(); }
+    void SetUp() override { mxbtest::PrepareProgramFiles(); }
 
     std::string ShownName() {
         uitest::Listing graph = uitest::UiList("MXBGraph");
@@ -27,8 +28,8 @@ class GraphWindowTest : public ::testing::Test {
 };
 
 TEST_F(GraphWindowTest, FurtherStartsStepTheModeAndTheLastOneShownIsApplied) {
-    uitest::SetGlobalSetting(L"DefaultMode", L"2");
-    uitest::SetGlobalSetting(L"SwitchOption", L"0");
+    mxbtest::SetGlobalValue(L"DefaultMode", L"2");
+    mxbtest::SetGlobalValue(L"SwitchOption", L"0");
     long first = runs.Start({});
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
     EXPECT_EQ(ShownName(), "Quiet");
@@ -43,10 +44,10 @@ TEST_F(GraphWindowTest, FurtherStartsStepTheModeAndTheLastOneShownIsApplied) {
         EXPECT_EQ(ShownName(), expected);
     }
 
-    ASSERT_TRUE(uitest::WaitFor([] { return uitest::GlobalSetting(L"DefaultMode") == L"5"; }));
+    ASSERT_TRUE(uitest::WaitFor([] { return mxbtest::GlobalValue(L"DefaultMode") == L"5"; }));
     // The wait restarts with every step: never applied within one period of the last one.
     EXPECT_GE(Clock::now() - lastStep, std::chrono::milliseconds(1500));
-    EXPECT_EQ(uitest::GlobalSetting(L"SwitchOption"), L"1");
+    EXPECT_EQ(mxbtest::GlobalValue(L"SwitchOption"), L"1");
     EXPECT_TRUE(runs.WaitForEnd(first));
 }
 
@@ -75,7 +76,7 @@ TEST_F(GraphWindowTest, StepsWrapToModeOneAfterTheLastModeThatExists) {
                 uitest::DeleteModeFile(mode);
             }
         }
-        uitest::SetGlobalSetting(L"DefaultMode", c.shown);
+        mxbtest::SetGlobalValue(L"DefaultMode", c.shown);
         long first = runs.Start({});
         ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
         long step = runs.Start({});

@@ -3,6 +3,7 @@
 
 #include "WindowTesting.h"
 #include "platform/Journal.h"
+#include "support/ProgramFiles.h"
 
 namespace {
 
@@ -12,13 +13,13 @@ class MenuWindowTest : public ::testing::Test {
   protected:
     mxbtest::TempDevice device;
     uitest::ProgramRuns runs;
-    void SetUp() override { uitest::PrepareProgramFiles(); }
+    void SetUp() override { mxbtest::PrepareProgramFiles(); }
 };
 
 TEST_F(MenuWindowTest, StacksTheExistingModesWithoutGapsAndDisablesTheCurrentOne) {
     uitest::DeleteModeFile(3);
     uitest::DeleteModeFile(5);
-    uitest::SetGlobalSetting(L"DefaultMode", L"4");
+    mxbtest::SetGlobalValue(L"DefaultMode", L"4");
     runs.Start({L"Menu"});
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
 
@@ -55,7 +56,7 @@ TEST_F(MenuWindowTest, StacksTheExistingModesWithoutGapsAndDisablesTheCurrentOne
 
 TEST_F(MenuWindowTest, ChoosingAModeAppliesItAndWritesOnlyDefaultMode) {
     uitest::DeleteModeFile(3);
-    uitest::SetGlobalSetting(L"DefaultMode", L"1");
+    mxbtest::SetGlobalValue(L"DefaultMode", L"1");
     const std::string before = uitest::GlobalFileText();
     long pid = runs.Start({L"Menu"});
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));

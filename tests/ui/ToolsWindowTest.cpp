@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/Journal.h"
 #include "platform/Text.h"
+#include "support/ProgramFiles.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ class ToolsWindowTest : public ::testing::Test {
   protected:
     mxbtest::TempDevice device;
     uitest::ProgramRuns runs;
-    void SetUp() override { uitest::PrepareProgramFiles(); }
+    void SetUp() override { mxbtest::PrepareProgramFiles(); }
 
     long OpenTools() {
         long pid = runs.Start({L"Tools"});
@@ -109,7 +110,7 @@ TEST_F(ToolsWindowTest, QuitEndsTheRunAfterApplyingTheCurrentMode) {
 }
 
 TEST_F(ToolsWindowTest, WatchBoxesWriteTheirKeysAndSteerAndCloseTheWatcher) {
-    uitest::SetGlobalSetting(L"SwitchTime", L" 1");  // anything but exactly 1 shows the box clear
+    mxbtest::SetGlobalValue(L"SwitchTime", L" 1");  // anything but exactly 1 shows the box clear
     // A window that stands for a running watcher and answers every message.
     runs.StartHost(mxbtest::BuiltProgram("mxbdevice"), {"window", "MXBWnd"});
     ASSERT_TRUE(uitest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBWnd") == 1; }));
@@ -140,8 +141,8 @@ TEST_F(ToolsWindowTest, WatchBoxesWriteTheirKeysAndSteerAndCloseTheWatcher) {
         ASSERT_EQ(uitest::Ui({"click", "MXBTools", step.click}).exitCode, 0);
         // The file is saved after the messages have gone.
         EXPECT_TRUE(uitest::WaitFor([&] {
-            return uitest::GlobalSetting(L"WatchPhone") == step.watchPhone &&
-                   uitest::GlobalSetting(L"WatchCalendar") == step.watchCalendar;
+            return mxbtest::GlobalValue(L"WatchPhone") == step.watchPhone &&
+                   mxbtest::GlobalValue(L"WatchCalendar") == step.watchCalendar;
         }));
         std::vector<std::string> sent = SentToWatcher(pid);
         ASSERT_GE(sent.size(), seen);
@@ -152,7 +153,7 @@ TEST_F(ToolsWindowTest, WatchBoxesWriteTheirKeysAndSteerAndCloseTheWatcher) {
 
     // A switch box writes its own key only.
     ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Allow Time Based"}).exitCode, 0);
-    ASSERT_TRUE(uitest::WaitFor([] { return uitest::GlobalSetting(L"SwitchTime") == L"1"; }));
+    ASSERT_TRUE(uitest::WaitFor([] { return mxbtest::GlobalValue(L"SwitchTime") == L"1"; }));
     EXPECT_EQ(SentToWatcher(pid).size(), seen);
 
     // Back in the tools window, its four buttons work again.

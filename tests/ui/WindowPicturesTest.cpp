@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "WindowTesting.h"
+#include "support/ProgramFiles.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_P(WindowPicturesTest, ToolsAndMenuWindowsShowThePanelColoursAtTheDevicesSca
     platform::DeviceProfile profile;
     profile.dpi = density.dpi;
     mxbtest::TempDevice device(profile);
-    uitest::PrepareProgramFiles();
+    mxbtest::PrepareProgramFiles();
     uitest::ProgramRuns runs;
     const int s = density.scale;
 
@@ -67,7 +68,7 @@ TEST_P(WindowPicturesTest, TheGraphWindowReservesTheBuiltInPictureOfTheDensity) 
     platform::DeviceProfile profile;
     profile.dpi = density.dpi;
     mxbtest::TempDevice device(profile);
-    uitest::PrepareProgramFiles();
+    mxbtest::PrepareProgramFiles();
     uitest::ProgramRuns runs;
     const int s = density.scale;
     const int a = 32 * s;

@@ -9,9 +9,7 @@
 #include <regex>
 #include <thread>
 
-#include "core/FirstRun.h"
 #include "core/ModeFiles.h"
-#include "core/SettingsFile.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
@@ -23,7 +21,7 @@ namespace uitest {
 namespace {
 
 // Child runs of the program never show their windows on a desktop the tests run on.
-const int kOffscreen = [] { return setenv("QT_QPA_PLATFORM", "offscreen", 1); }();
+[[maybe_unused]] const int kOffscreen = [] { return setenv("QT_QPA_PLATFORM", "offscreen", 1); }();
 
 const wchar_t* kProgram = L"\\Program Files\\MXBTools\\MXBTools.exe";
 
@@ -59,29 +57,6 @@ std::vector<std::string> QuotedList(const std::string& value) {
 }
 
 }  // namespace
-
-void PrepareProgramFiles() {
-    (void)kOffscreen;
-    EnsureFirstRunFiles();
-    SetGlobalSetting(L"WatchPhone", L"0");
-    SetGlobalSetting(L"WatchCalendar", L"0");
-}
-
-std::wstring GlobalSetting(const std::wstring& key) {
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    std::wstring value = global.Lookup(key);
-    global.Release();
-    return value;
-}
-
-void SetGlobalSetting(const std::wstring& key, const std::wstring& value) {
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    global.Update(key, value);
-    global.Save();
-    global.Release();
-}
 
 std::string GlobalFileText() {
     return platform::ReadDeviceFile(GlobalSettingsPath()).value_or("");

@@ -12,10 +12,6 @@
 
 namespace uitest {
 
-// The first-run files, without the watcher (which every run would otherwise become).
-void PrepareProgramFiles();
-std::wstring GlobalSetting(const std::wstring& key);
-void SetGlobalSetting(const std::wstring& key, const std::wstring& value);
 std::string GlobalFileText();
 void DeleteModeFile(int mode);
 
