@@ -6,53 +6,17 @@
 //
 //   mxb_bench_setmode [ROUNDS]        times both; prints the medians and the ratio
 //   mxb_bench_setmode prepare FOLDER  only makes such a device (for hyperfine, see run-all)
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 #include "BenchDevice.h"
-
-extern char** environ;
-
-namespace {
+#include "BenchProcess.h"
 
 namespace fs = std::filesystem;
-
-// Milliseconds from the start to the end of the program, -1 when it failed. (The peak memory
-// of such a child is measured by bench/run-all with /usr/bin/time: a spawned child's own
-// accounting starts from this process's memory.)
-double TimeRun(const fs::path& program, const std::vector<std::string>& args) {
-    std::vector<std::string> words = {program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "prepare") == 0) {

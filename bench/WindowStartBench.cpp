@@ -8,10 +8,8 @@
 //
 // Runs on a device of its own in a temporary folder; prints the medians and the ratio.
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,32 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/FirstRun.h"
-#include "core/ModeFiles.h"
-#include "core/SettingsFile.h"
-#include "platform/Device.h"
+#include "BenchDevice.h"
+#include "BenchProcess.h"
 #include "platform/StandardProfile.h"
 #include "platform/Windows.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-pid_t Spawn(const fs::path& program, const std::vector<std::string>& args) {
-    std::vector<std::string> words = {program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return 0;
-    return pid;
-}
 
 bool Listed(const std::wstring& title) {
     for (const platform::WindowInfo& window : platform::ListWindows())
@@ -59,7 +40,7 @@ bool Listed(const std::wstring& title) {
 double TimeToWindow(const fs::path& program, const std::vector<std::string>& args,
                     const std::wstring& title) {
     Clock::time_point start = Clock::now();
-    pid_t pid = Spawn(program, args);
+    pid_t pid = SpawnProgram(program, args);
     if (!pid)
         return -1;
     while (!Listed(title))
@@ -68,20 +49,6 @@ double TimeToWindow(const fs::path& program, const std::vector<std::string>& arg
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     return ms;
-}
-
-double TimeToEnd(const fs::path& program, const std::vector<std::string>& args) {
-    Clock::time_point start = Clock::now();
-    pid_t pid = Spawn(program, args);
-    if (!pid)
-        return -1;
-    waitpid(pid, nullptr, 0);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 bool LinksQt(const fs::path& binary) {
@@ -103,30 +70,16 @@ bool LinksQt(const fs::path& binary) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char folder[] = "/tmp/mxb-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    const fs::path device = fs::path(folder) / "device";
-    if (!platform::Device::Create(device, {}, false))
-        return 1;
-    setenv("MXB_DEVICE", device.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder, 1);
-    platform::Device::Select(device);
-    EnsureFirstRunFiles();
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    global.Update(L"WatchPhone", L"0");
-    global.Update(L"WatchCalendar", L"0");
-    global.Save();
-    global.Release();
+    BenchDevice device;
+    setenv("XDG_RUNTIME_DIR", device.folder.parent_path().c_str(), 1);
 
     const fs::path bin = platform::HostBinaryFolder();
-    const fs::path program = device / "root" / "Program Files" / "MXBTools" / "MXBTools.exe";
+    const fs::path program = device.folder / "root" / "Program Files" / "MXBTools" / "MXBTools.exe";
     std::vector<double> menu, floor, setMode;
     for (int i = 0; i < rounds; ++i) {
         menu.push_back(TimeToWindow(program, {"Menu"}, L"MXBMenu"));
         floor.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
-        setMode.push_back(TimeToEnd(program, {"SetMode", "2"}));
+        setMode.push_back(TimeRun(program, {"SetMode", "2"}));
     }
     const double m = Median(menu), f = Median(floor);
     std::printf("rounds                                  %d\n", rounds);
@@ -136,6 +89,5 @@ int main(int argc, char** argv) {
     std::printf("MXBTools SetMode 2, start to end        %.1f ms (median)\n", Median(setMode));
     std::printf("MXBTools links Qt                       %s\n",
                 LinksQt(bin / "MXBTools") ? "yes" : "no");
-    fs::remove_all(folder);
     return 0;
 }

@@ -11,26 +11,21 @@
 // Prints medians, peak memory (from /usr/bin/time, which counts the child alone: a spawned
 // child's own count starts with its parent's pages), the ratios against the targets, and
 // whether the program and the peer found the same boundaries.
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BenchDevice.h"
+#include "BenchProcess.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Device.h"
 #include "platform/Schedule.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,6 +34,7 @@ namespace fs = std::filesystem;
 constexpr const char* kZone = "Europe/Berlin";
 constexpr const char* kNow = "2025-12-15T10:07:05";  // inside the generated calendar's years
 constexpr const char* kPython = "/usr/bin/python3";  // the system's, with Debian's packages
+constexpr bool kQuiet = true;  // the runs' own output would come between the figures
 
 struct Series {
     explicit Series(const char* label) : name(label) {}
@@ -46,55 +42,9 @@ struct Series {
     std::vector<double> ms;
 
     void Add(double sample) { ms.push_back(sample); }
-    double Median() const {
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
-    }
+    double Median() const { return ::Median(ms); }
     void Print() const { std::printf("%-52s median %9.3f ms\n", name, Median()); }
 };
-
-// The environment of this process with MXB_DEVICE naming device (none: left as it is).
-std::vector<std::string> EnvironmentFor(const fs::path& device) {
-    std::vector<std::string> variables;
-    for (char** v = environ; *v; ++v)
-        if (device.empty() || std::string(*v).rfind("MXB_DEVICE=", 0) != 0)
-            variables.push_back(*v);
-    if (!device.empty())
-        variables.push_back("MXB_DEVICE=" + device.string());
-    return variables;
-}
-
-// Milliseconds from the start to the end of the run, -1 when it failed.
-double TimeRun(const fs::path& program, const std::vector<std::string>& args,
-               const fs::path& device = {}, bool quiet = true) {
-    std::vector<std::string> words = {program.string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = EnvironmentFor(device);
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 std::string Output(const std::string& command) {
     std::string text;
@@ -145,7 +95,7 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/mxbbench-run-XXXXXX";
     const fs::path base = mkdtemp(pattern);
     const fs::path calendarFile = base / "calendar.ics";
-    if (Failed(TimeRun(bin / "mxb_bench_calendar", {"--write", calendarFile.string()}),
+    if (Failed(TimeRun(bin / "mxb_bench_calendar", {"--write", calendarFile.string()}, {}, kQuiet),
                "writing the calendar"))
         return 1;
     fs::path emptyDevice, largeDevice, coldDevice;
@@ -185,10 +135,10 @@ int main(int argc, char** argv) {
         SetClock(largeDevice);
         SetClock(coldDevice);
         platform::Device::Reset();  // this process lets go of the cold device again
-        double a = TimeRun(bin / "mxb_bench_empty", {});
-        double b = TimeRun(program, {"AppRunAtTime"}, emptyDevice);
-        double c = TimeRun(program, {"AppRunAtTime"}, largeDevice);
-        double d = TimeRun(program, {"AppRunAtTime"}, coldDevice);
+        double a = TimeRun(bin / "mxb_bench_empty", {}, {}, kQuiet);
+        double b = TimeRun(program, {"AppRunAtTime"}, emptyDevice, kQuiet);
+        double c = TimeRun(program, {"AppRunAtTime"}, largeDevice, kQuiet);
+        double d = TimeRun(program, {"AppRunAtTime"}, coldDevice, kQuiet);
         if (Failed(a, "the empty program") || Failed(b, "the run") || Failed(c, "the run") ||
             Failed(d, "the run"))
             return 1;
@@ -200,7 +150,7 @@ int main(int argc, char** argv) {
         coldRun.Add(d);
     }
     for (int round = 0; round < peerRounds; ++round) {
-        double s = TimeRun(kPython, {peer.string(), calendarFile.string(), kNow});
+        double s = TimeRun(kPython, {peer.string(), calendarFile.string(), kNow}, {}, kQuiet);
         if (Failed(s, "the Python search (python3-icalendar, python3-recurring-ical-events)"))
             return 1;
         search.Add(s);
