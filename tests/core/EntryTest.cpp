@@ -1,11 +1,9 @@
 // The MXBTools program's command line, run as the real program on a test device.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/ModeFiles.h"
@@ -16,6 +14,7 @@
 #include "support/PeerProcess.h"
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -36,6 +35,17 @@ class EntryTest : public ::testing::Test {
     std::string Global() const { return ReadHostFile(device_.Host(GlobalSettingsPath())); }
     void RestoreGlobal() const {
         mxbtest::WriteHostFile(device_.Host(GlobalSettingsPath()), baseline_);
+    }
+
+    // Starts the installed program as a tap on its icon does, and waits up to 30 s for its end.
+    static void StartAndWait(wchar_t* commandLine, DWORD& pid) {
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(CreateProcessW(L"\\Program Files\\MXBTools\\MXBTools.exe", commandLine,
+                                   nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started));
+        CloseHandle(started.hProcess);
+        CloseHandle(started.hThread);
+        pid = started.dwProcessId;
+        mxbtest::WaitFor([pid] { return !platform::ProcessAlive(pid); }, 30000);
     }
 
     static void ExpectQuietSuccess(const RunResult& run) {
@@ -124,16 +134,9 @@ TEST_F(EntryTest, ReScheduleBeepsOnce) {
 
 TEST_F(EntryTest, AQuotedCommandWordCountsWithoutItsQuotes) {
     wchar_t commandLine[] = L"\"SetMode\" \"2\"";
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(L"\\Program Files\\MXBTools\\MXBTools.exe", commandLine, nullptr,
-                               nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (platform::ProcessAlive(started.dwProcessId) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(platform::ProcessAlive(started.dwProcessId));
-    CloseHandle(started.hProcess);
-    CloseHandle(started.hThread);
+    DWORD pid = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAndWait(commandLine, pid));
+    EXPECT_FALSE(platform::ProcessAlive(pid));
     EXPECT_EQ(GlobalValue(L"DefaultMode"), L"2");
     EXPECT_EQ(GlobalValue(L"SwitchOption"), L"1");
 }
@@ -201,18 +204,11 @@ TEST_F(EntryTest, AWindowOpensInTheProcessThatWasStartedWithItsPathAndWords) {
     fs::path log = folder / "windows.log";
     setenv("MXB_TEST_WINDOW_LOG", log.c_str(), 1);
     wchar_t commandLine[] = L"Menu";
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessW(L"\\Program Files\\MXBTools\\MXBTools.exe", commandLine, nullptr,
-                               nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (platform::ProcessAlive(started.dwProcessId) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    DWORD pid = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAndWait(commandLine, pid));
     unsetenv("MXB_TEST_WINDOW_LOG");
-    CloseHandle(started.hProcess);
-    CloseHandle(started.hThread);
     fs::path link = device_.Host(L"\\Program Files\\MXBTools\\MXBTools.exe");
-    EXPECT_EQ(ReadHostFile(log), "menu pid " + std::to_string(started.dwProcessId) +
+    EXPECT_EQ(ReadHostFile(log), "menu pid " + std::to_string(pid) +
                                      " module \\Program Files\\MXBTools\\MXBTools.exe words " +
                                      link.string() + " Menu\n");
 }

@@ -1,13 +1,12 @@
 // The two shortcut launchers, started from a device folder of their own.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "platform/Journal.h"
 #include "support/TempDevice.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -22,9 +21,7 @@ void WriteRecorder(const fs::path& file, const std::string& record) {
 }
 
 std::string WaitForFile(const fs::path& file) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    mxbtest::WaitFor([&] { return fs::exists(file); });
     return mxbtest::ReadHostFile(file);
 }
 

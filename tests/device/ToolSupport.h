@@ -8,15 +8,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Journal.h"
 #include "platform/Windows.h"
 #include "support/TempDevice.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
@@ -79,15 +78,6 @@ struct StopOnExit {
     StopOnExit& operator=(const StopOnExit&) = delete;
 };
 
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    for (int i = 0; i < 1500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 inline long WindowOwner(const std::wstring& title) {
     for (const auto& window : platform::ListWindows())

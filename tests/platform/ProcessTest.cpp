@@ -5,11 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/Files.h"
 #include "platform/Journal.h"
@@ -17,6 +15,7 @@
 #include "platform/Text.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -77,12 +76,8 @@ class Processes : public ::testing::Test {
     void TearDown() override { unsetenv(mxbtest::kChildTaskVariable); }
 
     static void WaitUntilEnded(long pid) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (platform::ProcessAlive(pid)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                << "the started program did not end";
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        ASSERT_TRUE(mxbtest::WaitFor([pid] { return !platform::ProcessAlive(pid); }, 30000))
+            << "the started program did not end";
     }
 
     mxbtest::TempDevice device_;

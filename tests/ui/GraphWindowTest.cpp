@@ -44,7 +44,7 @@ TEST_F(GraphWindowTest, FurtherStartsStepTheModeAndTheLastOneShownIsApplied) {
         EXPECT_EQ(ShownName(), expected);
     }
 
-    ASSERT_TRUE(uitest::WaitFor([] { return mxbtest::GlobalValue(L"DefaultMode") == L"5"; }));
+    ASSERT_TRUE(mxbtest::WaitFor([] { return mxbtest::GlobalValue(L"DefaultMode") == L"5"; }));
     // The wait restarts with every step: never applied within one period of the last one.
     EXPECT_GE(Clock::now() - lastStep, std::chrono::milliseconds(1500));
     EXPECT_EQ(mxbtest::GlobalValue(L"SwitchOption"), L"1");

@@ -86,7 +86,7 @@ TEST_F(ToolsWindowTest, AnyOpenWindowTitledMXBToolsIsBroughtForwardInsteadOfASec
         if (c.open == 2) {
             ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Control"}).exitCode, 0);
             ASSERT_TRUE(
-                uitest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
+                mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
         }
         long second = runs.Start({L"Tools"});
         ASSERT_TRUE(runs.WaitForEnd(second));
@@ -113,11 +113,11 @@ TEST_F(ToolsWindowTest, WatchBoxesWriteTheirKeysAndSteerAndCloseTheWatcher) {
     mxbtest::SetGlobalValue(L"SwitchTime", L" 1");  // anything but exactly 1 shows the box clear
     // A window that stands for a running watcher and answers every message.
     runs.StartHost(mxbtest::BuiltProgram("mxbdevice"), {"window", "MXBWnd"});
-    ASSERT_TRUE(uitest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBWnd") == 1; }));
+    ASSERT_TRUE(mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBWnd") == 1; }));
     long pid = OpenTools();
 
     ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Control"}).exitCode, 0);
-    ASSERT_TRUE(uitest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
+    ASSERT_TRUE(mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
     uitest::Listing options = uitest::UiList("MXBTools");
     ASSERT_EQ(options.controls.size(), 9u);
     EXPECT_FALSE(*options.Find("Allow Time Based")->checked);
@@ -140,7 +140,7 @@ TEST_F(ToolsWindowTest, WatchBoxesWriteTheirKeysAndSteerAndCloseTheWatcher) {
         SCOPED_TRACE(step.click);
         ASSERT_EQ(uitest::Ui({"click", "MXBTools", step.click}).exitCode, 0);
         // The file is saved after the messages have gone.
-        EXPECT_TRUE(uitest::WaitFor([&] {
+        EXPECT_TRUE(mxbtest::WaitFor([&] {
             return mxbtest::GlobalValue(L"WatchPhone") == step.watchPhone &&
                    mxbtest::GlobalValue(L"WatchCalendar") == step.watchCalendar;
         }));
@@ -153,12 +153,12 @@ TEST_F(ToolsWindowTest, WatchBoxesWriteTheirKeysAndSteerAndCloseTheWatcher) {
 
     // A switch box writes its own key only.
     ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Allow Time Based"}).exitCode, 0);
-    ASSERT_TRUE(uitest::WaitFor([] { return mxbtest::GlobalValue(L"SwitchTime") == L"1"; }));
+    ASSERT_TRUE(mxbtest::WaitFor([] { return mxbtest::GlobalValue(L"SwitchTime") == L"1"; }));
     EXPECT_EQ(SentToWatcher(pid).size(), seen);
 
     // Back in the tools window, its four buttons work again.
     ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Quit"}).exitCode, 0);
-    ASSERT_TRUE(uitest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 1; }));
+    ASSERT_TRUE(mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 1; }));
     for (const uitest::ListedControl& c : uitest::UiList("MXBTools").controls) {
         if (c.kind == "button") {
             EXPECT_TRUE(c.enabled) << c.text;

@@ -5,9 +5,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <regex>
-#include <thread>
 
 #include "core/ModeFiles.h"
 #include "platform/Files.h"
@@ -66,16 +64,6 @@ void DeleteModeFile(int mode) {
     DeleteFileW(ModeFilePath(mode).c_str());
 }
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 int CountWindowsTitled(const std::wstring& title) {
     int count = 0;
     for (const platform::WindowInfo& window : platform::ListWindows())
@@ -86,7 +74,7 @@ int CountWindowsTitled(const std::wstring& title) {
 
 HWND WaitForWindow(const std::wstring& title) {
     HWND found = nullptr;
-    WaitFor([&] {
+    mxbtest::WaitFor([&] {
         for (const platform::WindowInfo& window : platform::ListWindows())
             if (!window.parent && window.title == title && window.visible)
                 found = window.handle;
@@ -133,7 +121,7 @@ long ProgramRuns::StartHost(const std::filesystem::path& program,
 }
 
 bool ProgramRuns::WaitForEnd(long pid, int timeoutMs) {
-    return WaitFor([pid] { return !platform::ProcessAlive(pid); }, timeoutMs);
+    return mxbtest::WaitFor([pid] { return !platform::ProcessAlive(pid); }, timeoutMs);
 }
 
 const ListedControl* Listing::Find(const std::string& text) const {

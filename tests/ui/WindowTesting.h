@@ -2,21 +2,19 @@
 // the phone starts them, and the automation of their windows through mxbdevice ui.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Windows.h"
 #include "support/TempDevice.h"
+#include "support/WaitFor.h"
 
 namespace uitest {
 
 std::string GlobalFileText();
 void DeleteModeFile(int mode);
 
-// Waits until done() holds, polling; false when it did not within timeoutMs.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
 HWND WaitForWindow(const std::wstring& title);
 int CountWindowsTitled(const std::wstring& title);
 
