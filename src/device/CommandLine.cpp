@@ -16,8 +16,8 @@ namespace {
 
 constexpr const char* kDeviceHelp = "the device folder (else MXB_DEVICE, else the default device)";
 
-std::string CommandWord(const CommandSpec& spec) {
-    std::string path = spec.path;
+std::string CommandWord(const CommandSpec& command) {
+    std::string path = command.path;
     auto blank = path.find(' ');
     return blank == std::string::npos ? path : path.substr(0, blank);
 }
@@ -30,27 +30,27 @@ const CommandGroup* FindGroup(std::string_view word) {
 }
 
 const CommandSpec* FindCommand(std::string_view path) {
-    for (const CommandSpec& spec : Commands())
-        if (path == spec.path)
-            return &spec;
+    for (const CommandSpec& command : Commands())
+        if (path == command.path)
+            return &command;
     return nullptr;
 }
 
-std::string UsageLine(const CommandSpec& spec) {
-    std::string line = std::string("mxbdevice ") + spec.path;
+std::string UsageLine(const CommandSpec& command) {
+    std::string line = std::string("mxbdevice ") + command.path;
     // Many options make the line unreadable: the help lists them below it.
-    if (spec.options.size() > 3) {
+    if (command.options.size() > 3) {
         line += " [OPTIONS]";
     } else {
-        for (const OptionSpec& option : spec.options) {
+        for (const OptionSpec& option : command.options) {
             line += std::string(" [") + option.name;
             if (option.value)
                 line += std::string(" ") + option.value;
             line += "]";
         }
     }
-    if (*spec.words)
-        line += std::string(" ") + spec.words;
+    if (*command.words)
+        line += std::string(" ") + command.words;
     return line;
 }
 
@@ -83,13 +83,13 @@ void PrintRow(std::FILE* to, const std::string& left, const std::string& right) 
 }
 
 void PrintCommandRows(std::FILE* to, std::string_view onlyGroup) {
-    for (const CommandSpec& spec : Commands()) {
-        if (!onlyGroup.empty() && CommandWord(spec) != onlyGroup)
+    for (const CommandSpec& command : Commands()) {
+        if (!onlyGroup.empty() && CommandWord(command) != onlyGroup)
             continue;
-        std::string left = spec.path;
-        if (*spec.words)
-            left += std::string(" ") + spec.words;
-        PrintRow(to, left, spec.summary);
+        std::string left = command.path;
+        if (*command.words)
+            left += std::string(" ") + command.words;
+        PrintRow(to, left, command.summary);
     }
 }
 
@@ -114,11 +114,11 @@ void PrintGroupHelp(std::FILE* to, const CommandGroup& group) {
                  group.word);
 }
 
-void PrintCommandHelp(std::FILE* to, const CommandSpec& spec) {
-    std::string summary = spec.summary;
+void PrintCommandHelp(std::FILE* to, const CommandSpec& command) {
+    std::string summary = command.summary;
     summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
-    std::fprintf(to, "Usage: %s\n\n%s.\n\nOptions:\n", UsageLine(spec).c_str(), summary.c_str());
-    for (const OptionSpec& option : spec.options) {
+    std::fprintf(to, "Usage: %s\n\n%s.\n\nOptions:\n", UsageLine(command).c_str(), summary.c_str());
+    for (const OptionSpec& option : command.options) {
         std::string left = option.name;
         if (option.value)
             left += std::string(" ") + option.value;
@@ -264,12 +264,12 @@ int RunCommandLine(const std::vector<std::string>& args) {
         }
         path += " " + args[i++];
     }
-    const CommandSpec* spec = FindCommand(path);
-    if (!spec)
+    const CommandSpec* command = FindCommand(path);
+    if (!command)
         return MainUsageError("unknown command '" + path + "'");
 
     Invocation invocation;
-    invocation.command = spec;
+    invocation.command = command;
     bool rest = false;
     for (; i < args.size(); ++i) {
         const std::string& word = args[i];
@@ -278,29 +278,29 @@ int RunCommandLine(const std::vector<std::string>& args) {
         } else if (word == "--") {
             rest = true;
         } else if (IsHelp(word)) {
-            PrintCommandHelp(stdout, *spec);
+            PrintCommandHelp(stdout, *command);
             return kExitOk;
         } else if (word.size() > 1 && word.rfind("--", 0) == 0) {
             if (int code = TakeOption(args, i, invocation, device); code != kExitOk)
                 return code;
         } else {
             invocation.words.push_back(word);
-            if (spec->restAfterFirst)
+            if (command->restAfterFirst)
                 rest = true;
         }
     }
     int count = static_cast<int>(invocation.words.size());
-    if (count < spec->minWords)
+    if (count < command->minWords)
         return UsageError(invocation, "missing words");
-    if (spec->maxWords >= 0 && count > spec->maxWords)
-        return UsageError(invocation, "unexpected word '" + invocation.words[spec->maxWords] + "'");
+    if (command->maxWords >= 0 && count > command->maxWords)
+        return UsageError(invocation, "unexpected word '" + invocation.words[command->maxWords] + "'");
 
     if (device) {
         if (device->empty())
             return UsageError(invocation, "--device needs a folder");
         platform::Device::Select(*device);
     }
-    return spec->run(invocation);
+    return command->run(invocation);
 }
 
 }  // namespace mxbdevice

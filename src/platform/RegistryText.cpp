@@ -391,11 +391,11 @@ Result<std::string> RegistryValueText(Device& device, std::wstring_view keyPath,
     return out;
 }
 
-Result<RegValue> ParseValueSpec(std::wstring_view name, std::string_view spec) {
-    if (spec.rfind("sz:", 0) == 0)
-        return RegValue{std::wstring(name), REG_SZ, RegSzData(FromUtf8(spec.substr(3)))};
-    if (spec.rfind("dword:", 0) == 0) {
-        std::string_view digits = spec.substr(6);
+Result<RegValue> ParseValueSpec(std::wstring_view name, std::string_view typed) {
+    if (typed.rfind("sz:", 0) == 0)
+        return RegValue{std::wstring(name), REG_SZ, RegSzData(FromUtf8(typed.substr(3)))};
+    if (typed.rfind("dword:", 0) == 0) {
+        std::string_view digits = typed.substr(6);
         if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0)
             digits.remove_prefix(2);
         auto number = ReadHexNumber(digits, 8, "dword:");
@@ -403,13 +403,13 @@ Result<RegValue> ParseValueSpec(std::wstring_view name, std::string_view spec) {
             return number.status();
         return RegValue{std::wstring(name), REG_DWORD, RegDwordData(number.value())};
     }
-    if (spec.rfind("hex", 0) == 0) {
-        auto data = ReadData(std::wstring(name), spec);
+    if (typed.rfind("hex", 0) == 0) {
+        auto data = ReadData(std::wstring(name), typed);
         if (!data)
             return data.status();
         return std::move(*data.value());
     }
-    return Status::Error("\"" + std::string(spec) +
+    return Status::Error("\"" + std::string(typed) +
                          "\" is none of dword:HEX, sz:TEXT, hex:BYTES or hex(N):BYTES");
 }
 

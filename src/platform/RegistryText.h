@@ -38,7 +38,7 @@ Result<std::string> RegistryValueText(Device& device, std::wstring_view keyPath,
 
 // Value data as a person types it: dword:HEX, sz:TEXT (stored with its NUL), hex:01,ff or
 // hex(N):01,ff.
-Result<RegValue> ParseValueSpec(std::wstring_view name, std::string_view spec);
+Result<RegValue> ParseValueSpec(std::wstring_view name, std::string_view typed);
 
 // The journal's spelling of value data: dword:0x66666666, sz:"text", multi_sz:"a","b", hex:01,ff,
 // and hex(N): for the rest (as in a .reg text).

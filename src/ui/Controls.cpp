@@ -106,13 +106,13 @@ QPalette PanelPalette() {
     return palette;
 }
 
-QWidget* MakeControlWidget(const ControlSpec& spec, const QString& text, const QRect& pixels,
+QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const QRect& pixels,
                            QWidget* parent) {
-    const DWORD style = spec.style ? spec.style : DefaultStyle(spec.kind);
+    const DWORD style = layout.style ? layout.style : DefaultStyle(layout.kind);
     QRect place = pixels;
     QWidget* widget = nullptr;
     bool systemColours = false;
-    switch (spec.kind) {
+    switch (layout.kind) {
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text, parent);
             button->setAutoDefault(false);

@@ -11,7 +11,7 @@
 namespace ui {
 
 // The widget of a kind, with its text, at its pixel place.
-QWidget* MakeControlWidget(const ControlSpec& spec, const QString& text, const QRect& pixels,
+QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const QRect& pixels,
                            QWidget* parent);
 
 // The palette of the panel (the dialog, labels, buttons, check boxes).

@@ -175,29 +175,29 @@ void PanelWindow::Place(int x, int y, int width, int height) {
     update();
 }
 
-QWidget* PanelWindow::Add(const ControlSpec& spec, const LanguageFile* language) {
-    std::wstring text = spec.text ? spec.text : L"";
-    if (language && spec.translation == Text::Translated)
+QWidget* PanelWindow::Add(const ControlSpec& layout, const LanguageFile* language) {
+    std::wstring text = layout.text ? layout.text : L"";
+    if (language && layout.translation == Text::Translated)
         text = language->Translate(text);
-    return Add(spec, text);
+    return Add(layout, text);
 }
 
-QWidget* PanelWindow::Add(const ControlSpec& spec, const std::wstring& text) {
+QWidget* PanelWindow::Add(const ControlSpec& layout, const std::wstring& text) {
     return AddControl(
-        spec, text,
-        QRect(spec.x * scale_, spec.y * scale_, spec.width * scale_, spec.height * scale_));
+        layout, text,
+        QRect(layout.x * scale_, layout.y * scale_, layout.width * scale_, layout.height * scale_));
 }
 
-QWidget* PanelWindow::AddControl(const ControlSpec& spec, const std::wstring& text,
+QWidget* PanelWindow::AddControl(const ControlSpec& layout, const std::wstring& text,
                                  const QRect& pixels) {
-    const DWORD style = spec.style ? spec.style : DefaultStyle(spec.kind);
-    QWidget* widget = MakeControlWidget(spec, QString::fromStdWString(text), pixels, this);
-    HWND handle = CreateWindowExW(0, ClassName(spec.kind), text.c_str(), style, pixels.x(),
+    const DWORD style = layout.style ? layout.style : DefaultStyle(layout.kind);
+    QWidget* widget = MakeControlWidget(layout, QString::fromStdWString(text), pixels, this);
+    HWND handle = CreateWindowExW(0, ClassName(layout.kind), text.c_str(), style, pixels.x(),
                                   pixels.y(), pixels.width(), pixels.height(), handle_, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
-    if (spec.kind == ControlKind::GroupFrame)
+    if (layout.kind == ControlKind::GroupFrame)
         widget->lower();
-    controls_.push_back(Control{spec, text, widget, handle});
+    controls_.push_back(Control{layout, text, widget, handle});
     Connect(widget);
     return widget;
 }

@@ -20,7 +20,7 @@ namespace ui {
 class PanelWindow : public QDialog {
   public:
     struct Control {
-        ControlSpec spec;
+        ControlSpec layout;
         std::wstring text;  // as created, after translation
         QWidget* widget = nullptr;
         HWND handle = nullptr;
@@ -67,9 +67,9 @@ class PanelWindow : public QDialog {
 
     // Creates one control after the ones before it; language null: no text of the row is
     // translated.
-    QWidget* Add(const ControlSpec& spec, const LanguageFile* language);
+    QWidget* Add(const ControlSpec& layout, const LanguageFile* language);
     // A row whose text comes from elsewhere (a mode's name), used as it stands.
-    QWidget* Add(const ControlSpec& spec, const std::wstring& text);
+    QWidget* Add(const ControlSpec& layout, const std::wstring& text);
     // A whole table, in its order; gives the widgets in the same order.
     template <std::size_t N>
     std::vector<QWidget*> AddAll(const ControlSpec (&rows)[N], const LanguageFile* language) {
@@ -80,7 +80,7 @@ class PanelWindow : public QDialog {
     }
     // One control at a pixel place that is not a layout position times the factor (the graph
     // window places its label from the picture's size).
-    QWidget* AddControl(const ControlSpec& spec, const std::wstring& text, const QRect& pixels);
+    QWidget* AddControl(const ControlSpec& layout, const std::wstring& text, const QRect& pixels);
     void SetText(QWidget* control, const std::wstring& text);
     void SetEnabled(QWidget* control, bool enabled);
     // ShowWindow SW_HIDE of the dialog: it vanishes before the work that follows.

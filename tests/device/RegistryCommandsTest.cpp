@@ -25,7 +25,7 @@ TEST(MxbdeviceRegistry, SetThenGetGivesTheRegForm) {
         const char* name;
         const char* key;
         const char* value;
-        const char* spec;
+        const char* typed;
         const char* shown;
     };
     const Case cases[] = {
@@ -41,7 +41,7 @@ TEST(MxbdeviceRegistry, SetThenGetGivesTheRegForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto set = Device({"reg", "set", c.key, c.value, c.spec});
+        auto set = Device({"reg", "set", c.key, c.value, c.typed});
         ASSERT_EQ(set.exitCode, 0) << set.err;
         auto got = Device({"reg", "get", c.key, c.value});
         ASSERT_EQ(got.exitCode, 0) << got.err;

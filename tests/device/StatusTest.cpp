@@ -61,7 +61,7 @@ TEST(MxbdeviceStatus, ShowsRegistryValuesAsAPersonReadsThem) {
         const char* name;
         const char* key;
         const char* value;
-        const char* spec;
+        const char* typed;
         const char* label;
         const char* shown;
     };
@@ -82,7 +82,7 @@ TEST(MxbdeviceStatus, ShowsRegistryValuesAsAPersonReadsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Tool({"reg", "set", c.key, c.value, c.spec}).exitCode, 0);
+        ASSERT_EQ(Tool({"reg", "set", c.key, c.value, c.typed}).exitCode, 0);
         auto shown = StatusValue(Tool({"status"}).out, c.label);
         EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << shown;
     }

@@ -188,7 +188,7 @@ TEST(RegistryText, OneKeysValuesAsRegLines) {
 
 TEST(RegistryText, DataAsAPersonTypesIt) {
     struct Case {
-        const char* spec;
+        const char* typed;
         bool ok;
         DWORD type;
         std::vector<BYTE> data;
@@ -205,8 +205,8 @@ TEST(RegistryText, DataAsAPersonTypesIt) {
         {"hex:zz", false, 0, {}},           // not hex
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.spec);
-        auto value = platform::ParseValueSpec(L"Name", c.spec);
+        SCOPED_TRACE(c.typed);
+        auto value = platform::ParseValueSpec(L"Name", c.typed);
         ASSERT_EQ(value.ok(), c.ok) << (value ? "" : value.message());
         if (!c.ok)
             continue;
