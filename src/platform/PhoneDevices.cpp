@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <map>
 #include <optional>
 
+#include "platform/CapsRecord.h"
 #include "platform/Events.h"
 #include "platform/Journal.h"
 #include "platform/Process.h"
@@ -186,26 +186,15 @@ LONG phoneGetDevCaps(HPHONEAPP phoneApp, DWORD deviceId, DWORD apiVersion, DWORD
         return PHONEERR_INVALPOINTER;
     const DWORD fixed = apiVersion >= 0x00020000 ? offsetof(PHONECAPS, PermanentPhoneGuid)
                                                  : offsetof(PHONECAPS, dwDeviceClassesSize);
-    if (caps->dwTotalSize < fixed)
+    if (!BeginCapsRecord(caps, fixed))
         return PHONEERR_STRUCTURETOOSMALL;
-    DWORD total = caps->dwTotalSize;
-    std::memset(caps, 0, fixed);
-    caps->dwTotalSize = total;
-    const DWORD nameSize = static_cast<DWORD>((phone.name.size() + 1) * sizeof(WCHAR));
-    caps->dwNeededSize = fixed + nameSize;
-    caps->dwUsedSize = fixed;
     caps->dwPermanentPhoneID = 0x00020000 + deviceId;
     caps->dwStringFormat = STRINGFORMAT_UNICODE;
     caps->dwHookSwitchDevs = PHONEHOOKSWITCHDEV_HANDSET;
     caps->dwHandsetHookSwitchModes = PHONEHOOKSWITCHMODE_ONHOOK | PHONEHOOKSWITCHMODE_MIC |
                                      PHONEHOOKSWITCHMODE_SPEAKER | PHONEHOOKSWITCHMODE_MICSPEAKER;
     caps->dwVolumeFlags = PHONEHOOKSWITCHDEV_HANDSET;
-    if (total >= caps->dwNeededSize) {
-        caps->dwPhoneNameOffset = fixed;
-        caps->dwPhoneNameSize = nameSize;
-        std::memcpy(reinterpret_cast<BYTE*>(caps) + fixed, phone.name.c_str(), nameSize);
-        caps->dwUsedSize = caps->dwNeededSize;
-    }
+    PlaceCapsName(caps, fixed, phone.name, caps->dwPhoneNameOffset, caps->dwPhoneNameSize);
     return 0;
 }
 

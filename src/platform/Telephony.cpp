@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <optional>
 
 #include "platform/Calls.h"
+#include "platform/CapsRecord.h"
 #include "platform/Clock.h"
 #include "platform/Endpoint.h"
 #include "platform/Journal.h"
@@ -274,14 +274,8 @@ LONG lineGetDevCaps(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion, DWORD ex
         return LINEERR_INVALPOINTER;
     const DWORD fixed = apiVersion >= 0x00020000 ? offsetof(LINEDEVCAPS, PermanentLineGuid)
                                                  : offsetof(LINEDEVCAPS, dwSettableDevStatus);
-    if (caps->dwTotalSize < fixed)
+    if (!BeginCapsRecord(caps, fixed))
         return LINEERR_STRUCTURETOOSMALL;
-    DWORD total = caps->dwTotalSize;
-    std::memset(caps, 0, fixed);
-    caps->dwTotalSize = total;
-    const DWORD nameSize = static_cast<DWORD>((line.name.size() + 1) * sizeof(WCHAR));
-    caps->dwNeededSize = fixed + nameSize;
-    caps->dwUsedSize = fixed;
     caps->dwPermanentLineID = 0x00010000 + deviceId;
     caps->dwStringFormat = STRINGFORMAT_UNICODE;
     caps->dwAddressModes = LINEADDRESSMODE_ADDRESSID;
@@ -292,12 +286,7 @@ LONG lineGetDevCaps(HLINEAPP lineApp, DWORD deviceId, DWORD apiVersion, DWORD ex
     caps->dwLineStates = LINEDEVSTATE_OTHER | LINEDEVSTATE_RINGING | LINEDEVSTATE_CONNECTED |
                          LINEDEVSTATE_DISCONNECTED | LINEDEVSTATE_MSGWAITON |
                          LINEDEVSTATE_MSGWAITOFF;
-    if (total >= caps->dwNeededSize) {
-        caps->dwLineNameOffset = fixed;
-        caps->dwLineNameSize = nameSize;
-        std::memcpy(reinterpret_cast<BYTE*>(caps) + fixed, line.name.c_str(), nameSize);
-        caps->dwUsedSize = caps->dwNeededSize;
-    }
+    PlaceCapsName(caps, fixed, line.name, caps->dwLineNameOffset, caps->dwLineNameSize);
     return 0;
 }
 
