@@ -9,7 +9,7 @@
 #include "core/FirstRun.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "platform/Device.h"
+#include "platform/storage/Device.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 
-#include "platform/Windows.h"
+#include "platform/windows/Windows.h"
 
 namespace {
 

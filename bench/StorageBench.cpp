@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Database.h"
-#include "platform/Device.h"
-#include "platform/Files.h"
-#include "platform/Registry.h"
+#include "platform/storage/Database.h"
+#include "platform/storage/Device.h"
+#include "platform/files/Files.h"
+#include "platform/registry/Registry.h"
 
 extern char** environ;
 

@@ -21,8 +21,8 @@
 
 #include "BenchDevice.h"
 #include "BenchProcess.h"
-#include "platform/StandardProfile.h"
-#include "platform/Windows.h"
+#include "platform/storage/StandardProfile.h"
+#include "platform/windows/Windows.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Device.h"
-#include "platform/Windows.h"
+#include "platform/storage/Device.h"
+#include "platform/windows/Windows.h"
 
 extern char** environ;
 

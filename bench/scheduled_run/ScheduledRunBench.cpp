@@ -22,10 +22,10 @@
 
 #include "BenchDevice.h"
 #include "BenchProcess.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/Device.h"
-#include "platform/Schedule.h"
+#include "platform/clock/Clock.h"
+#include "platform/storage/Database.h"
+#include "platform/storage/Device.h"
+#include "platform/schedule/Schedule.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "core/Decimal.h"
 #include "core/SettingsFile.h"
 #include "core/SimCode.h"
-#include "platform/Database.h"
-#include "platform/Events.h"
-#include "platform/Process.h"
-#include "platform/Sound.h"
-#include "platform/Telephony.h"
+#include "platform/storage/Database.h"
+#include "platform/events/Events.h"
+#include "platform/process/Process.h"
+#include "platform/sound/Sound.h"
+#include "platform/telephony/Telephony.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "apply/RegistryWrite.h"
 #include "core/Decimal.h"
-#include "platform/Bluetooth.h"
-#include "platform/Clock.h"
-#include "platform/Windows.h"
+#include "platform/bluetooth/Bluetooth.h"
+#include "platform/clock/Clock.h"
+#include "platform/windows/Windows.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 enum class WidcommSwitch { None, On, Off };
 

@@ -1,6 +1,6 @@
 #include "apply/ModeCall.h"
 
-#include "platform/Calls.h"
+#include "platform/telephony/Calls.h"
 
 int PlaceModeCall(const std::wstring& number) {
     if (number.empty())

@@ -1,7 +1,7 @@
 #include "apply/Radio.h"
 
-#include "platform/Sim.h"
-#include "platform/Telephony.h"
+#include "platform/telephony/Sim.h"
+#include "platform/telephony/Telephony.h"
 
 namespace {
 

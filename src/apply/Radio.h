@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 // equipState: LINEEQUIPSTATE_FULL (5) or LINEEQUIPSTATE_MINIMUM (1). A radio already in that
 // state is left alone and nothing is sent; switched to the full state it gets the SIM code

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 // What a write came to. The operations give -1 only for a key that opened but did not take the
 // value; a missing key is not a failure of theirs.

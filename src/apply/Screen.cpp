@@ -1,6 +1,6 @@
 #include "apply/Screen.h"
 
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The screen's power and orientation as a mode sets them ("ScreenState").
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 // Whether the display driver has the power-management escapes; a driver without them leaves
 // the screen's power alone.

@@ -3,7 +3,7 @@
 // system keeps beside the volumes.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 struct VolumeOfLevel {
     DWORD wave16;  // the wave output's volume, one channel

@@ -1,9 +1,9 @@
 #include "apply/WakeUp.h"
 
 #include "apply/Screen.h"
-#include "platform/Database.h"
-#include "platform/Display.h"
-#include "platform/Windows.h"
+#include "platform/storage/Database.h"
+#include "platform/display/Display.h"
+#include "platform/windows/Windows.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // reset and kept reset for as long as the process takes messages.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 // The thread timer that repeats the activity key event every second.
 constexpr UINT_PTR kKeepAwakeTimer = 12;

@@ -6,7 +6,7 @@
 
 #include "core/ModeFiles.h"
 #include "core/NotificationCapture.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "core/NotificationSections.h"
 #include "core/RegistryValues.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 // A text value (REG_SZ or REG_EXPAND_SZ) up to its first NUL; "" when it is missing or holds
 // something else. name null or "" is the key's default value.

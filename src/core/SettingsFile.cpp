@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/CodePage.h"
-#include "platform/Files.h"
+#include "platform/base/CodePage.h"
+#include "platform/files/Files.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Protect.h"
-#include "platform/Text.h"
+#include "platform/protect/Protect.h"
+#include "platform/base/Text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/Windows.h"
+#include "platform/windows/Windows.h"
 
 // The message that tells the today-screen item and the tray window to redraw the current mode.
 constexpr UINT kRefreshMessage = 0x628;  // WM_USER + 0x228

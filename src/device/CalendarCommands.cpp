@@ -3,9 +3,9 @@
 #include <string>
 
 #include "device/Commands.h"
-#include "platform/Calendar.h"
-#include "platform/Clock.h"
-#include "platform/Journal.h"
+#include "platform/calendar/Calendar.h"
+#include "platform/clock/Clock.h"
+#include "platform/storage/Journal.h"
 
 namespace mxbdevice {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "device/Commands.h"
-#include "platform/Clock.h"
+#include "platform/clock/Clock.h"
 
 namespace mxbdevice {
 

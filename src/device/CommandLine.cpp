@@ -8,7 +8,7 @@
 #include <string>
 
 #include "device/Commands.h"
-#include "platform/Device.h"
+#include "platform/storage/Device.h"
 
 namespace mxbdevice {
 

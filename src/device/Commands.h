@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "device/CommandLine.h"
-#include "platform/Device.h"
+#include "platform/storage/Device.h"
 
 namespace mxbdevice {
 

@@ -6,14 +6,14 @@
 #include "device/Launch.h"
 #include "device/MessageLoop.h"
 #include "device/WindowJournal.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Journal.h"
-#include "platform/Process.h"
-#include "platform/Registry.h"
-#include "platform/Schedule.h"
-#include "platform/Text.h"
-#include "platform/Windows.h"
+#include "platform/clock/Clock.h"
+#include "platform/storage/Device.h"
+#include "platform/storage/Journal.h"
+#include "platform/process/Process.h"
+#include "platform/registry/Registry.h"
+#include "platform/schedule/Schedule.h"
+#include "platform/base/Text.h"
+#include "platform/windows/Windows.h"
 
 namespace mxbdevice {
 

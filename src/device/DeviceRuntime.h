@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Result.h"
+#include "platform/base/Result.h"
 
 namespace mxbdevice {
 

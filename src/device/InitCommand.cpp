@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/Commands.h"
-#include "platform/StandardProfile.h"
+#include "platform/storage/StandardProfile.h"
 
 namespace mxbdevice {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "device/Commands.h"
-#include "platform/Journal.h"
+#include "platform/storage/Journal.h"
 
 namespace mxbdevice {
 

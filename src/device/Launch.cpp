@@ -8,11 +8,11 @@
 
 #include <cerrno>
 
-#include "platform/Device.h"
-#include "platform/Process.h"
-#include "platform/Text.h"
-#include "platform/Types.h"
-#include "platform/Windows.h"
+#include "platform/storage/Device.h"
+#include "platform/process/Process.h"
+#include "platform/base/Text.h"
+#include "platform/base/Types.h"
+#include "platform/windows/Windows.h"
 
 namespace mxbdevice {
 

@@ -4,8 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/EventLoop.h"
-#include "platform/Windows.h"
+#include "platform/windows/EventLoop.h"
+#include "platform/windows/Windows.h"
 
 namespace mxbdevice {
 

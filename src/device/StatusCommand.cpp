@@ -9,13 +9,13 @@
 #include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
 #include "device/Commands.h"
-#include "platform/Calls.h"
-#include "platform/Clock.h"
-#include "platform/Journal.h"
-#include "platform/Registry.h"
-#include "platform/StatusLine.h"
-#include "platform/Text.h"
-#include "platform/Windows.h"
+#include "platform/telephony/Calls.h"
+#include "platform/clock/Clock.h"
+#include "platform/storage/Journal.h"
+#include "platform/registry/Registry.h"
+#include "platform/storage/StatusLine.h"
+#include "platform/base/Text.h"
+#include "platform/windows/Windows.h"
 
 namespace mxbdevice {
 

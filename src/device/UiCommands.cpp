@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "device/Commands.h"
-#include "platform/Text.h"
-#include "platform/Windows.h"
+#include "platform/base/Text.h"
+#include "platform/windows/Windows.h"
 
 namespace mxbdevice {
 

@@ -7,10 +7,10 @@
 #include "device/Commands.h"
 #include "device/MessageLoop.h"
 #include "device/WindowJournal.h"
-#include "platform/Journal.h"
-#include "platform/Process.h"
-#include "platform/Text.h"
-#include "platform/Windows.h"
+#include "platform/storage/Journal.h"
+#include "platform/process/Process.h"
+#include "platform/base/Text.h"
+#include "platform/windows/Windows.h"
 
 namespace mxbdevice {
 

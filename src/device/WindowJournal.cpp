@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Journal.h"
+#include "platform/storage/Journal.h"
 
 namespace mxbdevice {
 

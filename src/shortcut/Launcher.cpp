@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 
 #ifndef MXB_LAUNCHER_WORD
 #error "MXB_LAUNCHER_WORD names the word the launcher passes"

@@ -1,7 +1,7 @@
 #include "switching/CalendarAccess.h"
 
-#include "platform/Calendar.h"
-#include "platform/Clock.h"
+#include "platform/calendar/Calendar.h"
+#include "platform/clock/Clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 namespace platform {
 class Calendar;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 #include "switching/CalendarAccess.h"
 
 // One entry, mode:busy:category/, kept as the texts it was written with.

@@ -5,7 +5,7 @@
 #include "apply/Bluetooth.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "platform/Clock.h"
+#include "platform/clock/Clock.h"
 
 namespace {
 

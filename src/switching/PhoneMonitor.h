@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Telephony.h"
+#include "platform/telephony/Telephony.h"
 
 // Opens the monitor: telephony started (retried for 5000 ms while it restarts), the last voice
 // line chosen, opened to monitor, told which line states to report. A step that fails leaves

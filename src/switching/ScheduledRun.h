@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/clock/Clock.h"
 #include "switching/SwitchSchedule.h"
 
 // Acts on an appointment that starts or ends in the current minute and matches a rule; an end

@@ -6,8 +6,8 @@
 
 #include "core/Decimal.h"
 #include "core/ModeFiles.h"
-#include "platform/Process.h"
-#include "platform/Schedule.h"
+#include "platform/process/Process.h"
+#include "platform/schedule/Schedule.h"
 #include "switching/CalendarAccess.h"
 
 namespace {

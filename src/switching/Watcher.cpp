@@ -3,8 +3,8 @@
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/WindowLookup.h"
-#include "platform/Calendar.h"
-#include "platform/Process.h"
+#include "platform/calendar/Calendar.h"
+#include "platform/process/Process.h"
 #include "switching/PhoneMonitor.h"
 #include "switching/SwitchSchedule.h"
 

@@ -2,7 +2,7 @@
 // monitor alive between runs. Its title is the lock: at most one watcher runs on the device.
 #pragma once
 
-#include "platform/Windows.h"
+#include "platform/windows/Windows.h"
 
 // What the options dialog sends a running watcher (wParam and lParam 0; answered with 0).
 constexpr UINT WatchPhoneOnMessage = 0x629;

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "platform/Windows.h"
+#include "platform/windows/Windows.h"
 #include "ui/Automation.h"
 #include "ui/QtEventLoop.h"
 

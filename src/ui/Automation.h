@@ -20,8 +20,8 @@
 
 #include <string>
 
-#include "platform/Result.h"
-#include "platform/Windows.h"
+#include "platform/base/Result.h"
+#include "platform/windows/Windows.h"
 
 namespace ui {
 

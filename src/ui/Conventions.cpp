@@ -1,7 +1,7 @@
 #include "ui/Conventions.h"
 
 #include "core/ModeFiles.h"
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 namespace ui {
 

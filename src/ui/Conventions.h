@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "core/SettingsFile.h"
-#include "platform/Shell.h"
-#include "platform/Types.h"
-#include "platform/Windows.h"
+#include "platform/shell/Shell.h"
+#include "platform/base/Types.h"
+#include "platform/windows/Windows.h"
 
 namespace ui {
 

@@ -9,7 +9,7 @@
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/WindowLookup.h"
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 #include "ui/ModePicture.h"
 #include "ui/PanelWindow.h"
 #include "ui/Windows.h"

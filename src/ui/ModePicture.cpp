@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/ModeFiles.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "ui/Conventions.h"
 
 QImage SHLoadImageFile(LPCWSTR path) {

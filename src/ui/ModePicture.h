@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class QPainter;
 

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "platform/Database.h"
-#include "platform/Display.h"
-#include "platform/Process.h"
-#include "platform/Shell.h"
+#include "platform/storage/Database.h"
+#include "platform/display/Display.h"
+#include "platform/process/Process.h"
+#include "platform/shell/Shell.h"
 #include "ui/Controls.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/EventLoop.h"
+#include "platform/windows/EventLoop.h"
 
 namespace ui {
 

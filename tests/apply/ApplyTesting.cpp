@@ -4,9 +4,9 @@
 
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "platform/Files.h"
-#include "platform/StatusLine.h"
-#include "platform/Telephony.h"
+#include "platform/files/Files.h"
+#include "platform/storage/StatusLine.h"
+#include "platform/telephony/Telephony.h"
 
 namespace applytest {
 

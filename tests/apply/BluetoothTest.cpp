@@ -10,11 +10,11 @@
 #include "apply/Bluetooth.h"
 #include "core/RegistryValues.h"
 #include "device/ToolSupport.h"
-#include "platform/Bluetooth.h"
-#include "platform/Database.h"
-#include "platform/Display.h"
-#include "platform/Journal.h"
-#include "platform/Windows.h"
+#include "platform/bluetooth/Bluetooth.h"
+#include "platform/storage/Database.h"
+#include "platform/display/Display.h"
+#include "platform/storage/Journal.h"
+#include "platform/windows/Windows.h"
 #include "support/JournalLines.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/FirstRun.h"
 #include "core/NotificationSections.h"
 #include "core/RegistryValues.h"
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

@@ -6,8 +6,8 @@
 
 #include "ApplyTesting.h"
 #include "apply/Radio.h"
-#include "platform/Sim.h"
-#include "platform/Telephony.h"
+#include "platform/telephony/Sim.h"
+#include "platform/telephony/Telephony.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

@@ -7,8 +7,8 @@
 
 #include "apply/Screen.h"
 #include "apply/WakeUp.h"
-#include "platform/Display.h"
-#include "platform/Windows.h"
+#include "platform/display/Display.h"
+#include "platform/windows/Windows.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

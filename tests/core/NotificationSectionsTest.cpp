@@ -7,7 +7,7 @@
 #include "core/FirstRun.h"
 #include "core/NotificationCapture.h"
 #include "core/NotificationSections.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "support/TempDevice.h"
 
 namespace {

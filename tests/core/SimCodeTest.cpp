@@ -5,7 +5,7 @@
 
 #include "core/SettingsFile.h"
 #include "core/SimCode.h"
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 #include "support/TempDevice.h"
 
 namespace {

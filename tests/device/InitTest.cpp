@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/clock/Clock.h"
 #include "support/TempDevice.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device/ToolSupport.h"
-#include "platform/Journal.h"
-#include "platform/Registry.h"
+#include "platform/storage/Journal.h"
+#include "platform/registry/Registry.h"
 #include "support/TempDevice.h"
 
 namespace {

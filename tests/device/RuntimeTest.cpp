@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "device/ToolSupport.h"
-#include "platform/Clock.h"
-#include "platform/Registry.h"
-#include "platform/Schedule.h"
+#include "platform/clock/Clock.h"
+#include "platform/registry/Registry.h"
+#include "platform/schedule/Schedule.h"
 
 namespace {
 

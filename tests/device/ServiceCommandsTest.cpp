@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "device/ToolSupport.h"
-#include "platform/Clock.h"
-#include "platform/Schedule.h"
+#include "platform/clock/Clock.h"
+#include "platform/schedule/Schedule.h"
 
 namespace {
 

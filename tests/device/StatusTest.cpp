@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device/ToolSupport.h"
-#include "platform/Clock.h"
-#include "platform/Sim.h"
+#include "platform/clock/Clock.h"
+#include "platform/telephony/Sim.h"
 
 namespace {
 

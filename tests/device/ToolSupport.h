@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Journal.h"
-#include "platform/Windows.h"
+#include "platform/storage/Journal.h"
+#include "platform/windows/Windows.h"
 #include "support/TempDevice.h"
 #include "support/WaitFor.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Bluetooth.h"
-#include "platform/Journal.h"
+#include "platform/bluetooth/Bluetooth.h"
+#include "platform/storage/Journal.h"
 #include "support/TempDevice.h"
 
 namespace {

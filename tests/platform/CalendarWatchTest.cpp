@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Calendar.h"
-#include "platform/EventLoop.h"
-#include "platform/Windows.h"
+#include "platform/calendar/Calendar.h"
+#include "platform/windows/EventLoop.h"
+#include "platform/windows/Windows.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Clock.h"
+#include "platform/clock/Clock.h"
 #include "support/TempDevice.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/CodePage.h"
+#include "platform/base/CodePage.h"
 #include "support/TempDevice.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/Display.h"
-#include "platform/Journal.h"
+#include "platform/display/Display.h"
+#include "platform/storage/Journal.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

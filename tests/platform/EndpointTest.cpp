@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Endpoint.h"
-#include "platform/Windows.h"
+#include "platform/windows/Endpoint.h"
+#include "platform/windows/Windows.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/EventLoop.h"
-#include "platform/Windows.h"
+#include "platform/windows/EventLoop.h"
+#include "platform/windows/Windows.h"
 #include "support/TempDevice.h"
 
 namespace {

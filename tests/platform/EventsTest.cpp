@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Events.h"
-#include "platform/Process.h"
+#include "platform/events/Events.h"
+#include "platform/process/Process.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/Text.h"
+#include "platform/files/Files.h"
+#include "platform/base/Text.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/Journal.h"
+#include "platform/clock/Clock.h"
+#include "platform/storage/Database.h"
+#include "platform/storage/Journal.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Journal.h"
-#include "platform/Text.h"
-#include "platform/Windows.h"
+#include "platform/storage/Journal.h"
+#include "platform/base/Text.h"
+#include "platform/windows/Windows.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"
 

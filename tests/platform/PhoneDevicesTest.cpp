@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/PhoneDevices.h"
+#include "platform/telephony/PhoneDevices.h"
 #include "support/JournalLines.h"
 #include "support/SizedRecord.h"
 #include "support/TempDevice.h"

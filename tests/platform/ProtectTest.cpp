@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Protect.h"
+#include "platform/protect/Protect.h"
 #include "support/TempDevice.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Journal.h"
-#include "platform/Registry.h"
-#include "platform/RegistryText.h"
-#include "platform/Text.h"
+#include "platform/storage/Journal.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryText.h"
+#include "platform/base/Text.h"
 #include "support/TempDevice.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Journal.h"
-#include "platform/Shell.h"
-#include "platform/Windows.h"
+#include "platform/storage/Journal.h"
+#include "platform/shell/Shell.h"
+#include "platform/windows/Windows.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

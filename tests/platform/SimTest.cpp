@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Journal.h"
-#include "platform/Sim.h"
+#include "platform/storage/Journal.h"
+#include "platform/telephony/Sim.h"
 #include "support/TempDevice.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/Journal.h"
-#include "platform/Registry.h"
-#include "platform/Sound.h"
-#include "platform/Text.h"
-#include "platform/WaveFile.h"
+#include "platform/storage/Journal.h"
+#include "platform/registry/Registry.h"
+#include "platform/sound/Sound.h"
+#include "platform/base/Text.h"
+#include "platform/sound/WaveFile.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

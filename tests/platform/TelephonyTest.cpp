@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Journal.h"
-#include "platform/Telephony.h"
+#include "platform/clock/Clock.h"
+#include "platform/storage/Device.h"
+#include "platform/storage/Journal.h"
+#include "platform/telephony/Telephony.h"
 #include "support/JournalLines.h"
 #include "support/SizedRecord.h"
 #include "support/TempDevice.h"

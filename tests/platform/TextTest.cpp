@@ -1,7 +1,7 @@
 // Wide texts and UTF-8, and the case folding with which the device compares names.
 #include <gtest/gtest.h>
 
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Windows.h"
+#include "platform/clock/Clock.h"
+#include "platform/windows/Windows.h"
 #include "support/TempDevice.h"
 
 namespace {

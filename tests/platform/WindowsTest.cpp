@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Journal.h"
-#include "platform/ProcessIdentity.h"
-#include "platform/Text.h"
-#include "platform/Windows.h"
+#include "platform/storage/Journal.h"
+#include "platform/process/ProcessIdentity.h"
+#include "platform/base/Text.h"
+#include "platform/windows/Windows.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"
 

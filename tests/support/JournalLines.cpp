@@ -1,6 +1,6 @@
 #include "support/JournalLines.h"
 
-#include "platform/Journal.h"
+#include "platform/storage/Journal.h"
 
 namespace mxbtest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Windows.h"
+#include "platform/windows/Windows.h"
 
 namespace mxbtest {
 

@@ -10,7 +10,7 @@
 #include "core/FirstRun.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 
 namespace mxbtest {
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 
 extern char** environ;
 

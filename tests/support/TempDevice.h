@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Device.h"
+#include "platform/storage/Device.h"
 
 namespace mxbtest {
 

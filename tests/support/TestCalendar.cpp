@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "platform/Clock.h"
-#include "platform/Device.h"
+#include "platform/clock/Clock.h"
+#include "platform/storage/Device.h"
 #include "support/TempDevice.h"
 
 namespace mxbtest {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Text.h"
+#include "platform/base/Text.h"
 #include "switching/CalendarRules.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "SwitchingSupport.h"
 #include "device/ToolSupport.h"
-#include "platform/Bluetooth.h"
-#include "platform/Calls.h"
-#include "platform/Telephony.h"
+#include "platform/bluetooth/Bluetooth.h"
+#include "platform/telephony/Calls.h"
+#include "platform/telephony/Telephony.h"
 #include "switching/PhoneMonitor.h"
 
 namespace {

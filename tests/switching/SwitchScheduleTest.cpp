@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SwitchingSupport.h"
-#include "platform/Process.h"
+#include "platform/process/Process.h"
 #include "switching/SwitchSchedule.h"
 
 namespace {

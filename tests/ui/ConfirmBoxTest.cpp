@@ -5,8 +5,8 @@
 #include "InProcess.h"
 #include "WindowTesting.h"
 #include "core/ModeFiles.h"
-#include "platform/Files.h"
-#include "platform/Journal.h"
+#include "platform/files/Files.h"
+#include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
 #include "ui/Windows.h"
 

@@ -8,7 +8,7 @@
 #include "WindowTesting.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
 
 namespace {

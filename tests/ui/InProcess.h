@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Windows.h"
+#include "platform/windows/Windows.h"
 
 namespace uitest {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTesting.h"
-#include "platform/Journal.h"
+#include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
 
 namespace {

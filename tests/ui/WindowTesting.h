@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Windows.h"
+#include "platform/windows/Windows.h"
 #include "support/TempDevice.h"
 #include "support/WaitFor.h"
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Telephony.h"
-#include "platform/Windows.h"
+#include "platform/telephony/Telephony.h"
+#include "platform/windows/Windows.h"
 
 namespace {
 

@@ -37,9 +37,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Endpoint.h"
-#include "platform/Text.h"
-#include "platform/Windows.h"
+#include "platform/windows/Endpoint.h"
+#include "platform/base/Text.h"
+#include "platform/windows/Windows.h"
 
 namespace {
 

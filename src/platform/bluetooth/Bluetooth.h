@@ -1,0 +1,25 @@
+// The platform's own Bluetooth stack, on phones that have it (setting "profile.bluetooth" "ms"
+// or "both"). The other maker's stack has no such call: its state is its registry key, switched
+// by its tray window, which the device runtime shows.
+#pragma once
+
+#include <vector>
+
+#include "platform/storage/StatusLine.h"
+#include "platform/base/Types.h"
+
+constexpr DWORD BTH_POWER_OFF = 0;
+constexpr DWORD BTH_CONNECTABLE = 1;
+constexpr DWORD BTH_DISCOVERABLE = 2;
+
+// ERROR_SUCCESS, ERROR_INVALID_PARAMETER for an unknown mode, or ERROR_NOT_SUPPORTED on a phone
+// without this stack.
+int BthSetMode(DWORD mode);
+int BthGetMode(DWORD* mode);
+
+namespace platform {
+
+// The platform stack's mode, or that the phone has none.
+std::vector<StatusLine> BluetoothStatus();
+
+}  // namespace platform

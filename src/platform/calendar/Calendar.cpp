@@ -1,0 +1,333 @@
+#include "platform/calendar/Calendar.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/calendar/CalendarEngine.h"
+#include "platform/storage/Device.h"
+#include "platform/files/Files.h"
+#include "platform/storage/StandardProfile.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using calendar::ParsedCalendar;
+
+namespace {
+
+// What tells one state of the file from another; the zone is in it because the store holds
+// local times.
+struct FileIdentity {
+    bool exists = false;
+    off_t size = 0;
+    timespec modified{};
+    ino_t inode = 0;
+    dev_t device = 0;
+    std::string zone;
+
+    bool operator==(const FileIdentity& o) const {
+        return exists == o.exists && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && inode == o.inode && device == o.device &&
+               zone == o.zone;
+    }
+};
+
+std::string HostZone() {
+    const char* tz = std::getenv("TZ");
+    return tz ? tz : "";
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.exists = true;
+    id.size = st.st_size;
+    id.modified = st.st_mtim;
+    id.inode = st.st_ino;
+    id.device = st.st_dev;
+    id.zone = HostZone();
+    return id;
+}
+
+struct FileText {
+    FileIdentity identity;
+    std::string bytes;
+};
+
+// Reads the whole file; a missing file is no error here (its identity says so).
+Result<FileText> ReadWhole(const fs::path& file) {
+    FileText text;
+    text.identity.zone = HostZone();
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return text;
+        return Status::Error("cannot open " + file.string() + ": " + std::strerror(errno));
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Status::Error(file.string() + " is not a readable file");
+    }
+    text.identity = IdentityOf(st);
+    text.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            close(fd);
+            return Status::Error("cannot read " + file.string() + ": " + std::strerror(error));
+        }
+        text.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+// The process's parsed copy of the device's calendar file.
+struct Cache {
+    fs::path file;
+    FileIdentity identity;
+    std::shared_ptr<const ParsedCalendar> store;
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+// What a missing or empty file holds, known without the module.
+class EmptyCalendar : public ParsedCalendar {
+  public:
+    bool HadCalendar() const override { return false; }
+    std::size_t AppointmentCount() const override { return 0; }
+    std::unique_ptr<calendar::OccurrenceSource> OccurrencesEndingFrom(
+        std::uint64_t) const override {
+        struct Nothing : calendar::OccurrenceSource {
+            bool Next(CalendarOccurrence&) override { return false; }
+        };
+        return std::make_unique<Nothing>();
+    }
+    std::vector<CalendarOccurrence> AppointmentsStartingFrom(std::uint64_t) const override {
+        return {};
+    }
+};
+
+std::shared_ptr<const ParsedCalendar> EmptyStore() {
+    static const std::shared_ptr<const ParsedCalendar> empty = std::make_shared<EmptyCalendar>();
+    return empty;
+}
+
+// The reader module, loaded the first time there is text to read; it stays loaded, since the
+// parsed copies the process keeps are its objects.
+Result<const MxbCalendarModule*> Reader() {
+    static const Result<const MxbCalendarModule*> reader =
+        []() -> Result<const MxbCalendarModule*> {
+        fs::path file = HostBinaryFolder() / kCalendarModuleFileName;
+        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return Status::Error(std::string("cannot load the calendar reader: ") + dlerror());
+        auto entry = reinterpret_cast<MxbCalendarModuleEntryFunction>(
+            dlsym(handle, kCalendarModuleEntryName));
+        const MxbCalendarModule* module = entry ? entry() : nullptr;
+        if (!module || module->abiVersion != kCalendarModuleAbiVersion)
+            return Status::Error("the calendar reader " + file.string() + " is of another build");
+        return module;
+    }();
+    return reader;
+}
+
+// A walk of the module's, its occurrences copied out as they come.
+class ModuleWalk : public calendar::OccurrenceSource {
+  public:
+    ModuleWalk(const MxbCalendarModule* module, MxbCalendarWalk* walk)
+        : module_(module), walk_(walk) {}
+    ~ModuleWalk() override {
+        if (walk_)
+            module_->endWalk(walk_);
+    }
+    ModuleWalk(const ModuleWalk&) = delete;
+    ModuleWalk& operator=(const ModuleWalk&) = delete;
+
+    bool Next(CalendarOccurrence& occurrence) override {
+        MxbCalendarOccurrence next{};
+        if (!walk_ || !module_->next(walk_, &next))
+            return false;
+        occurrence.start = next.start;
+        occurrence.end = next.end;
+        occurrence.busyStatus = next.busyStatus;
+        occurrence.allDay = next.allDay != 0;
+        occurrence.categories.assign(next.categories, next.categoriesLength);
+        occurrence.summary.assign(next.summary, next.summaryLength);
+        return true;
+    }
+
+  private:
+    const MxbCalendarModule* module_;
+    MxbCalendarWalk* walk_;  // null when the module could not start it: a walk without occurrences
+};
+
+class ModuleCalendar : public ParsedCalendar {
+  public:
+    ModuleCalendar(const MxbCalendarModule* module, MxbCalendarStore* store)
+        : module_(module), store_(store) {}
+    ~ModuleCalendar() override { module_->releaseStore(store_); }
+    ModuleCalendar(const ModuleCalendar&) = delete;
+    ModuleCalendar& operator=(const ModuleCalendar&) = delete;
+
+    bool HadCalendar() const override { return module_->hadCalendar(store_) != 0; }
+    std::size_t AppointmentCount() const override { return module_->appointmentCount(store_); }
+    std::unique_ptr<calendar::OccurrenceSource> OccurrencesEndingFrom(
+        std::uint64_t endsFrom) const override {
+        return std::make_unique<ModuleWalk>(module_,
+                                            module_->occurrencesEndingFrom(store_, endsFrom));
+    }
+    std::vector<CalendarOccurrence> AppointmentsStartingFrom(
+        std::uint64_t startsFrom) const override {
+        ModuleWalk walk(module_, module_->appointmentsStartingFrom(store_, startsFrom));
+        std::vector<CalendarOccurrence> found;
+        CalendarOccurrence occurrence;
+        while (walk.Next(occurrence))
+            found.push_back(occurrence);
+        return found;
+    }
+
+  private:
+    const MxbCalendarModule* module_;
+    MxbCalendarStore* store_;
+};
+
+Result<std::shared_ptr<const ParsedCalendar>> Parse(std::string_view text) {
+    if (text.empty())
+        return EmptyStore();
+    auto reader = Reader();
+    if (!reader)
+        return reader.status();
+    const MxbCalendarModule* module = reader.value();
+    MxbCalendarStore* store = module->parse(text.data(), text.size());
+    if (!store)
+        return Status::Error("the calendar reader ran out of memory");
+    return std::shared_ptr<const ParsedCalendar>(std::make_shared<ModuleCalendar>(module, store));
+}
+
+struct CheckedFile {
+    std::string bytes;
+    std::shared_ptr<const ParsedCalendar> store;
+};
+
+// A calendar file a person names must be there, parse and hold a calendar; the device's own
+// file is read more kindly (Calendar::Open).
+Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
+    auto text = ReadWhole(file);
+    if (!text)
+        return text.status();
+    if (!text->identity.exists)
+        return Status::Error("no such file: " + file.string());
+    auto store = Parse(text->bytes);
+    if (!store)
+        return store.status();
+    if (!store.value()->HadCalendar())
+        return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
+    return CheckedFile{std::move(text->bytes), store.value()};
+}
+
+}  // namespace
+
+Result<Calendar> Calendar::Open() {
+    Device* device = Device::Current();
+    if (!device)
+        return Status::Error(Device::OpenError());
+    fs::path file = device->CalendarFile();
+    Cache& cache = TheCache();
+
+    FileIdentity now;
+    now.zone = HostZone();
+    struct stat st;
+    if (stat(file.c_str(), &st) == 0)
+        now = IdentityOf(st);
+    if (cache.store && cache.file == file && cache.identity == now)
+        return Calendar(cache.store);
+
+    // A file that cannot be read is an empty calendar, like a missing one.
+    auto text = ReadWhole(file);
+    cache.file = file;
+    if (!text) {
+        cache.identity = now;
+        cache.store = EmptyStore();
+    } else {
+        cache.identity = text->identity;
+        auto parsed = Parse(text->bytes);
+        cache.store = parsed ? parsed.value() : EmptyStore();
+    }
+    return Calendar(cache.store);
+}
+
+Result<Calendar> Calendar::Read(const fs::path& file) {
+    auto checked = ReadCalendarFile(file);
+    if (!checked)
+        return checked.status();
+    return Calendar(checked.value().store);
+}
+
+std::size_t Calendar::AppointmentCount() const {
+    return store_->AppointmentCount();
+}
+
+Calendar::Walk::Walk(std::unique_ptr<calendar::OccurrenceSource> walk) : walk_(std::move(walk)) {}
+Calendar::Walk::Walk(Walk&&) noexcept = default;
+Calendar::Walk& Calendar::Walk::operator=(Walk&&) noexcept = default;
+Calendar::Walk::~Walk() = default;
+
+bool Calendar::Walk::Next(CalendarOccurrence& occurrence) {
+    return walk_->Next(occurrence);
+}
+
+Calendar::Walk Calendar::OccurrencesEndingFrom(std::uint64_t endsFrom) const {
+    return Walk(store_->OccurrencesEndingFrom(endsFrom));
+}
+
+std::vector<CalendarOccurrence> Calendar::AppointmentsStartingFrom(std::uint64_t startsFrom) const {
+    return store_->AppointmentsStartingFrom(startsFrom);
+}
+
+std::uint64_t StartOfLocalDay(std::uint64_t localFileTime) {
+    constexpr std::uint64_t kDay = 86400ULL * 10000000ULL;
+    return localFileTime - localFileTime % kDay;
+}
+
+Result<std::size_t> ImportCalendar(const fs::path& file) {
+    Device* device = Device::Current();
+    if (!device)
+        return Status::Error(Device::OpenError());
+    auto checked = ReadCalendarFile(file);
+    if (!checked)
+        return checked.status();
+    // Readers see the old calendar or the new, never a part.
+    fs::path target = device->CalendarFile();
+    if (int error = ReplaceHostFile(target, checked.value().bytes))
+        return Status::Error("cannot replace " + target.string() + ": " + std::strerror(error));
+    return checked.value().store->AppointmentCount();
+}
+
+Status ClearCalendar() {
+    Device* device = Device::Current();
+    if (!device)
+        return Status::Error(Device::OpenError());
+    fs::path target = device->CalendarFile();
+    if (unlink(target.c_str()) != 0 && errno != ENOENT)
+        return Status::Error("cannot remove " + target.string() + ": " + std::strerror(errno));
+    return {};
+}
+
+}  // namespace platform

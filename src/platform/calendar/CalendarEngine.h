@@ -1,0 +1,89 @@
+// The part of the calendar stand-in that reads iCalendar text and walks the occurrences lives
+// in a module of its own (libmxbcalendar.so, beside the binary): libical with ICU costs
+// milliseconds just to load, more than a whole scheduled run's own work, and most runs find
+// no calendar file at all. The module is loaded the first time a calendar file has text to
+// parse, and stays loaded for the rest of the process.
+//
+// The module is whole in itself (it links the few platform conversions it uses) and speaks C
+// across its edge: MXBTools carries its own copy of the C++ runtime while ICU brings the shared
+// one, so no C++ object, allocation or exception may pass between the two sides. What the
+// module allocates, the module frees.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/calendar/Calendar.h"
+
+namespace platform::calendar {
+
+class OccurrenceSource {
+  public:
+    virtual ~OccurrenceSource() = default;
+    virtual bool Next(CalendarOccurrence& occurrence) = 0;
+};
+
+// One calendar file as parsed (see Calendar.h for what it holds).
+class ParsedCalendar {
+  public:
+    virtual ~ParsedCalendar() = default;
+    // The text held a VCALENDAR.
+    virtual bool HadCalendar() const = 0;
+    virtual std::size_t AppointmentCount() const = 0;
+    virtual std::unique_ptr<OccurrenceSource> OccurrencesEndingFrom(
+        std::uint64_t endsFrom) const = 0;
+    virtual std::vector<CalendarOccurrence> AppointmentsStartingFrom(
+        std::uint64_t startsFrom) const = 0;
+};
+
+}  // namespace platform::calendar
+
+extern "C" {
+
+// Both owned by the module. A walk keeps its calendar alive, so the two may be released in
+// either order.
+struct MxbCalendarStore;
+struct MxbCalendarWalk;
+
+// One occurrence as a walk gives it. The texts are the module's and stay valid until the walk's
+// next step or its end.
+struct MxbCalendarOccurrence {
+    std::uint64_t start;  // local file times
+    std::uint64_t end;
+    std::int32_t busyStatus;
+    std::int32_t allDay;
+    const wchar_t* categories;
+    std::size_t categoriesLength;
+    const wchar_t* summary;
+    std::size_t summaryLength;
+};
+
+// No function lets an exception out; those that make something give null when they could not.
+struct MxbCalendarModule {
+    std::uint32_t abiVersion;  // kCalendarModuleAbiVersion
+    // Text that is not iCalendar gives a calendar without a VCALENDAR.
+    MxbCalendarStore* (*parse)(const char* text, std::size_t size);
+    void (*releaseStore)(MxbCalendarStore* store);
+    int (*hadCalendar)(const MxbCalendarStore* store);
+    std::size_t (*appointmentCount)(const MxbCalendarStore* store);
+    // Every occurrence that ends at or after endsFrom, in the order Calendar::Walk gives.
+    MxbCalendarWalk* (*occurrencesEndingFrom)(const MxbCalendarStore* store,
+                                              std::uint64_t endsFrom);
+    // Each appointment's first occurrence that starts at or after startsFrom, in file order.
+    MxbCalendarWalk* (*appointmentsStartingFrom)(const MxbCalendarStore* store,
+                                                 std::uint64_t startsFrom);
+    // 1 with the next occurrence; 0 at the end (or when the walk could not go on).
+    int (*next)(MxbCalendarWalk* walk, MxbCalendarOccurrence* occurrence);
+    void (*endWalk)(MxbCalendarWalk* walk);
+};
+
+// The one function the module exports (kCalendarModuleEntryName).
+__attribute__((visibility("default"))) const MxbCalendarModule* MxbCalendarModuleEntry();
+using MxbCalendarModuleEntryFunction = const MxbCalendarModule* (*)();
+}
+
+constexpr std::uint32_t kCalendarModuleAbiVersion = 2;
+constexpr const char* kCalendarModuleEntryName = "MxbCalendarModuleEntry";
+constexpr const char* kCalendarModuleFileName = "libmxbcalendar.so";

@@ -1,0 +1,148 @@
+// Inside the calendar stand-in: the appointments of one calendar file as parsed, and the walk
+// over their occurrences. Only the calendar module's files (see CalendarEngine.h) include this.
+#pragma once
+
+#include <libical/ical.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/calendar/Calendar.h"
+
+namespace platform::calendar {
+
+// How a series counts its times. Zoned times carry their zone (UTC included) in the
+// icaltimetype; floating times are the device's local wall clock; dates are whole local days.
+enum class TimeForm { Zoned, Floating, Date };
+
+// An extra instance of a series (RDATE), with its own length when it was given as a period.
+struct ExtraDate {
+    icaltimetype start;
+    std::int64_t duration;  // seconds of wall clock
+};
+
+// One appointment: a series, or a single event (no rules, no extra dates).
+struct Series {
+    std::size_t order = 0;  // position of its VEVENT in the file
+    TimeForm form = TimeForm::Floating;
+    icaltimetype start{};
+    std::int64_t duration = 0;  // seconds of wall clock (whole days for dates)
+    std::vector<icalrecurrencetype> rules;
+    std::vector<ExtraDate> extraDates;
+    // Instances that are not there (EXDATE, and those replaced by a RECURRENCE-ID event), as
+    // InstanceKey values; excludedDays are days (EXDATE;VALUE=DATE on a timed series).
+    std::vector<std::int64_t> excluded;
+    std::vector<std::int64_t> excludedDays;
+    LONG busyStatus = 2;
+    std::wstring categories;
+    std::wstring summary;
+
+    bool Recurs() const { return !rules.empty() || !extraDates.empty(); }
+};
+
+// A single event's one occurrence, worked out when the file is read.
+struct Single {
+    CalendarOccurrence occurrence;
+    std::size_t order = 0;
+};
+
+struct WalkMemo;
+
+struct Store {
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store();
+
+    bool hadCalendar = false;     // the text held a VCALENDAR
+    std::vector<Series> series;   // the recurring appointments
+    std::vector<Single> singles;  // the others, in start order (see OccurrenceBefore)
+    std::uint64_t longestSingle = 0;
+    std::vector<icaltimezone*> zones;        // the file's own VTIMEZONEs, owned here
+    mutable std::shared_ptr<WalkMemo> memo;  // of the latest day walked from
+
+    std::size_t AppointmentCount() const { return series.size() + singles.size(); }
+};
+
+// Parses calendar text into a store. Never fails: text that is not iCalendar gives an empty
+// store with hadCalendar false.
+std::shared_ptr<const Store> ParseCalendarText(std::string_view text);
+
+// The order of the walk: start, then end, then position in the file.
+bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const CalendarOccurrence& b,
+                      std::size_t orderB);
+
+// A series' own count of a time, for telling instances apart: Unix seconds for zoned times,
+// wall-clock seconds (as if UTC) for floating times and dates.
+std::int64_t InstanceKey(const icaltimetype& time, TimeForm form);
+// The local file time of a time of a series.
+std::uint64_t LocalFileTime(const icaltimetype& time, TimeForm form);
+// The end of an occurrence that starts at start and lasts duration seconds of wall clock.
+icaltimetype AddWallSeconds(icaltimetype start, std::int64_t duration);
+
+class SeriesCursor;
+
+// Every occurrence that ends at or after endsFrom, in the order of the walk: the series'
+// cursors merged with the singles.
+class OccurrenceMerge {
+  public:
+    OccurrenceMerge(const Store& store, std::uint64_t endsFrom);
+    ~OccurrenceMerge();
+    bool Next(CalendarOccurrence& occurrence);
+
+  private:
+    struct Later {
+        bool operator()(const SeriesCursor* a, const SeriesCursor* b) const;
+    };
+
+    const Store& store_;
+    std::uint64_t endsFrom_;
+    std::size_t nextSingle_ = 0;
+    std::vector<std::unique_ptr<SeriesCursor>> cursors_;
+    std::vector<SeriesCursor*> heap_;  // cursors that have an occurrence, earliest on top
+};
+
+// What the walks of this process from one day have found so far. The questions of a run come
+// from the same day: each after the first is answered from here as far as the first went.
+struct WalkMemo {
+    WalkMemo(const Store& store, std::uint64_t from) : endsFrom(from), merge(store, from) {}
+    std::uint64_t endsFrom;
+    std::vector<CalendarOccurrence> found;
+    OccurrenceMerge merge;
+    bool ended = false;
+};
+
+// The walk behind Calendar::Walk: from the memo of its day while that lasts.
+class OccurrenceWalk {
+  public:
+    OccurrenceWalk(std::shared_ptr<const Store> store, std::uint64_t endsFrom);
+    ~OccurrenceWalk();
+    bool Next(CalendarOccurrence& occurrence);
+
+  private:
+    std::shared_ptr<const Store> store_;
+    std::shared_ptr<WalkMemo> memo_;
+    std::size_t next_ = 0;
+    std::unique_ptr<OccurrenceMerge> own_;  // past the memo's length
+};
+
+// The first occurrence of a series that starts at or after startsFrom, within the horizon.
+bool FirstStartFrom(const Series& series, std::uint64_t startsFrom, CalendarOccurrence& occurrence);
+
+// The day of a count of wall-clock seconds (days since 1970-01-01, earlier days negative).
+inline std::int64_t DayNumber(std::int64_t wallSeconds) {
+    return wallSeconds >= 0 ? wallSeconds / 86400 : -((-wallSeconds + 86399) / 86400);
+}
+// Wall-clock seconds as if UTC: the count behind floating times and dates.
+std::int64_t WallSeconds(const icaltimetype& time);
+
+constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000LL;  // 1970-01-01 in file time
+constexpr std::uint64_t kFileTimeSecond = 10000000ULL;
+constexpr std::uint64_t kFileTimeDay = 86400ULL * kFileTimeSecond;
+constexpr std::uint64_t kHorizon =
+    static_cast<std::uint64_t>(kCalendarHorizonYears) * 366 * kFileTimeDay;
+
+}  // namespace platform::calendar

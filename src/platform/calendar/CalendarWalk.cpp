@@ -1,0 +1,355 @@
+// The walk over occurrences: every recurring series expands lazily from the point the walk
+// starts at (libical's iterators, set forward where libical can be), the series are merged in
+// start order, and the single appointments, kept sorted since the file was read, are merged in.
+// A question that stops at its first answer therefore expands only what lies before it.
+#include <algorithm>
+
+#include "platform/calendar/CalendarStore.h"
+#include "platform/clock/Clock.h"
+
+namespace platform::calendar {
+
+namespace {
+
+std::uint64_t FileTimeOfWallSeconds(std::int64_t seconds) {
+    std::int64_t value = seconds * static_cast<std::int64_t>(kFileTimeSecond) + kFileTimeUnixEpoch;
+    return value < 0 ? 0 : static_cast<std::uint64_t>(value);
+}
+
+std::int64_t WallSecondsOfFileTime(std::uint64_t fileTime) {
+    std::int64_t wall = static_cast<std::int64_t>(fileTime) - kFileTimeUnixEpoch;
+    return wall >= 0 ? wall / static_cast<std::int64_t>(kFileTimeSecond)
+                     : -((-wall + static_cast<std::int64_t>(kFileTimeSecond) - 1) /
+                         static_cast<std::int64_t>(kFileTimeSecond));
+}
+
+icaltimezone* ZoneOf(const icaltimetype& time) {
+    return const_cast<icaltimezone*>(static_cast<const icaltimezone*>(time.zone));
+}
+
+// A local file time said the way a series counts its times.
+icaltimetype SeriesTime(std::uint64_t localFileTime, const Series& series) {
+    if (series.form != TimeForm::Zoned)
+        return icaltime_from_timet_with_zone(
+            static_cast<time_t>(WallSecondsOfFileTime(localFileTime)),
+            series.form == TimeForm::Date, nullptr);
+    SYSTEMTIME local;
+    FILETIME ft = MakeFileTime(localFileTime);
+    FileTimeToSystemTime(&ft, &local);
+    return icaltime_from_timet_with_zone(static_cast<time_t>(MsFromLocalTime(local) / 1000), 0,
+                                         ZoneOf(series.start));
+}
+
+// What one rule may cost a walk. libical's own loops end at the rule's UNTIL, which the walk
+// sets no later than the horizon. Rules that step by the hour or less would still take
+// millions of steps to reach it, so they get at most kSubDailySteps steps past the point the
+// walk starts from. And no rule gives a walk more than kMaxSteps instances (a COUNT rule is
+// counted from its start, so a long one from years ago ends there).
+constexpr std::int64_t kSubDailySteps = 20000;
+constexpr long kMaxSteps = 100000;
+
+std::int64_t SubDailyStep(const icalrecurrencetype& rule) {
+    std::int64_t interval = std::max<std::int64_t>(1, rule.interval);
+    switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            return interval;
+        case ICAL_MINUTELY_RECURRENCE:
+            return interval * 60;
+        case ICAL_HOURLY_RECURRENCE:
+            return interval * 3600;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::int64_t WallSeconds(const icaltimetype& time) {
+    icaltimetype naive = time;
+    naive.zone = nullptr;
+    return static_cast<std::int64_t>(icaltime_as_timet(naive));
+}
+
+std::int64_t InstanceKey(const icaltimetype& time, TimeForm form) {
+    if (form == TimeForm::Zoned)
+        return static_cast<std::int64_t>(icaltime_as_timet_with_zone(time, ZoneOf(time)));
+    return WallSeconds(time);
+}
+
+std::uint64_t LocalFileTime(const icaltimetype& time, TimeForm form) {
+    if (form != TimeForm::Zoned)
+        return FileTimeOfWallSeconds(WallSeconds(time));
+    SYSTEMTIME local = LocalTimeFromMs(InstanceKey(time, form) * 1000);
+    FILETIME ft;
+    if (!SystemTimeToFileTime(&local, &ft))
+        return 0;
+    return FileTimeValue(ft);
+}
+
+icaltimetype AddWallSeconds(icaltimetype start, std::int64_t duration) {
+    std::int64_t days = duration / 86400;
+    icaltime_adjust(&start, static_cast<int>(days), 0, 0,
+                    static_cast<int>(duration - days * 86400));
+    return start;
+}
+
+bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const CalendarOccurrence& b,
+                      std::size_t orderB) {
+    if (a.start != b.start)
+        return a.start < b.start;
+    if (a.end != b.end)
+        return a.end < b.end;
+    return orderA < orderB;
+}
+
+// The occurrences of one series that end at or after endsFrom, in start order, up to the
+// horizon.
+class SeriesCursor {
+  public:
+    SeriesCursor(const Series& series, std::uint64_t endsFrom);
+    ~SeriesCursor();
+    SeriesCursor(const SeriesCursor&) = delete;
+    SeriesCursor& operator=(const SeriesCursor&) = delete;
+
+    // Moves to the next occurrence; false when there is none.
+    bool Advance();
+    const CalendarOccurrence& Current() const { return current_; }
+    std::size_t Order() const { return series_.order; }
+
+  private:
+    struct RuleSource {
+        icalrecur_iterator* iterator = nullptr;
+        icaltimetype next{};
+        bool has = false;
+        long steps = 0;
+    };
+    static void Pull(RuleSource& source);
+    bool Excluded(const icaltimetype& instance, std::int64_t key) const;
+
+    const Series& series_;
+    std::uint64_t endsFrom_;
+    std::uint64_t horizonEnd_;
+    std::vector<RuleSource> rules_;
+    std::size_t nextExtra_ = 0;
+    bool startPending_ = true;
+    bool emitted_ = false;
+    std::int64_t lastKey_ = 0;
+    CalendarOccurrence current_;
+};
+
+SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom)
+    : series_(series), endsFrom_(endsFrom), horizonEnd_(endsFrom + kHorizon) {
+    // Instances that start before this cannot end at endsFrom or later (a day to spare for a
+    // wall-clock length across a change of the clocks).
+    std::uint64_t back = static_cast<std::uint64_t>(series.duration + 86400) * kFileTimeSecond;
+    icaltimetype target = SeriesTime(endsFrom > back ? endsFrom - back : 0, series);
+    icaltimetype horizon = SeriesTime(horizonEnd_, series);
+    for (const icalrecurrencetype& stored : series.rules) {
+        icalrecurrencetype rule = stored;
+        icaltimetype start = series.start;
+        icaltimetype until = horizon;
+        std::int64_t step = SubDailyStep(rule);
+        if (step > 0) {
+            // libical cannot set these forward, so the start moves on by whole steps.
+            std::int64_t skip = (WallSeconds(target) - WallSeconds(start)) / step;
+            if (rule.count == 0 && skip > 0)
+                start = AddWallSeconds(start, skip * step);
+            icaltimetype limit = AddWallSeconds(start, kSubDailySteps * step);
+            if (icaltime_compare(limit, until) < 0)
+                until = limit;
+        }
+        if (icaltime_is_null_time(rule.until) || icaltime_compare(until, rule.until) < 0)
+            rule.until = until;
+        RuleSource source;
+        source.iterator = icalrecur_iterator_new(rule, start);
+        if (!source.iterator)
+            continue;
+        if (rule.count == 0 && step == 0 && icaltime_compare(target, start) > 0)
+            icalrecur_iterator_set_start(source.iterator, target);
+        Pull(source);
+        rules_.push_back(source);
+    }
+}
+
+SeriesCursor::~SeriesCursor() {
+    for (RuleSource& source : rules_)
+        icalrecur_iterator_free(source.iterator);
+}
+
+void SeriesCursor::Pull(RuleSource& source) {
+    source.has = false;
+    if (source.steps >= kMaxSteps)
+        return;
+    ++source.steps;
+    icaltimetype next = icalrecur_iterator_next(source.iterator);
+    if (icaltime_is_null_time(next))
+        return;
+    source.next = next;
+    source.has = true;
+}
+
+bool SeriesCursor::Excluded(const icaltimetype& instance, std::int64_t key) const {
+    if (std::binary_search(series_.excluded.begin(), series_.excluded.end(), key))
+        return true;
+    return !series_.excludedDays.empty() &&
+           std::binary_search(series_.excludedDays.begin(), series_.excludedDays.end(),
+                              DayNumber(WallSeconds(instance)));
+}
+
+bool SeriesCursor::Advance() {
+    for (;;) {
+        // The earliest of DTSTART, the next extra date and each rule's next instance.
+        const icaltimetype* best = nullptr;
+        std::int64_t bestKey = 0;
+        std::int64_t duration = series_.duration;
+        RuleSource* fromRule = nullptr;
+        auto consider = [&](const icaltimetype& t, std::int64_t length, RuleSource* rule) {
+            std::int64_t key = InstanceKey(t, series_.form);
+            if (best && key >= bestKey)
+                return;
+            best = &t;
+            bestKey = key;
+            duration = length;
+            fromRule = rule;
+        };
+        if (startPending_)
+            consider(series_.start, series_.duration, nullptr);
+        if (nextExtra_ < series_.extraDates.size())
+            consider(series_.extraDates[nextExtra_].start, series_.extraDates[nextExtra_].duration,
+                     nullptr);
+        for (RuleSource& rule : rules_)
+            if (rule.has)
+                consider(rule.next, series_.duration, &rule);
+        if (!best)
+            return false;
+
+        icaltimetype instance = *best;
+        if (best == &series_.start)
+            startPending_ = false;
+        else if (fromRule)
+            Pull(*fromRule);
+        else
+            ++nextExtra_;
+
+        if (emitted_ && bestKey <= lastKey_)
+            continue;  // DTSTART is usually the rule's first instance too
+        emitted_ = true;
+        lastKey_ = bestKey;
+        if (Excluded(instance, bestKey))
+            continue;
+        std::uint64_t start = LocalFileTime(instance, series_.form);
+        if (start > horizonEnd_)
+            return false;
+        std::uint64_t end =
+            std::max(start, LocalFileTime(AddWallSeconds(instance, duration), series_.form));
+        if (end < endsFrom_)
+            continue;
+        current_.start = start;
+        current_.end = end;
+        current_.busyStatus = series_.busyStatus;
+        current_.categories = series_.categories;
+        current_.summary = series_.summary;
+        current_.allDay = series_.form == TimeForm::Date;
+        return true;
+    }
+}
+
+bool OccurrenceMerge::Later::operator()(const SeriesCursor* a, const SeriesCursor* b) const {
+    return OccurrenceBefore(b->Current(), b->Order(), a->Current(), a->Order());
+}
+
+OccurrenceMerge::OccurrenceMerge(const Store& store, std::uint64_t endsFrom)
+    : store_(store), endsFrom_(endsFrom) {
+    for (const Series& series : store_.series) {
+        auto cursor = std::make_unique<SeriesCursor>(series, endsFrom);
+        if (!cursor->Advance())
+            continue;
+        heap_.push_back(cursor.get());
+        cursors_.push_back(std::move(cursor));
+    }
+    std::make_heap(heap_.begin(), heap_.end(), Later{});
+    // Singles are sorted by start; none that starts before this can end at endsFrom or later.
+    std::uint64_t earliest = endsFrom > store_.longestSingle ? endsFrom - store_.longestSingle : 0;
+    auto first =
+        std::lower_bound(store_.singles.begin(), store_.singles.end(), earliest,
+                         [](const Single& s, std::uint64_t t) { return s.occurrence.start < t; });
+    nextSingle_ = static_cast<std::size_t>(first - store_.singles.begin());
+}
+
+OccurrenceMerge::~OccurrenceMerge() = default;
+
+bool OccurrenceMerge::Next(CalendarOccurrence& occurrence) {
+    const auto& singles = store_.singles;
+    while (nextSingle_ < singles.size() && singles[nextSingle_].occurrence.end < endsFrom_)
+        ++nextSingle_;
+    const Single* single = nullptr;
+    if (nextSingle_ < singles.size() &&
+        singles[nextSingle_].occurrence.start <= endsFrom_ + kHorizon)
+        single = &singles[nextSingle_];
+    SeriesCursor* cursor = heap_.empty() ? nullptr : heap_.front();
+    if (single && (!cursor || OccurrenceBefore(single->occurrence, single->order, cursor->Current(),
+                                               cursor->Order()))) {
+        occurrence = single->occurrence;
+        ++nextSingle_;
+        return true;
+    }
+    if (!cursor)
+        return false;
+    std::pop_heap(heap_.begin(), heap_.end(), Later{});
+    occurrence = cursor->Current();
+    if (cursor->Advance())
+        std::push_heap(heap_.begin(), heap_.end(), Later{});
+    else
+        heap_.pop_back();
+    return true;
+}
+
+// Beyond this many occurrences a walk goes on by itself rather than making the memo longer.
+constexpr std::size_t kMemoLength = 1000;
+
+OccurrenceWalk::OccurrenceWalk(std::shared_ptr<const Store> store, std::uint64_t endsFrom)
+    : store_(std::move(store)) {
+    if (!store_->memo || store_->memo->endsFrom != endsFrom)
+        store_->memo = std::make_shared<WalkMemo>(*store_, endsFrom);
+    memo_ = store_->memo;
+}
+
+OccurrenceWalk::~OccurrenceWalk() = default;
+
+bool OccurrenceWalk::Next(CalendarOccurrence& occurrence) {
+    if (own_)
+        return own_->Next(occurrence);
+    if (next_ < memo_->found.size()) {
+        occurrence = memo_->found[next_++];
+        return true;
+    }
+    if (memo_->ended)
+        return false;
+    if (memo_->found.size() >= kMemoLength) {
+        own_ = std::make_unique<OccurrenceMerge>(*store_, memo_->endsFrom);
+        for (std::size_t i = 0; i < next_; ++i)
+            own_->Next(occurrence);
+        return own_->Next(occurrence);
+    }
+    if (!memo_->merge.Next(occurrence)) {
+        memo_->ended = true;
+        return false;
+    }
+    memo_->found.push_back(occurrence);
+    ++next_;
+    return true;
+}
+
+bool FirstStartFrom(const Series& series, std::uint64_t startsFrom,
+                    CalendarOccurrence& occurrence) {
+    SeriesCursor cursor(series, startsFrom);
+    while (cursor.Advance()) {
+        if (cursor.Current().start >= startsFrom) {
+            occurrence = cursor.Current();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace platform::calendar

@@ -1,0 +1,62 @@
+// The device clock: the host clock plus an offset kept in the device, read in the host's time
+// zone (TZ). Every time the program reads comes from here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/Result.h"
+#include "platform/base/Types.h"
+
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;  // 0 Sunday ... 6 Saturday
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+
+// 100 ns units since 1 January 1601.
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+void GetLocalTime(SYSTEMTIME* time);
+void GetSystemTime(SYSTEMTIME* time);  // UTC
+BOOL SystemTimeToFileTime(const SYSTEMTIME* time, FILETIME* fileTime);
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* time);
+// Automation dates: days since 30 December 1899, the time of day as the fraction.
+INT SystemTimeToVariantTime(const SYSTEMTIME* time, double* variantTime);
+INT VariantTimeToSystemTime(double variantTime, SYSTEMTIME* time);
+// Milliseconds since the process's platform started counting (monotonic, not the device clock).
+DWORD GetTickCount();
+void Sleep(DWORD milliseconds);
+
+namespace platform {
+
+std::uint64_t FileTimeValue(const FILETIME& fileTime);
+FILETIME MakeFileTime(std::uint64_t value);
+
+// The host's clock and the device's (the host's plus the device's offset), as milliseconds
+// since the Unix epoch, UTC-based.
+std::int64_t HostNowMs();
+std::int64_t DeviceNowMs();
+// Unix milliseconds as a UTC time, and local wall-clock time <-> Unix milliseconds in the
+// host's time zone.
+SYSTEMTIME UtcTimeFromMs(std::int64_t ms);
+SYSTEMTIME LocalTimeFromMs(std::int64_t ms);
+std::int64_t MsFromLocalTime(const SYSTEMTIME& local);
+// Makes the device's local time read `local` now; the clock then runs on.
+Status SetDeviceLocalTime(const SYSTEMTIME& local);
+
+// YYYY-MM-DDTHH:MM:SS, the spelling of the journal, the schedule and mxbdevice.
+std::string FormatLocalTime(const SYSTEMTIME& time);
+std::optional<SYSTEMTIME> ParseLocalTime(std::string_view text);
+
+}  // namespace platform

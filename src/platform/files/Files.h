@@ -1,0 +1,66 @@
+// The device's file system: device path "\" is D/root. Names are compared without regard to
+// case ("\my documents\ring.wav" opens "My Documents/Ring.WAV"); a new file keeps the case it
+// was given. Paths with "..", empty components or host absolute paths are refused as a missing
+// file would be. Results and GetLastError() follow Win32.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock/Clock.h"
+#include "platform/base/Types.h"
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+constexpr LONG ERROR_DISK_FULL = 112;
+constexpr LONG ERROR_DIRECTORY = 267;  // a folder was expected
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwOID;
+    WCHAR cFileName[MAX_PATH];
+};
+
+DWORD GetFileAttributesW(LPCWSTR path);
+BOOL CreateDirectoryW(LPCWSTR path, void* security);  // ERROR_ALREADY_EXISTS for an existing one
+BOOL RemoveDirectoryW(LPCWSTR path);
+BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);  // never replaces: ERROR_ALREADY_EXISTS
+BOOL DeleteFileW(LPCWSTR path);
+// pattern: a folder and a name with "*" and "?", matched without regard to case ("*.*" also
+// matches names without a dot); entries come sorted by name, without "." and "..". No match in
+// an existing folder: INVALID_HANDLE_VALUE with ERROR_NO_MORE_FILES, as on the phone (a missing
+// folder: ERROR_PATH_NOT_FOUND). The end of the entries: FALSE with ERROR_NO_MORE_FILES.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
+BOOL FindClose(HANDLE find);
+
+namespace platform {
+
+// The host path of a device path: the existing entries matched without regard to case, the
+// rest as given. Empty for a path that would leave D/root.
+std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath);
+// The device path of a host path inside D/root ("\Program Files\MXBTools\MXBTools.exe").
+std::optional<std::wstring> DevicePath(const std::filesystem::path& hostPath);
+
+// The whole content of a device file; nullopt when it is missing or unreadable (GetLastError()).
+std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
+// Replaces a device file's content all at once: the new bytes are written beside the file and
+// renamed over it, so no reader ever sees a shortened file, not even after a crash.
+BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
+// The same for a host file of the device's own (D/calendar.ics): 0 or the errno.
+int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace platform

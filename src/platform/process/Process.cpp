@@ -1,0 +1,360 @@
+#include "platform/process/Process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <fstream>
+
+#include "platform/storage/Device.h"
+#include "platform/files/Files.h"
+#include "platform/base/Handles.h"
+#include "platform/storage/Journal.h"
+#include "platform/base/Text.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProcessObject : public HandleObject {
+  public:
+    explicit ProcessObject(long id) : pid(id) {}
+    long pid;
+};
+
+struct ProgramPath {
+    bool set = false;
+    fs::path absolute;
+    // The device path worked out for the device in this folder: every path the program builds
+    // starts from it, dozens of times a run.
+    std::string deviceFolder;
+    std::wstring devicePath;
+};
+
+ProgramPath& Program() {
+    static ProgramPath program;
+    return program;
+}
+
+constexpr const wchar_t* kInstalledPath = L"\\Program Files\\MXBTools\\MXBTools.exe";
+
+// The pseudo instance of the running program: any non-null value the program may pass back.
+HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x10000));
+
+void WriteAll(int fd, const void* data, std::size_t size) {
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::size_t ReadAll(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = read(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+DWORD ExecError(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOEXEC:
+            return ERROR_BAD_EXE_FORMAT;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        default:
+            return ERROR_ACCESS_DENIED;
+    }
+}
+
+// Starts the program detached, as a tap on its icon does: the grandchild runs in its own
+// session with no terminal input or output, and the starter keeps no child to reap. The pid,
+// and a failed exec's errno, come back through a pipe that the exec closes.
+// Gives the pid, or 0 with the reason in *error.
+long StartDetached(const fs::path& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, const fs::path& folder,
+                   DWORD* error) {
+    std::vector<char*> argv;
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    *error = ERROR_NOT_ENOUGH_MEMORY;  // what the platform says when no process can be made
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return 0;
+    pid_t middle = fork();
+    if (middle < 0) {
+        close(report[0]);
+        close(report[1]);
+        return 0;
+    }
+    if (middle == 0) {
+        // Only async-signal-safe calls from here to the exec.
+        close(report[0]);
+        setsid();
+        pid_t child = fork();
+        if (child != 0) {
+            pid_t sent = child;  // -1 tells the starter that the second fork failed
+            WriteAll(report[1], &sent, sizeof sent);
+            _exit(0);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP)
+                sigaction(sig, &standard, nullptr);
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            if (null > 2)
+                close(null);
+        }
+        // Nothing of the starter's open files goes along except stderr.
+        close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+        if (chdir(folder.c_str()) == 0)
+            execve(program.c_str(), argv.data(), envp.data());
+        int error = errno;
+        WriteAll(report[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    pid_t child = -1;
+    int execErrno = 0;
+    bool gotPid = ReadAll(report[0], &child, sizeof child) == sizeof child;
+    bool execFailed =
+        gotPid && ReadAll(report[0], &execErrno, sizeof execErrno) == sizeof execErrno;
+    close(report[0]);
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!gotPid || child <= 0)
+        return 0;
+    if (execFailed) {
+        *error = ExecError(execErrno);
+        return 0;
+    }
+    *error = ERROR_SUCCESS;
+    return static_cast<long>(child);
+}
+
+std::vector<std::string> ChildEnvironment(const fs::path& deviceFolder) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "MXB_DEVICE=", 11) != 0)
+            env.emplace_back(*e);
+    env.push_back("MXB_DEVICE=" + deviceFolder.string());
+    return env;
+}
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitCommandLine(const std::wstring& text) {
+    std::vector<std::wstring> words;
+    std::wstring word;
+    bool inWord = false, quoted = false;
+    for (wchar_t c : text) {
+        if (c == L'"') {
+            quoted = !quoted;
+            inWord = true;  // "" is a word, if an empty one
+        } else if (!quoted && std::iswspace(static_cast<wint_t>(c))) {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
+std::wstring JoinCommandLine(const std::vector<std::wstring>& words) {
+    std::wstring text;
+    for (const auto& word : words) {
+        if (!text.empty())
+            text += L' ';
+        // A double quote cannot travel inside a word (splitting removes every one), so it is
+        // left out.
+        std::wstring bare;
+        bool blank = word.empty();
+        for (wchar_t c : word) {
+            if (c == L'"')
+                continue;
+            if (std::iswspace(static_cast<wint_t>(c)))
+                blank = true;
+            bare += c;
+        }
+        text += blank ? L"\"" + bare + L"\"" : bare;
+    }
+    return text;
+}
+
+void SetProgramPath(const char* argv0) {
+    auto& program = Program();
+    program.set = argv0 && *argv0;
+    if (!program.set)
+        return;
+    std::error_code ec;
+    fs::path path = fs::absolute(argv0, ec);
+    program.absolute = ec ? fs::path(argv0) : path.lexically_normal();
+    program.deviceFolder.clear();
+}
+
+std::wstring ModulePath() {
+    auto& program = Program();
+    Device* device = program.set ? Device::Current() : nullptr;
+    if (!device)
+        return kInstalledPath;
+    if (program.deviceFolder.empty() || program.deviceFolder != device->Folder().native()) {
+        // Lexically, so the link of the installed program counts as where it lies, not where
+        // it points.
+        auto inside = DevicePath(program.absolute);
+        program.devicePath = inside && *inside != L"\\" ? *inside : kInstalledPath;
+        program.deviceFolder = device->Folder().native();
+    }
+    return program.devicePath;
+}
+
+std::wstring AppFolder() {
+    std::wstring path = ModulePath();
+    std::size_t cut = path.rfind(L'\\');
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+}
+
+bool ProcessAlive(long pid) {
+    if (pid <= 0)
+        return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A process that has ended but is not reaped yet still answers kill(); its state says so.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    std::size_t end = line.rfind(')');  // the name in parentheses may hold anything
+    if (end == std::string::npos || end + 2 >= line.size())
+        return false;
+    char state = line[end + 2];
+    return state != 'Z' && state != 'X';
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, BOOL, DWORD, LPVOID,
+                    LPCWSTR, void*, PROCESS_INFORMATION* processInformation) {
+    if (processInformation)
+        *processInformation = PROCESS_INFORMATION{nullptr, nullptr, 0, 0};
+    if (!applicationName)
+        return Fail(ERROR_INVALID_PARAMETER);
+    Device* device = Device::Current();
+    if (!device)
+        return Fail(ERROR_FILE_NOT_FOUND);
+    auto host = HostPath(applicationName);
+    struct stat st;
+    if (!host || stat(host->c_str(), &st) != 0)
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (S_ISDIR(st.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
+
+    std::wstring words = commandLine ? commandLine : L"";
+    // argv[0] is the program's place inside the device, not the file a link points to, so the
+    // started program finds its own device path.
+    std::vector<std::string> arguments{host->string()};
+    for (const auto& word : SplitCommandLine(words))
+        arguments.push_back(ToUtf8(word));
+    device->Db().FlushBatch();  // the new process may want to write at once
+    DWORD error = ERROR_SUCCESS;
+    long pid =
+        StartDetached(*host, arguments, ChildEnvironment(device->Folder()), device->Root(), &error);
+    if (!pid)
+        return Fail(error);
+    std::string line = ToUtf8(applicationName) + " " + JournalText(words);
+    Database& db = device->Db();
+    db.Write([&] {
+        Journal("CreateProcessW", line);
+        return device->SetState("process.last", line) &&
+               device->SetState("process.last.pid", std::to_string(pid));
+    });
+    if (processInformation) {
+        processInformation->hProcess = NewHandle(std::make_shared<ProcessObject>(pid));
+        processInformation->hThread = NewHandle(std::make_shared<ProcessObject>(pid));
+        processInformation->dwProcessId = static_cast<DWORD>(pid);
+        processInformation->dwThreadId = static_cast<DWORD>(pid);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+    if (module && module != kInstance) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (!fileName || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::wstring path = ModulePath();
+    if (path.size() + 1 > size) {
+        // As on the platform: as much as fits, NUL-terminated, and the buffer's size.
+        std::wmemcpy(fileName, path.data(), size - 1);
+        fileName[size - 1] = L'\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::wmemcpy(fileName, path.data(), path.size());
+    fileName[path.size()] = L'\0';
+    return static_cast<DWORD>(path.size());
+}
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+    if (!moduleName)
+        return kInstance;
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}

@@ -1,0 +1,262 @@
+#include "platform/storage/Database.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/storage/Device.h"
+#include "platform/base/Text.h"
+
+namespace platform {
+
+namespace {
+// Long enough for any other process's short transaction; a process that holds the database
+// longer than this is broken, and the write then fails instead of hanging.
+constexpr int kBusyTimeoutMs = 15000;
+constexpr int kCheckpointPages = 128;
+// Pages are read through a mapping of the file rather than copied into the process's own
+// memory, each fresh page of which costs the short run a page fault of its own.
+constexpr const char* kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864";
+std::uint64_t NewGeneration() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, const std::wstring& text) {
+    return Bind(index, std::string_view(ToUtf8(text)));
+}
+
+Statement& Statement::BindBlob(int index, const void* data, std::size_t size) {
+    sqlite3_bind_blob(stmt_, index, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool Statement::Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    failed_ = rc != SQLITE_DONE;
+    return false;
+}
+
+bool Statement::Run() {
+    Step();
+    bool ok = !failed_;
+    Reset();
+    return ok;
+}
+
+void Statement::Reset() {
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);  // unlike the others, it does not accept a null statement
+    }
+    failed_ = false;
+}
+
+std::string Statement::Text(int column) const {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+             : std::string();
+}
+
+std::wstring Statement::WText(int column) const {
+    return FromUtf8(Text(column));
+}
+
+std::vector<unsigned char> Statement::Blob(int column) const {
+    auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
+    int n = sqlite3_column_bytes(stmt_, column);
+    return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
+}
+
+Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& file) {
+    // SQLite's memory statistics take a global mutex at every allocation, and nothing here reads
+    // them. This must come before SQLite's first use in the process; later it changes nothing.
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return Status::Error("cannot open " + file.string() + ": " + why);
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Most processes live a few milliseconds; a checkpoint (with its syncs) when each of them
+    // closes would cost more than their work. The WAL stays, and SQLite checkpoints it as it
+    // grows, in whichever process commits then.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The first process to open the database after all others closed it reads the whole log to
+    // rebuild its index, and then counts every page of it as not yet copied into the database:
+    // a plain checkpoint would copy them all again after each commit while the log only grows.
+    // So once the log holds this many pages (a mode's apply writes about a dozen), the committing
+    // process copies it into the database and empties the file. It waits for no other process:
+    // while one is reading or writing, as much is copied as can be, and a later commit goes on.
+    sqlite3_wal_hook(
+        db,
+        [](void*, sqlite3* connection, const char* name, int pages) {
+            if (pages >= kCheckpointPages) {
+                sqlite3_busy_timeout(connection, 0);
+                sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                          nullptr);
+                sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+            }
+            return SQLITE_OK;
+        },
+        nullptr);
+    std::unique_ptr<Database> result(new Database(db));
+    // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps
+    // every commit atomic and survives a crash of any process.
+    if (!result->Exec("PRAGMA journal_mode=WAL") || !result->Exec(kConnectionSettings))
+        return Status::Error(file.string() +
+                             " is not a usable device database: " + result->LastError());
+    return result;
+}
+
+Database::Database(sqlite3* db) : db_(db), generation_(NewGeneration()) {}
+
+void Database::Invalidate() {
+    generation_ = NewGeneration();
+}
+
+Database::~Database() {
+    if (batchOpen_)
+        Commit();
+    statements_.clear();
+    sqlite3_close(db_);
+}
+
+Statement& Database::Prepare(const char* sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) {
+        it->second->Reset();
+        return *it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        // A statement that cannot be prepared (a damaged database) still gives an object whose
+        // Step() fails (SQLite refuses a null statement), so callers need no second error path.
+        // It is not cached: the next call tries again.
+        sqlite3_finalize(stmt);
+        unprepared_.Reset();
+        return unprepared_;
+    }
+    return *(statements_[sql] = std::make_unique<Statement>(stmt));
+}
+
+bool Database::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Transaction control runs through cached statements: a batch of forty writes would otherwise
+// parse its savepoints eighty times.
+bool Database::Begin() {
+    if (!Prepare("BEGIN IMMEDIATE").Run())
+        return false;
+    // The transaction holds a snapshot now: a data version other than the one this connection
+    // left at its last commit means another connection committed in between.
+    if (DataVersion() != seenVersion_)
+        generation_ = NewGeneration();
+    return true;
+}
+
+bool Database::Commit() {
+    if (Prepare("COMMIT").Run()) {
+        seenVersion_ = DataVersion();
+        return true;
+    }
+    Rollback();
+    return false;
+}
+
+void Database::Rollback() {
+    Prepare("ROLLBACK").Run();
+    generation_ = NewGeneration();
+}
+
+unsigned Database::DataVersion() {
+    unsigned version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+bool Database::Write(const std::function<bool()>& fn) {
+    if (inWrite_)
+        return fn();  // a write inside a write joins it
+    if (batchDepth_ > 0) {
+        if (!batchOpen_) {
+            if (!Begin())
+                return false;
+            batchOpen_ = true;
+        }
+        // A savepoint lets one failed write of a batch undo itself without losing the others.
+        Prepare("SAVEPOINT write").Run();
+        inWrite_ = true;
+        bool ok = fn();
+        inWrite_ = false;
+        if (!ok) {
+            Prepare("ROLLBACK TO write").Run();
+            generation_ = NewGeneration();
+        }
+        Prepare("RELEASE write").Run();
+        return ok;
+    }
+    if (!Begin())
+        return false;
+    inWrite_ = true;
+    bool ok = fn();
+    inWrite_ = false;
+    if (!ok) {
+        Rollback();
+        return false;
+    }
+    return Commit();
+}
+
+void Database::BeginBatch() {
+    ++batchDepth_;
+}
+
+void Database::EndBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ == 0)
+        FlushBatch();
+}
+
+void Database::FlushBatch() {
+    if (batchOpen_) {
+        batchOpen_ = false;
+        Commit();
+    }
+}
+
+WriteBatch::WriteBatch() {
+    if (Device* d = Device::Current())
+        d->Db().BeginBatch();
+}
+
+WriteBatch::~WriteBatch() {
+    if (Device* d = Device::Current())
+        d->Db().EndBatch();
+}
+
+}  // namespace platform

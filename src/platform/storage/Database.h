@@ -1,0 +1,114 @@
+// The device's state file (device.db): one SQLite database in WAL mode, shared by every process
+// that runs on the device. Writes are short IMMEDIATE transactions, so several processes can
+// write at once and each write is atomic; a batch groups the writes of one task (one apply)
+// into one transaction, and is committed before the process waits for anything outside it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/Result.h"
+
+namespace platform {
+
+class Statement {
+  public:
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    // Binding is 1-based, as in SQLite. Each returns *this so calls chain.
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& Bind(int index, const std::wstring& text);  // stored as UTF-8
+    Statement& BindBlob(int index, const void* data, std::size_t size);
+    Statement& BindNull(int index);
+
+    // True while a row is there; false at the end or on an error (see Failed()).
+    bool Step();
+    bool Failed() const { return failed_; }
+    // Runs a statement that returns no rows; true on success.
+    bool Run();
+    void Reset();
+
+    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string Text(int column) const;
+    std::wstring WText(int column) const;
+    std::vector<unsigned char> Blob(int column) const;
+    bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+  private:
+    sqlite3_stmt* stmt_;
+    bool failed_ = false;
+};
+
+class Database {
+  public:
+    static Result<std::unique_ptr<Database>> Open(const std::filesystem::path& file);
+    ~Database();
+
+    // A prepared statement, reset and cleared, cached for the process's life by its text.
+    Statement& Prepare(const char* sql);
+    bool Exec(const char* sql);
+    std::string LastError() const { return sqlite3_errmsg(db_); }
+    std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+    int Changes() const { return sqlite3_changes(db_); }
+
+    // Runs fn inside a write transaction; fn returns false to roll it back. Inside a batch fn
+    // joins the batch's transaction. Gives false when the transaction could not be had or fn
+    // failed.
+    bool Write(const std::function<bool()>& fn);
+
+    // Batches nest; the outermost EndBatch commits. FlushBatch commits what the batch holds so
+    // far (the batch goes on with a new transaction at its next write): call it before waiting
+    // on another process, which may need to write.
+    void BeginBatch();
+    void EndBatch();
+    void FlushBatch();
+
+    // What a process has read from the database (key ids, device settings) may be kept by the
+    // layers above while Generation() stays the same and the process is inside a transaction:
+    // only then can no other process commit unseen. The generation moves on when another
+    // connection has committed since this one's last commit, when this one rolls back, and at
+    // Invalidate(), which a writer calls when its own change makes kept facts wrong. No two
+    // generations of the process are the same, whichever database they belong to.
+    bool InTransaction() const { return batchOpen_ || inWrite_; }
+    std::uint64_t Generation() const { return generation_; }
+    void Invalidate();
+
+  private:
+    explicit Database(sqlite3* db);
+    bool Begin();
+    bool Commit();
+    void Rollback();
+    unsigned DataVersion();
+
+    sqlite3* db_;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
+    Statement unprepared_{nullptr};
+    int batchDepth_ = 0;
+    bool batchOpen_ = false;
+    bool inWrite_ = false;
+    std::uint64_t generation_;
+    unsigned seenVersion_ = 0;  // the data version after this connection's last commit
+};
+
+// Groups the device writes of one task into one durable transaction.
+class WriteBatch {
+  public:
+    WriteBatch();
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+};
+
+}  // namespace platform

@@ -1,0 +1,370 @@
+#include "platform/storage/Device.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+
+#include "platform/storage/Schema.h"
+#include "platform/storage/StandardProfile.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CurrentDevice {
+    bool resolved = false;
+    std::optional<fs::path> selected;
+    std::unique_ptr<Device> device;
+    std::string error;
+};
+
+// One text for every read of a setting, the open's probe included: each text is compiled once
+// per process.
+constexpr const char* kReadSetting = "SELECT value FROM settings WHERE name = ?";
+
+CurrentDevice& Slot() {
+    static CurrentDevice slot;
+    return slot;
+}
+
+const char* BluetoothName(BluetoothStacks stacks) {
+    switch (stacks) {
+        case BluetoothStacks::Microsoft:
+            return "ms";
+        case BluetoothStacks::Widcomm:
+            return "widcomm";
+        case BluetoothStacks::Both:
+            return "both";
+        case BluetoothStacks::None:
+            return "none";
+    }
+    return "ms";
+}
+
+Status WriteKeyFile(const fs::path& file) {
+    unsigned char key[32];
+    if (getrandom(key, sizeof key, 0) != static_cast<ssize_t>(sizeof key))
+        return Status::Error("no random bytes for the device key");
+    // Made 0600 from the start: the key is never readable by others, not even for a moment.
+    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Status::Error("cannot write " + file.string() + ": " + std::strerror(errno));
+    bool ok = write(fd, key, sizeof key) == static_cast<ssize_t>(sizeof key);
+    ok = close(fd) == 0 && ok;
+    if (!ok)
+        return Status::Error("cannot write " + file.string());
+    return {};
+}
+
+// Held while a device is made: of several processes that find no device at the same moment,
+// one makes it and the others then find it made.
+class CreationLock {
+  public:
+    explicit CreationLock(const fs::path& folder) {
+        fs::path file = folder.parent_path() / ("." + folder.filename().string() + ".lock");
+        fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ < 0)
+            error_ = "cannot lock " + file.string() + ": " + std::strerror(errno);
+    }
+    ~CreationLock() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    CreationLock(const CreationLock&) = delete;
+    CreationLock& operator=(const CreationLock&) = delete;
+    const std::string& error() const { return error_; }
+
+  private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+}  // namespace
+
+Device::Device(fs::path folder, std::unique_ptr<Database> db)
+    : folder_(std::move(folder)), db_(std::move(db)) {}
+
+fs::path Device::DefaultFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (xdg && *xdg) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+    }
+    return base / "mxbtools" / "device";
+}
+
+namespace {
+
+// One spelling per folder, so that paths built from it compare lexically ("/d/./x/" is "/d/x").
+fs::path Normalized(const fs::path& folder) {
+    fs::path p = fs::absolute(folder).lexically_normal();
+    return p.has_filename() ? p : p.parent_path();
+}
+
+}  // namespace
+
+fs::path Device::ChosenFolder() {
+    auto& slot = Slot();
+    if (slot.selected)
+        return *slot.selected;
+    const char* env = std::getenv("MXB_DEVICE");
+    if (env && *env)
+        return Normalized(env);
+    return DefaultFolder();
+}
+
+void Device::Select(const fs::path& folder) {
+    Reset();
+    Slot().selected = Normalized(folder);
+}
+
+void Device::Reset() {
+    auto& slot = Slot();
+    slot.device.reset();
+    slot.error.clear();
+    slot.selected.reset();
+    slot.resolved = false;
+}
+
+bool Device::Exists(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_regular_file(folder / "device.db", ec);
+}
+
+Device* Device::Current() {
+    auto& slot = Slot();
+    if (!slot.resolved) {
+        slot.resolved = true;
+        fs::path folder = ChosenFolder();
+        if (!Exists(folder)) {
+            Status made = Create(folder, DeviceProfile{}, false);
+            if (!made) {
+                slot.error = made.message();
+                return nullptr;
+            }
+        }
+        auto opened = Open(folder);
+        if (!opened) {
+            slot.error = opened.message();
+            return nullptr;
+        }
+        slot.device = std::move(opened.value());
+    }
+    return slot.device.get();
+}
+
+const std::string& Device::OpenError() {
+    return Slot().error;
+}
+
+Result<std::unique_ptr<Device>> Device::Open(const fs::path& folder) {
+    auto db = Database::Open(folder / "device.db");
+    if (!db)
+        return db.status();
+    // A device database answers with its profile; anything else is not a device.
+    auto& probe = db.value()->Prepare(kReadSetting);
+    bool found = probe.Bind(1, std::string_view("profile.dpi")).Step();
+    if (probe.Failed() || !found)
+        return Status::Error((folder / "device.db").string() +
+                             " is damaged or not a device database");
+    probe.Reset();
+    return std::unique_ptr<Device>(new Device(folder, std::move(db.value())));
+}
+
+Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool replace) {
+    std::error_code ec;
+    fs::path folder = Normalized(target);
+    if (Exists(folder) && !replace)
+        return Status::Error("a device exists already at " + folder.string());
+    fs::create_directories(folder.parent_path(), ec);
+    if (ec)
+        return Status::Error("cannot make " + folder.parent_path().string() + ": " + ec.message());
+    CreationLock lock(folder);
+    if (!lock.error().empty())
+        return Status::Error(lock.error());
+    // Another process may have made it while this one waited for the lock.
+    if (Exists(folder) && !replace)
+        return {};
+
+    // The device is built beside its place and moved into it, so no process ever sees half a
+    // device: device.db, by which a device is known, arrives last.
+    std::random_device rd;
+    fs::path staging =
+        folder.parent_path() / ("." + folder.filename().string() + ".new-" +
+                                std::to_string(getpid()) + "-" + std::to_string(rd()));
+    auto cleanup = [&] {
+        std::error_code ignored;
+        fs::remove_all(staging, ignored);
+    };
+    fs::create_directories(staging / "root", ec);
+    if (ec)
+        return Status::Error("cannot make " + staging.string() + ": " + ec.message());
+    fs::create_directories(staging / "run", ec);
+    if (ec || chmod((staging / "run").c_str(), 0700) != 0) {
+        cleanup();
+        return Status::Error("cannot make " + (staging / "run").string());
+    }
+    if (Status key = WriteKeyFile(staging / "protect.key"); !key) {
+        cleanup();
+        return key;
+    }
+    {
+        auto db = Database::Open(staging / "device.db");
+        if (!db) {
+            cleanup();
+            return db.status();
+        }
+        if (!db.value()->Exec(kDeviceSchema)) {
+            std::string why = db.value()->LastError();
+            cleanup();
+            return Status::Error("cannot make the device database: " + why);
+        }
+        Device staged(staging, std::move(db.value()));
+        bool ok = staged.SetSetting("profile.dpi", std::to_string(profile.dpi == 192 ? 192 : 96)) &&
+                  staged.SetSetting("profile.bluetooth", BluetoothName(profile.bluetooth)) &&
+                  staged.SetSetting("profile.headsetkey", profile.headsetKey ? "1" : "0") &&
+                  staged.SetSetting("profile.model", profile.model) &&
+                  staged.SetSetting("profile.powerescapes", profile.powerEscapes ? "1" : "0") &&
+                  staged.SetSetting("codepage", "1252") && staged.SetSetting("clock.offset", "0");
+        if (!ok) {
+            cleanup();
+            return Status::Error("cannot write the device settings");
+        }
+        Status built = BuildStandardProfile(staged, profile);
+        if (!built) {
+            cleanup();
+            return built;
+        }
+        // Everything into the main file: the device then is device.db alone, and moves whole.
+        staged.db_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    if (fs::exists(folder, ec)) {
+        if (Exists(folder)) {
+            fs::path old = staging;
+            old += ".old";
+            fs::rename(folder, old, ec);
+            if (ec) {
+                cleanup();
+                return Status::Error("cannot replace " + folder.string() + ": " + ec.message());
+            }
+            fs::rename(staging, folder, ec);
+            if (ec) {
+                std::error_code ignored;
+                fs::rename(old, folder, ignored);  // the old device stays rather than none
+            } else {
+                fs::remove_all(old, ec);
+                ec.clear();
+            }
+        } else {
+            // A folder without a device in it (say, made by hand): the device goes into it,
+            // device.db last.
+            for (const char* name : {"root", "run", "protect.key", "device.db"}) {
+                fs::rename(staging / name, folder / name, ec);
+                if (ec)
+                    break;
+            }
+            if (ec) {
+                std::string why = ec.message();
+                cleanup();
+                return Status::Error("cannot fill " + folder.string() + ": " + why);
+            }
+            cleanup();
+            return {};
+        }
+    } else {
+        fs::rename(staging, folder, ec);
+    }
+    if (ec) {
+        std::string why = ec.message();
+        cleanup();
+        return Status::Error("cannot make " + folder.string() + ": " + why);
+    }
+    return {};
+}
+
+namespace {
+
+std::optional<std::string> ReadKv(Database& db, const char* sql, const std::string& name) {
+    auto& st = db.Prepare(sql);
+    st.Bind(1, name);
+    std::optional<std::string> value;
+    if (st.Step())
+        value = st.Text(0);
+    st.Reset();
+    return value;
+}
+
+bool WriteKv(Database& db, const char* sql, const std::string& name, const std::string& value) {
+    return db.Write([&] { return db.Prepare(sql).Bind(1, name).Bind(2, value).Run(); });
+}
+
+long long ToInt(const std::string& text, long long fallback) {
+    if (text.empty())
+        return fallback;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    return end && *end == '\0' ? v : fallback;
+}
+
+}  // namespace
+
+std::string Device::Setting(const std::string& name, const std::string& fallback) {
+    if (!db_->InTransaction())
+        return ReadKv(*db_, kReadSetting, name).value_or(fallback);
+    if (settingsGeneration_ != db_->Generation()) {
+        settings_.clear();
+        settingsGeneration_ = db_->Generation();
+    }
+    auto known = settings_.find(name);
+    if (known == settings_.end())
+        known = settings_.emplace(name, ReadKv(*db_, kReadSetting, name)).first;
+    return known->second.value_or(fallback);
+}
+
+bool Device::SetSetting(const std::string& name, const std::string& value) {
+    bool written = WriteKv(*db_,
+                           "INSERT INTO settings(name, value) VALUES(?, ?) "
+                           "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+                           name, value);
+    db_->Invalidate();
+    return written;
+}
+
+long long Device::SettingInt(const std::string& name, long long fallback) {
+    return ToInt(Setting(name), fallback);
+}
+
+std::string Device::State(const std::string& name, const std::string& fallback) {
+    return ReadKv(*db_, "SELECT value FROM state WHERE name = ?", name).value_or(fallback);
+}
+
+bool Device::SetState(const std::string& name, const std::string& value) {
+    return WriteKv(*db_,
+                   "INSERT INTO state(name, value) VALUES(?, ?) "
+                   "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+                   name, value);
+}
+
+long long Device::StateInt(const std::string& name, long long fallback) {
+    return ToInt(State(name), fallback);
+}
+
+}  // namespace platform

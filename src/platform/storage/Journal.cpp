@@ -1,0 +1,99 @@
+#include "platform/storage/Journal.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/clock/Clock.h"
+#include "platform/storage/Device.h"
+#include "platform/base/Text.h"
+
+namespace platform {
+
+namespace {
+
+// getpid is a system call each time, and every line asks; a forked child asks anew.
+std::int64_t OwnPid() {
+    static std::int64_t pid = [] {
+        pthread_atfork(nullptr, nullptr, [] { pid = 0; });
+        return 0;
+    }();
+    if (pid == 0)
+        pid = getpid();
+    return pid;
+}
+
+}  // namespace
+
+void Journal(std::string_view operation, std::string_view arguments) {
+    Device* device = Device::Current();
+    if (!device)
+        return;
+    Database& db = device->Db();
+    db.Write([&] {
+        // Read inside the transaction, where the clock's offset is known without a query.
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        bool ok = db.Prepare("INSERT INTO journal(time, pid, op, args) VALUES(?, ?, ?, ?)")
+                      .Bind(1, FormatLocalTime(now))
+                      .Bind(2, OwnPid())
+                      .Bind(3, operation)
+                      .Bind(4, arguments)
+                      .Run();
+        std::int64_t seq = db.LastInsertId();
+        // Trimming in steps keeps the cost of a line constant.
+        if (ok && seq % 1000 == 0)
+            db.Prepare("DELETE FROM journal WHERE seq <= ?").Bind(1, seq - kJournalKeep).Run();
+        return ok;
+    });
+}
+
+std::string JournalLine::Format() const {
+    std::string line =
+        std::to_string(seq) + " " + time + " " + std::to_string(pid) + " " + operation;
+    if (!arguments.empty())
+        line += " " + arguments;
+    return line;
+}
+
+std::vector<JournalLine> ReadJournal(std::int64_t sinceSeq, std::size_t limit) {
+    std::vector<JournalLine> lines;
+    Device* device = Device::Current();
+    if (!device)
+        return lines;
+    auto& st = device->Db().Prepare(
+        "SELECT seq, time, pid, op, args FROM journal WHERE seq > ? ORDER BY seq LIMIT ?");
+    st.Bind(1, sinceSeq).Bind(2, limit ? static_cast<std::int64_t>(limit) : -1);
+    while (st.Step())
+        lines.push_back(
+            {st.Int(0), st.Text(1), static_cast<long>(st.Int(2)), st.Text(3), st.Text(4)});
+    st.Reset();
+    return lines;
+}
+
+std::string JournalHex(DWORD value, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%0*X", digits, value);
+    return buf;
+}
+
+std::string JournalText(std::wstring_view text) {
+    std::string out = "\"";
+    for (char c : ToUtf8(text)) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        if (c == '\r') {
+            out += "\\r";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace platform

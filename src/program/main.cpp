@@ -1,0 +1,17 @@
+// MXBTools: every start is one short run (or becomes the watcher). It prints nothing: it is
+// started by a tap, by a shortcut or by the platform at a registered time.
+#include <string>
+#include <vector>
+
+#include "program/Entry.h"
+#include "platform/process/Process.h"
+#include "platform/base/Text.h"
+
+int main(int argc, char** argv) {
+    platform::SetProgramPath(argv[0]);
+    std::vector<std::wstring> words;
+    for (int i = 0; i < argc; ++i)
+        words.push_back(platform::FromUtf8(argv[i]));
+    RunEntry(words);
+    return 0;
+}

@@ -1,0 +1,56 @@
+// A stand-in for the windowed image (MXBToolsWindows), for the entry's tests: the program's own
+// entry, whose windows write their name to the file that MXB_TEST_WINDOW_LOG names and return
+// at once. Each line also says which process opened the window and under which path and
+// command line, since the light program hands its run over in place. The Tools window also
+// makes mode 4 current through the program's own settings code, as the real one may.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "program/CommandWindows.h"
+#include "platform/process/Process.h"
+#include "platform/base/Text.h"
+
+namespace {
+
+void Log(const char* window) {
+    const char* file = std::getenv("MXB_TEST_WINDOW_LOG");
+    if (!file)
+        return;
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    if (!words.empty() && words.back() == '\0')
+        words.pop_back();
+    for (char& c : words)
+        if (c == '\0')
+            c = ' ';
+    std::ofstream(file, std::ios::app)
+        << window << " pid " << getpid() << " module " << platform::ToUtf8(platform::ModulePath())
+        << " words " << words << "\n";
+}
+
+}  // namespace
+
+namespace commandwindows {
+
+void OpenGraphWindow() {
+    Log("graph");
+}
+void OpenMenuWindow() {
+    Log("menu");
+}
+void OpenToolsWindow() {
+    Log("tools");
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    global.Update(L"DefaultMode", L"4");
+    global.Save();
+    global.Release();
+}
+
+}  // namespace commandwindows
