@@ -17,10 +17,10 @@
 #include <random>
 #include <string>
 
+#include "platform/base/Text.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
-#include "platform/base/Text.h"
 #include "switching/CalendarAccess.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/storage/Database.h"
-#include "platform/storage/Device.h"
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/storage/Database.h"
+#include "platform/storage/Device.h"
 
 extern char** environ;
 

@@ -23,9 +23,9 @@
 #include "BenchDevice.h"
 #include "BenchProcess.h"
 #include "platform/clock/Clock.h"
+#include "platform/schedule/Schedule.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Device.h"
-#include "platform/schedule/Schedule.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "core/Decimal.h"
 #include "core/SettingsFile.h"
 #include "core/SimCode.h"
-#include "platform/storage/Database.h"
 #include "platform/events/Events.h"
 #include "platform/process/Process.h"
 #include "platform/sound/Sound.h"
+#include "platform/storage/Database.h"
 #include "platform/telephony/Telephony.h"
 
 namespace {

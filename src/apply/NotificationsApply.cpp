@@ -7,8 +7,8 @@
 #include "core/NotificationSections.h"
 #include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
-#include "platform/storage/Database.h"
 #include "platform/registry/Registry.h"
+#include "platform/storage/Database.h"
 
 namespace {
 

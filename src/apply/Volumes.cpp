@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "apply/RegistryWrite.h"
-#include "platform/telephony/PhoneDevices.h"
 #include "platform/sound/Sound.h"
+#include "platform/telephony/PhoneDevices.h"
 
 namespace {
 

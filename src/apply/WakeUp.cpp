@@ -1,8 +1,8 @@
 #include "apply/WakeUp.h"
 
 #include "apply/Screen.h"
-#include "platform/storage/Database.h"
 #include "platform/display/Display.h"
+#include "platform/storage/Database.h"
 #include "platform/windows/Windows.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/protect/Protect.h"
 #include "platform/base/Text.h"
+#include "platform/protect/Protect.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "device/Commands.h"
-#include "platform/telephony/Calls.h"
 #include "platform/base/Text.h"
+#include "platform/telephony/Calls.h"
 
 namespace mxbdevice {
 

@@ -293,7 +293,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
     if (count < command->minWords)
         return UsageError(invocation, "missing words");
     if (command->maxWords >= 0 && count > command->maxWords)
-        return UsageError(invocation, "unexpected word '" + invocation.words[command->maxWords] + "'");
+        return UsageError(invocation,
+                          "unexpected word '" + invocation.words[command->maxWords] + "'");
 
     if (device) {
         if (device->empty())

@@ -6,13 +6,13 @@
 #include "device/Launch.h"
 #include "device/MessageLoop.h"
 #include "device/WindowJournal.h"
+#include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
-#include "platform/storage/Device.h"
-#include "platform/storage/Journal.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
 #include "platform/schedule/Schedule.h"
-#include "platform/base/Text.h"
+#include "platform/storage/Device.h"
+#include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 
 namespace mxbdevice {

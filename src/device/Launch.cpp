@@ -8,10 +8,10 @@
 
 #include <cerrno>
 
-#include "platform/storage/Device.h"
-#include "platform/process/Process.h"
 #include "platform/base/Text.h"
 #include "platform/base/Types.h"
+#include "platform/process/Process.h"
+#include "platform/storage/Device.h"
 #include "platform/windows/Windows.h"
 
 namespace mxbdevice {

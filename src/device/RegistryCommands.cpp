@@ -10,9 +10,9 @@
 #include <string>
 
 #include "device/Commands.h"
+#include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryText.h"
-#include "platform/base/Text.h"
 
 namespace mxbdevice {
 

@@ -5,9 +5,9 @@
 #include "device/Commands.h"
 #include "device/DeviceRuntime.h"
 #include "device/Launch.h"
+#include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/schedule/Schedule.h"
-#include "platform/base/Text.h"
 
 namespace mxbdevice {
 

@@ -5,8 +5,8 @@
 
 #include "device/Commands.h"
 #include "device/Launch.h"
-#include "platform/process/Process.h"
 #include "platform/base/Text.h"
+#include "platform/process/Process.h"
 
 namespace mxbdevice {
 

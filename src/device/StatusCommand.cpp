@@ -9,12 +9,12 @@
 #include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
 #include "device/Commands.h"
-#include "platform/telephony/Calls.h"
-#include "platform/clock/Clock.h"
-#include "platform/storage/Journal.h"
-#include "platform/registry/Registry.h"
-#include "platform/storage/StatusLine.h"
 #include "platform/base/Text.h"
+#include "platform/clock/Clock.h"
+#include "platform/registry/Registry.h"
+#include "platform/storage/Journal.h"
+#include "platform/storage/StatusLine.h"
+#include "platform/telephony/Calls.h"
 #include "platform/windows/Windows.h"
 
 namespace mxbdevice {

@@ -7,9 +7,9 @@
 #include "device/Commands.h"
 #include "device/MessageLoop.h"
 #include "device/WindowJournal.h"
-#include "platform/storage/Journal.h"
-#include "platform/process/Process.h"
 #include "platform/base/Text.h"
+#include "platform/process/Process.h"
+#include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 
 namespace mxbdevice {

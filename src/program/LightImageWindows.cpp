@@ -1,7 +1,5 @@
 // The light image's windows: the process goes on as the windowed image, which runs the command
 // line from the start.
-#include "program/CommandWindows.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/storage/StandardProfile.h"
+#include "program/CommandWindows.h"
 
 namespace commandwindows {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "program/Entry.h"
-#include "platform/process/Process.h"
 #include "platform/base/Text.h"
+#include "platform/process/Process.h"
+#include "program/Entry.h"
 
 int main(int argc, char** argv) {
     platform::SetProgramPath(argv[0]);

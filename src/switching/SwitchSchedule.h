@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/SettingsFile.h"
-#include "platform/clock/Clock.h"
 #include "platform/base/Types.h"
+#include "platform/clock/Clock.h"
 
 // Fills the document's switch table from a line in the form "<Switch Time : VALUE>". Each entry
 // of VALUE is days:hour:minute/, with days cut to 7 characters and hour and minute to 2; text

@@ -69,10 +69,10 @@ std::string ListControls(const PanelWindow& window) {
     int index = 0;
     for (const PanelWindow::Control& control : window.Controls()) {
         const QWidget* w = control.widget;
-        out += "control index=" + std::to_string(index++) + " kind=" + KindWord(control.layout.kind) +
-               " text=" + Quoted(ControlText(w)) + " x=" + Layout(w->x(), scale) +
-               " y=" + Layout(w->y(), scale) + " width=" + Layout(w->width(), scale) +
-               " height=" + Layout(w->height(), scale) +
+        out += "control index=" + std::to_string(index++) +
+               " kind=" + KindWord(control.layout.kind) + " text=" + Quoted(ControlText(w)) +
+               " x=" + Layout(w->x(), scale) + " y=" + Layout(w->y(), scale) +
+               " width=" + Layout(w->width(), scale) + " height=" + Layout(w->height(), scale) +
                " enabled=" + (w->isEnabled() ? "1" : "0") +
                " visible=" + (w->isVisibleTo(&window) ? "1" : "0");
         if (auto* box = qobject_cast<const QCheckBox*>(w))

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/SettingsFile.h"
-#include "platform/shell/Shell.h"
 #include "platform/base/Types.h"
+#include "platform/shell/Shell.h"
 #include "platform/windows/Windows.h"
 
 namespace ui {

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "platform/storage/Database.h"
 #include "platform/display/Display.h"
 #include "platform/process/Process.h"
 #include "platform/shell/Shell.h"
+#include "platform/storage/Database.h"
 #include "ui/Controls.h"
 
 namespace ui {

@@ -14,9 +14,9 @@
 #include "core/NotificationSections.h"
 #include "core/SimCode.h"
 #include "device/ToolSupport.h"
+#include "platform/base/Text.h"
 #include "platform/telephony/Sim.h"
 #include "platform/telephony/Telephony.h"
-#include "platform/base/Text.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

@@ -9,8 +9,8 @@
 #include "apply/Backlight.h"
 #include "apply/Power.h"
 #include "core/RegistryValues.h"
-#include "platform/storage/Journal.h"
 #include "platform/base/Text.h"
+#include "platform/storage/Journal.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

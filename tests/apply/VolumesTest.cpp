@@ -8,8 +8,8 @@
 #include "ApplyTesting.h"
 #include "apply/Volumes.h"
 #include "core/RegistryValues.h"
-#include "platform/telephony/PhoneDevices.h"
 #include "platform/sound/Sound.h"
+#include "platform/telephony/PhoneDevices.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device/ToolSupport.h"
-#include "platform/storage/Journal.h"
 #include "platform/registry/Registry.h"
+#include "platform/storage/Journal.h"
 #include "support/TempDevice.h"
 
 namespace {

@@ -78,7 +78,6 @@ struct StopOnExit {
     StopOnExit& operator=(const StopOnExit&) = delete;
 };
 
-
 inline long WindowOwner(const std::wstring& title) {
     for (const auto& window : platform::ListWindows())
         if (window.title == title)

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Text.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/storage/Device.h"
-#include "platform/base/Text.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
 

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/telephony/Calls.h"
 #include "platform/storage/Journal.h"
+#include "platform/telephony/Calls.h"
 #include "support/JournalLines.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"

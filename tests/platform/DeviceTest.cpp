@@ -13,12 +13,12 @@
 #include <set>
 #include <thread>
 
-#include "platform/storage/Database.h"
-#include "platform/files/Files.h"
-#include "platform/storage/Journal.h"
-#include "platform/registry/Registry.h"
-#include "platform/storage/StandardProfile.h"
 #include "platform/base/Text.h"
+#include "platform/files/Files.h"
+#include "platform/registry/Registry.h"
+#include "platform/storage/Database.h"
+#include "platform/storage/Journal.h"
+#include "platform/storage/StandardProfile.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
 

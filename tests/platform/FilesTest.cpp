@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/Files.h"
 #include "platform/base/Text.h"
+#include "platform/files/Files.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
 

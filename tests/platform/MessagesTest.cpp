@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/Journal.h"
 #include "platform/base/Text.h"
+#include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/files/Files.h"
-#include "platform/storage/Journal.h"
-#include "platform/process/Process.h"
 #include "platform/base/Text.h"
+#include "platform/files/Files.h"
+#include "platform/process/Process.h"
+#include "platform/storage/Journal.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
 #include "support/WaitFor.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Text.h"
+#include "platform/registry/Registry.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Journal.h"
-#include "platform/registry/Registry.h"
-#include "platform/base/Text.h"
 #include "support/ChildTask.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"

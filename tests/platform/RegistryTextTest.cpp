@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/Journal.h"
+#include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryText.h"
-#include "platform/base/Text.h"
+#include "platform/storage/Journal.h"
 #include "support/TempDevice.h"
 
 namespace {

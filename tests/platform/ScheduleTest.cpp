@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/schedule/Schedule.h"
 #include "platform/base/Text.h"
+#include "platform/schedule/Schedule.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

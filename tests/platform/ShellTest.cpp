@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/storage/Journal.h"
 #include "platform/shell/Shell.h"
+#include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"

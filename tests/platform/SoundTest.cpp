@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/storage/Journal.h"
+#include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
 #include "platform/sound/Sound.h"
-#include "platform/base/Text.h"
 #include "platform/sound/WaveFile.h"
+#include "platform/storage/Journal.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/Journal.h"
-#include "platform/process/ProcessIdentity.h"
 #include "platform/base/Text.h"
+#include "platform/process/ProcessIdentity.h"
+#include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/ModeFiles.h"
+#include "platform/process/Process.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
-#include "platform/process/Process.h"
 #include "platform/storage/StandardProfile.h"
 #include "support/PeerProcess.h"
 #include "support/ProgramFiles.h"
@@ -40,8 +40,8 @@ class EntryTest : public ::testing::Test {
     // Starts the installed program as a tap on its icon does, and waits up to 30 s for its end.
     static void StartAndWait(wchar_t* commandLine, DWORD& pid) {
         PROCESS_INFORMATION started{};
-        ASSERT_TRUE(CreateProcessW(L"\\Program Files\\MXBTools\\MXBTools.exe", commandLine,
-                                   nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started));
+        ASSERT_TRUE(CreateProcessW(L"\\Program Files\\MXBTools\\MXBTools.exe", commandLine, nullptr,
+                                   nullptr, FALSE, 0, nullptr, nullptr, nullptr, &started));
         CloseHandle(started.hProcess);
         CloseHandle(started.hThread);
         pid = started.dwProcessId;

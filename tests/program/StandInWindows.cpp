@@ -12,9 +12,9 @@
 
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "program/CommandWindows.h"
-#include "platform/process/Process.h"
 #include "platform/base/Text.h"
+#include "platform/process/Process.h"
+#include "program/CommandWindows.h"
 
 namespace {
 

@@ -29,7 +29,8 @@ int MsLeft(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-PeerProcess::PeerProcess(const std::vector<std::string>& steps) : PeerProcess("mxb_test_window_peer", steps) {}
+PeerProcess::PeerProcess(const std::vector<std::string>& steps)
+    : PeerProcess("mxb_test_window_peer", steps) {}
 
 PeerProcess::PeerProcess(const std::string& programName, const std::vector<std::string>& steps) {
     int pipeFds[2];

@@ -1,6 +1,7 @@
 #include "support/TempDevice.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
 #include "platform/base/Text.h"
 
 extern char** environ;
@@ -25,11 +24,13 @@ namespace fs = std::filesystem;
 
 TempDevice::TempDevice(const platform::DeviceProfile& profile) {
     std::string pattern = (fs::temp_directory_path() / "mxbtest-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
     base_ = pattern;
     folder_ = base_ / "device";
     platform::Status made = platform::Device::Create(folder_, profile, false);
-    if (!made) throw std::runtime_error(made.message());
+    if (!made)
+        throw std::runtime_error(made.message());
     setenv("MXB_DEVICE", folder_.c_str(), 1);
     platform::Device::Select(folder_);
 }
@@ -45,14 +46,17 @@ std::vector<pid_t> ProcessesOnDevice(const fs::path& folder) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == getpid()) continue;
+        if (pid == getpid())
+            continue;
         std::string environment = ReadHostFile(entry.path() / "environ");
         std::size_t at = 0;
         while (at < environment.size()) {
             std::size_t end = environment.find('\0', at);
-            if (end == std::string::npos) end = environment.size();
+            if (end == std::string::npos)
+                end = environment.size();
             if (environment.compare(at, end - at, wanted) == 0) {
                 found.push_back(pid);
                 break;
@@ -65,17 +69,21 @@ std::vector<pid_t> ProcessesOnDevice(const fs::path& folder) {
 
 void EndProcessesOnDevice(const fs::path& folder) {
     std::vector<pid_t> left = ProcessesOnDevice(folder);
-    for (pid_t pid : left) kill(pid, SIGTERM);
+    for (pid_t pid : left)
+        kill(pid, SIGTERM);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
         std::erase_if(left, [](pid_t pid) {
             waitpid(pid, nullptr, WNOHANG);
-            return kill(pid, 0) != 0 || ReadHostFile("/proc/" + std::to_string(pid) + "/stat").find(") Z") !=
-                                            std::string::npos;
+            return kill(pid, 0) != 0 ||
+                   ReadHostFile("/proc/" + std::to_string(pid) + "/stat").find(") Z") !=
+                       std::string::npos;
         });
-        if (!left.empty()) usleep(10000);
+        if (!left.empty())
+            usleep(10000);
     }
-    for (pid_t pid : left) kill(pid, SIGKILL);
+    for (pid_t pid : left)
+        kill(pid, SIGKILL);
 }
 
 }  // namespace
@@ -92,8 +100,10 @@ TempDevice::~TempDevice() {
 fs::path TempDevice::Host(const std::wstring& devicePath) const {
     std::string p = platform::ToUtf8(devicePath);
     for (auto& c : p)
-        if (c == '\\') c = '/';
-    while (!p.empty() && p.front() == '/') p.erase(0, 1);
+        if (c == '\\')
+            c = '/';
+    while (!p.empty() && p.front() == '/')
+        p.erase(0, 1);
     return Root() / p;
 }
 
@@ -110,23 +120,29 @@ void WriteHostFile(const fs::path& file, const std::string& bytes) {
     out << bytes;
 }
 
-fs::path BuiltProgram(const std::string& name) { return fs::path(MXB_BIN_DIR) / name; }
+fs::path BuiltProgram(const std::string& name) {
+    return fs::path(MXB_BIN_DIR) / name;
+}
 
-fs::path TestData(const std::string& relative) { return fs::path(MXB_TESTDATA_DIR) / relative; }
+fs::path TestData(const std::string& relative) {
+    return fs::path(MXB_TESTDATA_DIR) / relative;
+}
 
 namespace {
 
 void Drain(int fd, std::string& into) {
     char buf[4096];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) into.append(buf, static_cast<std::size_t>(n));
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        into.append(buf, static_cast<std::size_t>(n));
 }
 
 }  // namespace
 
 RunResult Run(const fs::path& program, const std::vector<std::string>& args, int timeoutMs) {
     int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -134,7 +150,8 @@ RunResult Run(const fs::path& program, const std::vector<std::string>& args, int
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
+    for (auto& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -158,7 +175,8 @@ RunResult Run(const fs::path& program, const std::vector<std::string>& args, int
         Drain(out[0], result.out);
         Drain(err[0], result.err);
         pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
+        if (done == pid)
+            break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

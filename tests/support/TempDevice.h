@@ -11,7 +11,7 @@
 namespace mxbtest {
 
 class TempDevice {
-public:
+  public:
     explicit TempDevice(const platform::DeviceProfile& profile = {});
     ~TempDevice();
     TempDevice(const TempDevice&) = delete;
@@ -24,7 +24,7 @@ public:
     std::filesystem::path Host(const std::wstring& devicePath) const;
     platform::Device& Device() { return *platform::Device::Current(); }
 
-private:
+  private:
     std::filesystem::path base_;
     std::filesystem::path folder_;
 };
@@ -43,6 +43,7 @@ struct RunResult {
     std::string err;
 };
 // Runs a host program to its end with the test's device, capturing its output.
-RunResult Run(const std::filesystem::path& program, const std::vector<std::string>& args, int timeoutMs = 30000);
+RunResult Run(const std::filesystem::path& program, const std::vector<std::string>& args,
+              int timeoutMs = 30000);
 
 }  // namespace mxbtest

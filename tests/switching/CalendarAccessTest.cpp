@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/calendar/Calendar.h"
 #include "platform/base/Text.h"
+#include "platform/calendar/Calendar.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
 #include "switching/CalendarAccess.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/RegistryValues.h"
-#include "platform/storage/Journal.h"
+#include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
 #include "platform/schedule/Schedule.h"
-#include "platform/base/Text.h"
+#include "platform/storage/Journal.h"
 #include "support/JournalLines.h"
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"

@@ -3,9 +3,9 @@
 
 #include "WindowTesting.h"
 #include "core/ModeFiles.h"
+#include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Journal.h"
-#include "platform/base/Text.h"
 #include "support/ProgramFiles.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <regex>
 
 #include "core/ModeFiles.h"
+#include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/process/Process.h"
-#include "platform/base/Text.h"
 
 extern char** environ;
 

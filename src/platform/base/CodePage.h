@@ -10,10 +10,11 @@ constexpr UINT CP_ACP = 0;
 
 // Win32 semantics: a count of -1 takes the input up to and with its NUL; an output size of 0
 // asks for the size needed. Characters the code page lacks become "?".
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int multiByteCount, wchar_t* wide,
-                        int wideCount);
-int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int wideCount, char* multiByte,
-                        int multiByteCount, const char* defaultChar, BOOL* usedDefault);
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int multiByteCount,
+                        wchar_t* wide, int wideCount);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int wideCount,
+                        char* multiByte, int multiByteCount, const char* defaultChar,
+                        BOOL* usedDefault);
 
 namespace platform {
 

@@ -32,12 +32,15 @@ std::shared_ptr<HandleObject> LookUpHandle(HANDLE handle) {
     return it == table.objects.end() ? nullptr : it->second;
 }
 
-bool ReleaseHandle(HANDLE handle) { return Handles().objects.erase(reinterpret_cast<std::uintptr_t>(handle)) > 0; }
+bool ReleaseHandle(HANDLE handle) {
+    return Handles().objects.erase(reinterpret_cast<std::uintptr_t>(handle)) > 0;
+}
 
 }  // namespace platform
 
 BOOL CloseHandle(HANDLE handle) {
-    if (platform::ReleaseHandle(handle)) return TRUE;
+    if (platform::ReleaseHandle(handle))
+        return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
 }

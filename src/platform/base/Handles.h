@@ -9,7 +9,7 @@
 namespace platform {
 
 class HandleObject {
-public:
+  public:
     virtual ~HandleObject() = default;
 };
 

@@ -9,7 +9,7 @@
 namespace platform {
 
 class Status {
-public:
+  public:
     Status() = default;
     static Status Error(std::string message) { return Status(std::move(message)); }
 
@@ -17,14 +17,14 @@ public:
     explicit operator bool() const { return ok(); }
     const std::string& message() const { return *error_; }
 
-private:
+  private:
     explicit Status(std::string message) : error_(std::move(message)) {}
     std::optional<std::string> error_;
 };
 
 template <typename T>
 class Result {
-public:
+  public:
     Result(T value) : value_(std::move(value)) {}
     Result(Status error) : error_(std::move(error)) {}
 
@@ -36,7 +36,7 @@ public:
     const std::string& message() const { return error_.message(); }
     const Status& status() const { return error_; }
 
-private:
+  private:
     std::optional<T> value_;
     Status error_;
 };

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/storage/StatusLine.h"
 #include "platform/base/Types.h"
+#include "platform/storage/StatusLine.h"
 
 constexpr DWORD BTH_POWER_OFF = 0;
 constexpr DWORD BTH_CONNECTABLE = 1;

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "platform/calendar/CalendarEngine.h"
-#include "platform/storage/Device.h"
 #include "platform/files/Files.h"
+#include "platform/storage/Device.h"
 #include "platform/storage/StandardProfile.h"
 
 namespace platform {

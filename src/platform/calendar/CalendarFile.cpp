@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/calendar/CalendarStore.h"
 #include "platform/base/Text.h"
+#include "platform/calendar/CalendarStore.h"
 
 namespace platform::calendar {
 

@@ -4,11 +4,11 @@
 #include <map>
 #include <string>
 
-#include "platform/clock/Clock.h"
 #include "platform/base/Handles.h"
+#include "platform/base/Text.h"
+#include "platform/clock/Clock.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
-#include "platform/base/Text.h"
 #include "platform/windows/Windows.h"
 #include "platform/windows/WindowsInternal.h"
 

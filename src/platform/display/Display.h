@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/storage/StatusLine.h"
 #include "platform/base/Types.h"
+#include "platform/storage/StatusLine.h"
 
 // The screen's device context (window null) or a window's, which draws on the same screen.
 // Null for a handle that is not a window.

@@ -1,9 +1,9 @@
 #include "platform/events/Events.h"
 
 #include "platform/base/Handles.h"
+#include "platform/base/Text.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
-#include "platform/base/Text.h"
 
 using namespace platform;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/StatusLine.h"
 #include "platform/base/Types.h"
+#include "platform/storage/StatusLine.h"
 
 constexpr DWORD EVENT_PULSE = 1;
 constexpr DWORD EVENT_RESET = 2;

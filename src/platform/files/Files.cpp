@@ -11,9 +11,9 @@
 #include <cstring>
 #include <cwctype>
 
-#include "platform/storage/Device.h"
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
+#include "platform/storage/Device.h"
 
 namespace platform {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock/Clock.h"
 #include "platform/base/Types.h"
+#include "platform/clock/Clock.h"
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;

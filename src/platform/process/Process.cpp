@@ -13,11 +13,11 @@
 #include <cwctype>
 #include <fstream>
 
-#include "platform/storage/Device.h"
-#include "platform/files/Files.h"
 #include "platform/base/Handles.h"
-#include "platform/storage/Journal.h"
 #include "platform/base/Text.h"
+#include "platform/files/Files.h"
+#include "platform/storage/Device.h"
+#include "platform/storage/Journal.h"
 
 extern char** environ;
 

@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/storage/Device.h"
 #include "platform/base/Handles.h"
-#include "platform/storage/Journal.h"
-#include "platform/registry/RegistryText.h"
 #include "platform/base/Text.h"
+#include "platform/registry/RegistryText.h"
+#include "platform/storage/Device.h"
+#include "platform/storage/Journal.h"
 
 namespace platform {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock/Clock.h"
 #include "platform/base/Result.h"
 #include "platform/base/Types.h"
+#include "platform/clock/Clock.h"
 
 inline const HKEY HKEY_CLASSES_ROOT =
     reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u));

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/Text.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
-#include "platform/base/Text.h"
 
 namespace platform {
 

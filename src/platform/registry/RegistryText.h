@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/registry/Registry.h"
 #include "platform/base/Result.h"
+#include "platform/registry/Registry.h"
 
 namespace platform {
 

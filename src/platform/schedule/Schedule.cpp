@@ -1,8 +1,8 @@
 #include "platform/schedule/Schedule.h"
 
+#include "platform/base/Text.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
-#include "platform/base/Text.h"
 
 using namespace platform;
 

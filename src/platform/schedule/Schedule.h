@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Types.h"
 #include "platform/clock/Clock.h"
 #include "platform/storage/StatusLine.h"
-#include "platform/base/Types.h"
 
 // Registers the program's start at a local time (to the second), replacing the pending one of
 // the same program; a null time removes the pending one. FALSE with ERROR_INVALID_PARAMETER for

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/storage/StatusLine.h"
 #include "platform/base/Types.h"
+#include "platform/storage/StatusLine.h"
 
 constexpr DWORD SHIDIM_FLAGS = 0x0001;
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/files/Files.h"
-#include "platform/storage/Journal.h"
-#include "platform/registry/Registry.h"
-#include "platform/storage/ServiceState.h"
 #include "platform/base/Text.h"
+#include "platform/files/Files.h"
+#include "platform/registry/Registry.h"
+#include "platform/storage/Journal.h"
+#include "platform/storage/ServiceState.h"
 
 using namespace platform;
 

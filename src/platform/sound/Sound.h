@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/storage/StatusLine.h"
 #include "platform/base/Types.h"
+#include "platform/storage/StatusLine.h"
 
 struct HWAVEOUT__;
 using HWAVEOUT = HWAVEOUT__*;

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "platform/storage/Device.h"
 #include "platform/base/Text.h"
+#include "platform/storage/Device.h"
 
 namespace platform {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/storage/Database.h"
 #include "platform/base/Result.h"
+#include "platform/storage/Database.h"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
-#include "platform/base/Text.h"
 
 namespace platform {
 

@@ -28,8 +28,8 @@ struct JournalLine {
 std::vector<JournalLine> ReadJournal(std::int64_t sinceSeq, std::size_t limit = 0);
 
 // Argument spellings shared by the services, so every line reads alike.
-std::string JournalHex(DWORD value, int digits = 8);    // 0x66666666
-std::string JournalText(std::wstring_view text);         // "text", quoted so blanks show
+std::string JournalHex(DWORD value, int digits = 8);  // 0x66666666
+std::string JournalText(std::wstring_view text);      // "text", quoted so blanks show
 
 // Keeps at least this many of the newest lines.
 constexpr std::int64_t kJournalKeep = 100000;

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/registry/Registry.h"
 #include "platform/base/Text.h"
+#include "platform/registry/Registry.h"
 #include "platform/sound/WaveFile.h"
 
 namespace platform {

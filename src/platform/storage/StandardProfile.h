@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/storage/Device.h"
 #include "platform/base/Result.h"
+#include "platform/storage/Device.h"
 
 namespace platform {
 

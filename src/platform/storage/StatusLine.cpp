@@ -3,10 +3,10 @@
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/display/Display.h"
 #include "platform/events/Events.h"
-#include "platform/telephony/PhoneDevices.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/shell/Shell.h"
 #include "platform/sound/Sound.h"
+#include "platform/telephony/PhoneDevices.h"
 #include "platform/telephony/Telephony.h"
 
 namespace platform {

@@ -2,12 +2,12 @@
 
 #include <cwctype>
 
-#include "platform/windows/Endpoint.h"
-#include "platform/storage/Journal.h"
-#include "platform/telephony/LineEvents.h"
-#include "platform/process/ProcessIdentity.h"
-#include "platform/storage/ServiceState.h"
 #include "platform/base/Text.h"
+#include "platform/process/ProcessIdentity.h"
+#include "platform/storage/Journal.h"
+#include "platform/storage/ServiceState.h"
+#include "platform/telephony/LineEvents.h"
+#include "platform/windows/Endpoint.h"
 
 using namespace platform;
 

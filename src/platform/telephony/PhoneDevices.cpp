@@ -5,12 +5,12 @@
 #include <map>
 #include <optional>
 
-#include "platform/telephony/CapsRecord.h"
-#include "platform/events/Events.h"
-#include "platform/storage/Journal.h"
-#include "platform/process/Process.h"
-#include "platform/storage/ServiceState.h"
 #include "platform/base/Text.h"
+#include "platform/events/Events.h"
+#include "platform/process/Process.h"
+#include "platform/storage/Journal.h"
+#include "platform/storage/ServiceState.h"
+#include "platform/telephony/CapsRecord.h"
 
 using namespace platform;
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/storage/Journal.h"
-#include "platform/telephony/LineHandles.h"
 #include "platform/storage/ServiceState.h"
+#include "platform/telephony/LineHandles.h"
 #include "platform/telephony/Telephony.h"
 
 using namespace platform;

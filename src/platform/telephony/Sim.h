@@ -10,8 +10,8 @@
 
 #include "platform/base/HResult.h"
 #include "platform/base/Result.h"
-#include "platform/storage/StatusLine.h"
 #include "platform/base/Types.h"
+#include "platform/storage/StatusLine.h"
 
 struct HSIM__;
 using HSIM = HSIM__*;

@@ -8,17 +8,17 @@
 #include <map>
 #include <optional>
 
+#include "platform/base/Text.h"
+#include "platform/clock/Clock.h"
+#include "platform/process/ProcessIdentity.h"
+#include "platform/storage/Journal.h"
+#include "platform/storage/ServiceState.h"
 #include "platform/telephony/Calls.h"
 #include "platform/telephony/CapsRecord.h"
-#include "platform/clock/Clock.h"
-#include "platform/windows/Endpoint.h"
-#include "platform/storage/Journal.h"
 #include "platform/telephony/LineEvents.h"
 #include "platform/telephony/LineHandles.h"
-#include "platform/process/ProcessIdentity.h"
-#include "platform/storage/ServiceState.h"
 #include "platform/telephony/Sim.h"
-#include "platform/base/Text.h"
+#include "platform/windows/Endpoint.h"
 
 using namespace platform;
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/base/Result.h"
-#include "platform/storage/StatusLine.h"
 #include "platform/base/Types.h"
+#include "platform/storage/StatusLine.h"
 
 using DWORD_PTR = std::uintptr_t;
 

@@ -18,8 +18,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/windows/EventLoop.h"
 #include "platform/process/ProcessIdentity.h"
+#include "platform/windows/EventLoop.h"
 #include "platform/windows/WindowsInternal.h"
 
 namespace platform {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/storage/Journal.h"
 #include "platform/base/Text.h"
+#include "platform/storage/Journal.h"
 #include "platform/windows/WindowList.h"
 #include "platform/windows/Windows.h"
 #include "platform/windows/WindowsInternal.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/clock/Clock.h"
-#include "platform/windows/Endpoint.h"
 #include "platform/storage/Journal.h"
+#include "platform/windows/Endpoint.h"
 #include "platform/windows/WindowList.h"
 #include "platform/windows/Windows.h"
 #include "platform/windows/WindowsInternal.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/clock/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/clock/Clock.h"
 #include "platform/windows/WindowList.h"
 #include "platform/windows/WindowsInternal.h"
 

@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/Endpoint.h"
 #include "platform/base/Text.h"
+#include "platform/windows/Endpoint.h"
 #include "platform/windows/Windows.h"
 
 namespace {
