@@ -13,6 +13,7 @@
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/events/Events.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/storage/Journal.h"
 #include "platform/telephony/Telephony.h"
 #include "support/JournalLines.h"

@@ -7,6 +7,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/registry/RegistryText.h"
 #include "platform/storage/Journal.h"
 #include "support/TempDevice.h"
