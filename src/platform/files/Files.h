@@ -49,12 +49,6 @@ BOOL FindClose(HANDLE find);
 
 namespace platform {
 
-// The host path of a device path: the existing entries matched without regard to case, the
-// rest as given. Empty for a path that would leave D/root.
-std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath);
-// The device path of a host path inside D/root ("\Program Files\MXBTools\MXBTools.exe").
-std::optional<std::wstring> DevicePath(const std::filesystem::path& hostPath);
-
 // The whole content of a device file; nullopt when it is missing or unreadable (GetLastError()).
 std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
 // Replaces a device file's content all at once: the new bytes are written beside the file and

@@ -15,6 +15,7 @@
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
+#include "platform/files/DevicePaths.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
