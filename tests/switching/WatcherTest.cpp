@@ -5,10 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SwitchingSupport.h"
@@ -204,7 +203,8 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
     } runs;
     // The device's storage is held while the runs start: each finds no watcher, then waits to
     // enter its window, and all go on together when it is let go.
-    device.Device().Device().Db().Write([&] {
+    platform::Device& phone = device.Device().Device();
+    phone.Db().Write([&] {
         for (int i = 0; i < 6; ++i) {
             wchar_t words[] = L"Hello";
             PROCESS_INFORMATION started{};
@@ -214,7 +214,14 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
             CloseHandle(started.hThread);
             runs.push_back(started.dwProcessId);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A run makes its endpoint just before its window goes into the list, which waits for
+        // the storage: once all six endpoints are there, each run has looked for a watcher.
+        EXPECT_TRUE(WaitFor([&] {
+            for (long pid : runs)
+                if (!std::filesystem::exists(phone.RunFolder() / (std::to_string(pid) + ".sock")))
+                    return false;
+            return true;
+        })) << "not every run came to its window while the storage was held";
         return true;
     });
     auto alive = [&] {
