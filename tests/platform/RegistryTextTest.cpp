@@ -10,6 +10,7 @@
 #include "platform/registry/RegistryByPath.h"
 #include "platform/registry/RegistryText.h"
 #include "platform/storage/Journal.h"
+#include "support/Golden.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -219,10 +220,9 @@ TEST(RegistryText, DataAsAPersonTypesIt) {
 
 TEST(RegistryText, ANewStandardDeviceExportsAsItsGoldenFile) {
     mxbtest::TempDevice device;
-    std::string golden = mxbtest::ReadHostFile(std::filesystem::path(__FILE__).parent_path() /
-                                               "golden" / "standard-profile.reg");
-    ASSERT_FALSE(golden.empty()) << "the golden file is missing";
-    EXPECT_EQ(Export(device.Device()), golden);
+    EXPECT_TRUE(mxbtest::MatchesGolden(
+        Export(device.Device()),
+        std::filesystem::path(__FILE__).parent_path() / "golden" / "standard-profile.reg"));
 }
 
 }  // namespace
