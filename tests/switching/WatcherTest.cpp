@@ -12,10 +12,14 @@
 
 #include "SwitchingSupport.h"
 #include "core/WindowLookup.h"
-#include "device/ToolSupport.h"
 #include "platform/process/Process.h"
+#include "platform/storage/Journal.h"
 #include "platform/telephony/Calls.h"
+#include "platform/windows/Windows.h"
+#include "support/DeviceTool.h"
+#include "support/JournalLines.h"
 #include "support/PeerProcess.h"
+#include "support/WaitFor.h"
 #include "switching/PhoneMonitor.h"
 #include "switching/Watcher.h"
 
