@@ -1,5 +1,5 @@
 // Pictures of the windows taken with mxbdevice ui shot, at both densities of the device
-// profiles: the panel colours where the Parts give them, everything twice as large at 192.
+// profiles: the panel colours where the windows paint them, everything twice as large at 192.
 #include <gtest/gtest.h>
 
 #include <QColor>
