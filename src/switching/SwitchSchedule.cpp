@@ -67,7 +67,7 @@ SwitchEntryTable ParseSwitchTime(std::wstring_view line) {
 
 std::vector<ModeSwitchTimes> ReadSwitchTimes() {
     std::vector<ModeSwitchTimes> modes;
-    for (int mode = 1; mode <= 7; ++mode) {
+    for (int mode = 1; mode <= kModeCount; ++mode) {
         SettingsFile file;
         if (!file.Load(ModeFilePath(mode)))
             continue;
