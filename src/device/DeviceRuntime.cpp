@@ -1,5 +1,6 @@
 #include "device/DeviceRuntime.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,12 @@ LRESULT WidcommTrayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
 void StartDueRegistrations(HWND, UINT, UINT_PTR, DWORD) {
     SYSTEMTIME now;
     GetLocalTime(&now);
+    // The runtime goes on with the other registrations; the person who runs it learns of the
+    // start that failed and why.
     for (const platform::StartRegistration& start : platform::TakeDueStarts(now))
-        StartRegisteredProgram(start.application);
+        if (auto started = StartRegisteredProgram(start.application); !started)
+            std::fprintf(stderr, "mxbdevice: cannot start %s: %s\n",
+                         platform::ToUtf8(start.application).c_str(), started.message().c_str());
 }
 
 HWND MakeWindow(const wchar_t* className, const wchar_t* title, WNDPROC procedure, HWND parent) {
