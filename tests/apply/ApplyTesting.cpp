@@ -4,6 +4,7 @@
 
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/storage/StatusLine.h"
 #include "platform/telephony/Telephony.h"
@@ -19,7 +20,7 @@ std::wstring WriteModeFile(int number, const KeyValues& values, const std::wstri
     SettingsFile mode;
     mode.Load(ModeFilePath(number));
     mode.Text() = text;
-    mode.Save();
+    EXPECT_TRUE(mode.Save()) << "cannot write " << platform::ToUtf8(ModeFilePath(number));
     return ModeFilePath(number);
 }
 
