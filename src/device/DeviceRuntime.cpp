@@ -46,13 +46,12 @@ LRESULT CompanionProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void SetWidcommStackMode(DWORD mode) {
-    HKEY key = nullptr;
+    platform::UniqueKey key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", 0, KEY_SET_VALUE,
-                      &key) != ERROR_SUCCESS)
+                      key.Put()) != ERROR_SUCCESS)
         return;
-    RegSetValueExW(key, L"StackMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
+    RegSetValueExW(key.Get(), L"StackMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
                    sizeof mode);
-    RegCloseKey(key);
 }
 
 // The Widcomm stack's tray window: it switches the stack off at once and on only after a
