@@ -208,7 +208,7 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
     // The device's storage is held while the runs start: each finds no watcher, then waits to
     // enter its window, and all go on together when it is let go.
     platform::Device& phone = device.Device().Device();
-    phone.Db().Write([&] {
+    bool held = phone.Db().Write([&] {
         for (int i = 0; i < 6; ++i) {
             wchar_t words[] = L"Hello";
             PROCESS_INFORMATION started{};
@@ -228,6 +228,7 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
         })) << "not every run came to its window while the storage was held";
         return true;
     });
+    EXPECT_TRUE(held);
     auto alive = [&] {
         std::vector<long> live;
         for (long pid : runs)

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/base/Types.h"
+#include "platform/base/Unique.h"
 #include "platform/clock/Clock.h"
 
 inline const HKEY HKEY_CLASSES_ROOT =
@@ -75,6 +76,9 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classLength, DWORD* rese
                       FILETIME* lastWrite);
 
 namespace platform {
+
+// An open key, closed when its scope ends (see base/Unique.h).
+using UniqueKey = Unique<HKEY, RegCloseKey>;
 
 // The printed name of a root ("HKEY_CURRENT_USER"), and the path of an open key
 // ("HKEY_CURRENT_USER\ControlPanel\Volume", with the names as first written), as the journal
