@@ -81,9 +81,9 @@ TEST_F(FirstRunTest, AMissingOrEmptyGlobalFileRewritesItAndOnlyTheMissingModes) 
         else
             fs::remove(GlobalFile());
         EnsureFirstRunFiles();
-        EXPECT_EQ(ReadHostFile(GlobalFile()), ReadHostFile(Golden("MXBPhone.txt")));
+        EXPECT_TRUE(mxbtest::MatchesGolden(ReadHostFile(GlobalFile()), Golden("MXBPhone.txt")));
         EXPECT_EQ(ReadHostFile(ModeFile(1)), "<Mode>\r\n\t<Mode Name : Mine>\r\n<\\Mode>");
-        EXPECT_EQ(ReadHostFile(ModeFile(4)), ReadHostFile(Golden("MXBMode4.txt")));
+        EXPECT_TRUE(mxbtest::MatchesGolden(ReadHostFile(ModeFile(4)), Golden("MXBMode4.txt")));
     }
 }
 
