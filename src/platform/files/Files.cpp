@@ -121,11 +121,29 @@ std::optional<fs::path> Resolve(LPCWSTR path) {
     return host;
 }
 
+bool ReadOnlyMode(mode_t mode) {
+    return (mode & 0222) == 0;
+}
+
+// The kernel lets the superuser write anywhere; the device keeps its read-only folders for
+// every user.
+bool InReadOnlyFolder(const fs::path& host) {
+    struct stat st;
+    return stat(host.parent_path().c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
+}
+
+bool IsReadOnlyFile(const fs::path& host) {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ReadOnlyMode(st.st_mode);
+}
+
 // Writes bytes to a new file beside target and renames it into place: readers and a crash see
 // the old content or the new, never a part. With noReplace an existing target is left alone
 // (EEXIST). Gives 0 or the errno.
 int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
                std::optional<mode_t> keepMode) {
+    if (InReadOnlyFolder(target) || IsReadOnlyFile(target))
+        return EACCES;
     static unsigned counter = 0;
     fs::path temp;
     int fd = -1;
@@ -374,6 +392,9 @@ BOOL CreateDirectoryW(LPCWSTR path, void*) {
     auto host = Resolve(path);
     if (!host)
         return FALSE;
+    if (InReadOnlyFolder(*host))
+        return Fail(GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? ERROR_ALREADY_EXISTS
+                                                                        : ERROR_ACCESS_DENIED);
     if (mkdir(host->c_str(), 0755) != 0)
         return FailFor(errno, *host);
     return TRUE;
@@ -390,6 +411,8 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
         return FailFor(errno, *host);
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
+    if (InReadOnlyFolder(*host))
+        return Fail(ERROR_ACCESS_DENIED);
     if (rmdir(host->c_str()) != 0)
         return FailFor(errno == EEXIST ? ENOTEMPTY : errno, *host);
     return TRUE;
@@ -402,7 +425,7 @@ BOOL DeleteFileW(LPCWSTR path) {
     struct stat st;
     if (lstat(host->c_str(), &st) != 0)
         return FailFor(errno, *host);
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode) || InReadOnlyFolder(*host))
         return Fail(ERROR_ACCESS_DENIED);
     if (unlink(host->c_str()) != 0)
         return FailFor(errno, *host);
@@ -416,10 +439,13 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     auto to = Resolve(target);
     if (!to)
         return FALSE;
+    struct stat st, source;
+    if (stat(to->c_str(), &st) == 0 && stat(from->c_str(), &source) == 0 &&
+        st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+        return Fail(ERROR_SHARING_VIOLATION);
     auto bytes = ReadWhole(*from);
     if (!bytes)
         return FALSE;
-    struct stat st;
     if (stat(to->c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return Fail(ERROR_ACCESS_DENIED);
@@ -444,6 +470,8 @@ BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
     struct stat source, present;
     if (lstat(from->c_str(), &source) != 0)
         return FailFor(errno, *from);
+    if (InReadOnlyFolder(*from) || InReadOnlyFolder(*to))
+        return Fail(ERROR_ACCESS_DENIED);
     if (lstat(to->c_str(), &present) == 0) {
         // The target names the source itself in other letters: the move changes its case.
         std::wstring_view given = target;

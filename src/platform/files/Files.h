@@ -2,6 +2,11 @@
 // case ("\my documents\ring.wav" opens "My Documents/Ring.WAV"); a new file keeps the case it
 // was given. Paths with "..", empty components or host absolute paths are refused as a missing
 // file would be. Results and GetLastError() follow Win32.
+//
+// A file or folder whose host permissions leave no write bit is read-only (FILE_ATTRIBUTE_
+// READONLY), as a write-protected card is on the phone, whoever runs the device: such a file is
+// neither replaced nor deleted, and nothing in such a folder is made, replaced, renamed or
+// deleted (ERROR_ACCESS_DENIED).
 #pragma once
 
 #include <filesystem>
@@ -19,6 +24,7 @@ constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
+constexpr LONG ERROR_SHARING_VIOLATION = 32;  // the file is open: copied onto itself
 constexpr LONG ERROR_DISK_FULL = 112;
 constexpr LONG ERROR_DIRECTORY = 267;  // a folder was expected
 
@@ -36,6 +42,9 @@ struct WIN32_FIND_DATAW {
 DWORD GetFileAttributesW(LPCWSTR path);
 BOOL CreateDirectoryW(LPCWSTR path, void* security);  // ERROR_ALREADY_EXISTS for an existing one
 BOOL RemoveDirectoryW(LPCWSTR path);
+// The copy lands whole or not at all (written beside the target and renamed over it). A file
+// copied onto itself, by whatever spelling of its path, fails with ERROR_SHARING_VIOLATION and
+// stays as it is, as on the phone, where the source is open for reading meanwhile.
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);  // never replaces: ERROR_ALREADY_EXISTS
 BOOL DeleteFileW(LPCWSTR path);
