@@ -31,6 +31,10 @@ std::optional<ValueSpan> ValueAt(const std::wstring& text, std::size_t match) {
 
 }  // namespace
 
+bool IsKeyLineValue(std::wstring_view value) {
+    return value.find_first_of(L"<>\r\n") == std::wstring_view::npos;
+}
+
 int SettingsFile::Load(const std::wstring& path) {
     path_ = path;
     text_.clear();

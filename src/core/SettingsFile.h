@@ -20,6 +20,11 @@ struct SwitchEntryTable {
     int Count() const { return static_cast<int>(entries.size()); }
 };
 
+// Whether a value can stand in a key line as it is: a "<" or ">" would end the value early or
+// start a key line of its own that later lookups would take for that key, and a line end would
+// split the line.
+bool IsKeyLineValue(std::wstring_view value);
+
 class SettingsFile {
   public:
     // Records the path and reads the file's text. 1 when a text was loaded; 0 when the file is

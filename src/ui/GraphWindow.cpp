@@ -23,8 +23,8 @@ constexpr UINT_PTR ApplyDelayTimer = 1;
 constexpr UINT kApplyDelayMs = 1500;
 constexpr int kModes = 7;
 
-const ControlSpec kNameLabel{ControlKind::Label, nullptr, Text::Untranslated, 0, 0, 80, 20,
-                             0x50000000};
+const ControlSpec kNameLabel{"name", ControlKind::Label, nullptr, Text::Untranslated, 0, 0, 80,
+                             20,     0x50000000};
 
 // The process's shown mode and armed flag: a tick applies only when no NextModeMessage came
 // since the tick before, so the last start is applied between one and two periods after it.

@@ -30,6 +30,17 @@ void WhenWindowIsUp(const std::wstring& title, std::function<void(HWND)> act) {
     poll->start();
 }
 
+void InTurns(const std::wstring& title, std::vector<std::function<void(HWND)>> steps) {
+    if (steps.empty())
+        return;
+    std::function<void(HWND)> first = steps.front();
+    steps.erase(steps.begin());
+    WhenWindowIsUp(title, [title, first, rest = std::move(steps)](HWND window) {
+        first(window);
+        InTurns(title, rest);
+    });
+}
+
 std::string Automate(HWND window, const std::string& request) {
     platform::Result<std::string> answer = ui::AnswerAutomation(window, request);
     EXPECT_TRUE(answer.ok()) << request << ": " << (answer.ok() ? "" : answer.message());

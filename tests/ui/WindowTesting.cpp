@@ -131,6 +131,22 @@ const ListedControl* Listing::Find(const std::string& text) const {
     return nullptr;
 }
 
+const ListedControl& Listing::Named(const std::string& name) const {
+    for (const ListedControl& control : controls)
+        if (control.name == name)
+            return control;
+    ADD_FAILURE() << "no control named " << name << " in " << title;
+    static const ListedControl none;
+    return none;
+}
+
+const ListedItem* ListedControl::Item(const std::string& path) const {
+    for (const ListedItem& item : treeItems)
+        if (item.path == path)
+            return &item;
+    return nullptr;
+}
+
 mxbtest::RunResult Ui(const std::vector<std::string>& words) {
     std::vector<std::string> args = {"ui"};
     args.insert(args.end(), words.begin(), words.end());
@@ -151,6 +167,12 @@ Listing ParseListing(const std::string& answer) {
             for (const auto& [key, value] : pairs) {
                 if (key == "title")
                     listing.title = Unquote(value);
+                if (key == "handle")
+                    listing.handle = value;
+                if (key == "visible")
+                    listing.visible = value == "1";
+                if (key == "covered")
+                    listing.covered = value == "1";
                 if (key == "x")
                     listing.x = std::stoi(value);
                 if (key == "y")
@@ -167,6 +189,12 @@ Listing ParseListing(const std::string& answer) {
             for (const auto& [key, value] : pairs) {
                 if (key == "index")
                     c.index = std::stoi(value);
+                if (key == "name")
+                    c.name = value;
+                if (key == "handle")
+                    c.handle = value;
+                if (key == "password")
+                    c.password = value == "1";
                 if (key == "kind")
                     c.kind = value;
                 if (key == "text")
@@ -191,6 +219,21 @@ Listing ParseListing(const std::string& answer) {
                     c.selected = std::stoi(value);
             }
             listing.controls.push_back(c);
+        } else if (line.rfind("item ", 0) == 0 && !listing.controls.empty()) {
+            ListedItem item;
+            for (const auto& [key, value] : pairs) {
+                if (key == "path")
+                    item.path = Unquote(value);
+                if (key == "expanded")
+                    item.expanded = value == "1";
+                if (key == "button")
+                    item.button = value == "1";
+                if (key == "picture")
+                    item.picture = std::stoi(value);
+                if (key == "selected")
+                    item.selected = value == "1";
+            }
+            listing.controls.back().treeItems.push_back(item);
         }
     }
     return listing;
