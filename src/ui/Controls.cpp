@@ -25,6 +25,9 @@ QColor Colour(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+// A pixel above and below a text that fills its box: its lines stay clear of the box's edges.
+constexpr int kTextMargin = 1;
+
 QColor TextColour(const QWidget* control, QPalette::ColorRole role) {
     return control->palette().color(control->isEnabled() ? QPalette::Active : QPalette::Disabled,
                                     role);
@@ -53,7 +56,8 @@ class PanelCheckBox final : public QCheckBox {
         const int flags =
             Qt::AlignLeft | Qt::AlignVCenter | (multiLine_ ? Qt::TextWordWrap : Qt::TextSingleLine);
         p.setPen(TextColour(this, QPalette::WindowText));
-        p.setFont(FittedFont(font(), textRect, flags, text()));
+        p.setFont(
+            FittedFont(font(), textRect.adjusted(0, kTextMargin, 0, -kTextMargin), flags, text()));
         p.drawText(textRect, flags, text());
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
@@ -78,7 +82,7 @@ class PanelLabel final : public QLabel {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(TextColour(this, QPalette::WindowText));
-        DrawFittedText(p, contentsRect(), int(alignment()) | Qt::TextWordWrap, text());
+        DrawFittedText(p, contentsRect(), int(alignment()) | Qt::TextWordWrap, text(), kTextMargin);
     }
 };
 
@@ -99,7 +103,7 @@ class PanelButton final : public QPushButton {
         p.drawControl(QStyle::CE_PushButton, option);
         const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
         p.setPen(TextColour(this, QPalette::ButtonText));
-        DrawFittedText(p, room, Qt::AlignCenter | Qt::TextWordWrap, text());
+        DrawFittedText(p, room, Qt::AlignCenter | Qt::TextWordWrap, text(), kTextMargin);
     }
 };
 

@@ -29,9 +29,10 @@ QFont FittedFont(const QFont& font, const QRect& box, int flags, const QString& 
     return fitted;
 }
 
-void DrawFittedText(QPainter& painter, const QRect& box, int flags, const QString& text) {
+void DrawFittedText(QPainter& painter, const QRect& box, int flags, const QString& text,
+                    int margin) {
     painter.save();
-    painter.setFont(FittedFont(painter.font(), box, flags, text));
+    painter.setFont(FittedFont(painter.font(), box.adjusted(0, margin, 0, -margin), flags, text));
     painter.drawText(box, flags, text);
     painter.restore();
 }

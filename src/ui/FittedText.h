@@ -17,7 +17,9 @@ namespace ui {
 // a few pixels, below which nothing is readable anyway).
 QFont FittedFont(const QFont& font, const QRect& box, int flags, const QString& text);
 
-// Draws text in box with the painter's pen, in the fitted font.
-void DrawFittedText(QPainter& painter, const QRect& box, int flags, const QString& text);
+// Draws text in box with the painter's pen, in the font fitted to the box less margin pixels at
+// its top and bottom: room for the accents of a first line and the descenders of a last one.
+void DrawFittedText(QPainter& painter, const QRect& box, int flags, const QString& text,
+                    int margin = 0);
 
 }  // namespace ui

@@ -83,6 +83,17 @@ void CopyIfLoads(const std::wstring& from, const std::wstring& to) {
         CopyFileW(from.c_str(), to.c_str(), FALSE);
 }
 
+// A mode file worth restoring names its mode: an empty, binary or nameless file would take a
+// mode's place without being a mode the list could show, and the mode it replaced would be lost.
+void RestoreIfNamed(const std::wstring& from, const std::wstring& to) {
+    SettingsFile modeFile;
+    modeFile.Load(from);
+    const bool named = !modeFile.Lookup(L"Mode Name").empty();
+    modeFile.Release();
+    if (named)
+        CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
 void ApplyModeFile(const std::wstring& path) {
     platform::WriteBatch batch;
     ApplyMode(path);
@@ -298,7 +309,7 @@ class ManageModesDialog final : public PanelWindow {
                 if (backup)
                     CopyIfLoads(ModeFilePath(n), InFolder(backupFolder, name));
                 else
-                    CopyIfLoads(InFolder(folder, name), ModeFilePath(n));
+                    RestoreIfNamed(InFolder(folder, name), ModeFilePath(n));
             }
             if (backup)
                 CopyIfLoads(GlobalSettingsPath(), InFolder(backupFolder, L"MXBPhone.txt"));

@@ -1,10 +1,13 @@
 // The device's file system: paths below D/root without regard to case, refused paths, searches,
 // the file operations and their error codes, and whole-file replacement.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,97 @@ TEST_F(Files, CopyReplacesOnlyWhenAsked) {
         EXPECT_FALSE(CopyFileW(c.from, c.to, FALSE));
         EXPECT_EQ(GetLastError(), c.error);
     }
+}
+
+TEST_F(Files, AFileCopiedOntoItselfStaysAsItIs) {
+    struct stat before;
+    ASSERT_EQ(stat((device_.Root() / "My Documents" / "notes.txt").c_str(), &before), 0);
+    for (const wchar_t* spelling : {L"\\My Documents\\notes.txt", L"\\MY DOCUMENTS\\Notes.TXT"}) {
+        SCOPED_TRACE(platform::ToUtf8(spelling));
+        SetLastError(0);
+        EXPECT_FALSE(CopyFileW(L"\\my documents\\notes.txt", spelling, FALSE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(Read("My Documents/notes.txt"), "notes");
+        struct stat after;
+        ASSERT_EQ(stat((device_.Root() / "My Documents" / "notes.txt").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not rewritten either";
+    }
+}
+
+// Whoever runs the device, the superuser included, a file or folder without write bits is
+// read-only, as a write-protected card is on the phone.
+TEST_F(Files, ReadOnlyFilesAndFoldersRefuseEveryChange) {
+    fs::create_directories(device_.Root() / "Locked");
+    mxbtest::WriteHostFile(device_.Root() / "Locked" / "kept.txt", "kept");
+    mxbtest::WriteHostFile(device_.Root() / "My Documents" / "fixed.txt", "fixed");
+    chmod((device_.Root() / "My Documents" / "fixed.txt").c_str(), 0444);
+    chmod((device_.Root() / "Locked").c_str(), 0555);
+    struct Case {
+        const char* why;
+        std::function<BOOL()> change;
+    } cases[] = {
+        {"a copy into the folder",
+         [] { return CopyFileW(L"\\My Documents\\notes.txt", L"\\Locked\\new.txt", FALSE); }},
+        {"a copy over a file in it",
+         [] { return CopyFileW(L"\\My Documents\\notes.txt", L"\\Locked\\kept.txt", FALSE); }},
+        {"a copy over the read-only file",
+         [] {
+             return CopyFileW(L"\\My Documents\\notes.txt", L"\\My Documents\\fixed.txt", FALSE);
+         }},
+        {"a replacement of the file",
+         [] { return platform::WriteDeviceFile(L"\\My Documents\\fixed.txt", "changed"); }},
+        {"a new file in the folder",
+         [] { return platform::WriteDeviceFile(L"\\Locked\\new.txt", "new"); }},
+        {"a folder in it", [] { return CreateDirectoryW(L"\\Locked\\Inner", nullptr); }},
+        {"a move out of it", [] { return MoveFileW(L"\\Locked\\kept.txt", L"\\Empty\\kept.txt"); }},
+        {"a move into it",
+         [] { return MoveFileW(L"\\My Documents\\notes.txt", L"\\Locked\\notes.txt"); }},
+        {"deleting a file in it", [] { return DeleteFileW(L"\\Locked\\kept.txt"); }},
+        {"deleting the read-only file", [] { return DeleteFileW(L"\\My Documents\\fixed.txt"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetLastError(0);
+        EXPECT_FALSE(c.change());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(Read("Locked/kept.txt"), "kept");
+    EXPECT_EQ(Read("My Documents/fixed.txt"), "fixed");
+    EXPECT_EQ(Found(L"\\Locked\\*"), std::vector<std::wstring>{L"kept.txt"});
+    EXPECT_EQ(GetFileAttributesW(L"\\My Documents\\fixed.txt"),
+              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    chmod((device_.Root() / "Locked").c_str(), 0755);
+}
+
+// Copies a file while the process may write no more than a few bytes to any file: the disk that
+// fills up in the middle of a copy.
+MXB_CHILD_TASK(CopyOnAFullDisk) {
+    // The device is opened first: its database may write more than the limit.
+    if (!platform::HostPath(L"\\"))
+        return 4;
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    const BOOL copied = CopyFileW(platform::FromUtf8(args.at(0)).c_str(),
+                                  platform::FromUtf8(args.at(1)).c_str(), FALSE);
+    if (copied)
+        return 1;
+    return GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? 0 : 2;
+}
+
+TEST_F(Files, ACopyThatTheDiskCutsShortLeavesTheTargetAsItWas) {
+    mxbtest::WriteHostFile(device_.Root() / "My Documents" / "large.txt", std::string(8000, 'L'));
+    pid_t child = mxbtest::StartChild("CopyOnAFullDisk",
+                                      {"\\My Documents\\large.txt", "\\My Documents\\notes.txt"});
+    EXPECT_EQ(mxbtest::WaitChild(child), 0) << "the copy fails with ERROR_DISK_FULL";
+    EXPECT_EQ(Read("My Documents/notes.txt"), "notes") << "whole, as it was";
+    EXPECT_EQ(
+        Found(L"\\My Documents\\*"),
+        (std::vector<std::wstring>{L"large.txt", L"My Ringtones/", L"notes.txt", L"Ring.WAV"}))
+        << "nothing half-written is left beside it";
+    for (const auto& entry : fs::directory_iterator(device_.Root() / "My Documents"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".~", 0), std::string::npos);
 }
 
 TEST_F(Files, MoveNeverReplaces) {

@@ -135,6 +135,12 @@ TEST_F(MenuWindowTest, SettingsOpensTheToolsWindowAndAppliesTheCurrentModeAfterI
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
     EXPECT_FALSE(IsWindowVisible(FindWindowW(nullptr, L"MXBMenu")))
         << "the menu is hidden meanwhile";
+    // Where no finger can reach it, neither can automation.
+    mxbtest::RunResult hiddenClick = uitest::Ui({"click", "MXBMenu", "Quiet"});
+    EXPECT_EQ(hiddenClick.exitCode, 1);
+    EXPECT_NE(hiddenClick.err.find("the window is hidden"), std::string::npos) << hiddenClick.err;
+    for (const uitest::ListedControl& control : uitest::UiList("MXBMenu").controls)
+        EXPECT_FALSE(control.visible) << control.text;
 
     ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Quit"}).exitCode, 0);
     ASSERT_TRUE(runs.WaitForEnd(pid));

@@ -6,6 +6,8 @@
 #include <QImage>
 
 #include "WindowTesting.h"
+#include "core/ModeFiles.h"
+#include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
 
 namespace {
@@ -81,6 +83,55 @@ TEST_P(WindowPicturesTest, TheGraphWindowReservesTheBuiltInPictureOfTheDensity) 
     EXPECT_EQ(graph.pixelColor(10 * s + a / 2, 10 * s + a / 4), QColor(Qt::white));
     EXPECT_EQ(graph.pixelColor(10 * s + a / 2, 10 * s), QColor(Qt::black));
     mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"), {"send", "MXBGraph", "WM_CLOSE"});
+}
+
+// The rows of the area that hold text pixels (near the panel's text colour), and whether the
+// rows between bands are free of them.
+std::vector<bool> TextRows(const QImage& picture, const QRect& area) {
+    std::vector<bool> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            ink = std::abs(c.red() - kPanelText.red()) + std::abs(c.green() - kPanelText.green()) +
+                      std::abs(c.blue() - kPanelText.blue()) <
+                  160;
+        }
+        rows.push_back(ink);
+    }
+    return rows;
+}
+
+int Bands(const std::vector<bool>& rows) {
+    int bands = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        bands += rows[i] && (i == 0 || !rows[i - 1]);
+    return bands;
+}
+
+TEST_P(WindowPicturesTest, ATranslationThatWrapsIsDrawnWholeInsideItsCheckBox) {
+    const Density density = GetParam();
+    platform::DeviceProfile profile;
+    profile.dpi = density.dpi;
+    mxbtest::TempDevice device(profile);
+    mxbtest::PrepareProgramFiles();
+    // In the device's code page (1252): "Gérer les événements du téléphone et des appels entrants".
+    platform::WriteDeviceFile(
+        LanguageFilePath(),
+        "<Language>\r\n\t<Handle Phone Events : G\xe9rer les \xe9v\xe9nements "
+        "du t\xe9l\xe9phone et des appels entrants>\r\n");
+    uitest::ProgramRuns runs;
+    const int s = density.scale;
+    runs.Start({L"Tools"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
+    ASSERT_EQ(uitest::Ui({"click", "MXBTools", "control"}).exitCode, 0);
+    ASSERT_TRUE(mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
+    QImage options = Shot("MXBTools", device.Folder() / "options.png");
+    // The box's text, right of its square: 30, 50, 185 x 20.
+    const std::vector<bool> rows = TextRows(options, QRect(55 * s, 50 * s, 160 * s, 20 * s));
+    EXPECT_FALSE(rows.front()) << "the accents of the first line are not cut at the top";
+    EXPECT_FALSE(rows.back()) << "the second line is not cut at the bottom";
+    EXPECT_EQ(Bands(rows), 2) << "both lines are there";
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, WindowPicturesTest,

@@ -90,6 +90,7 @@ DWORD ErrorFor(int error, const fs::path& host) {
             return ERROR_DIR_NOT_EMPTY;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:
             return ERROR_DISK_FULL;
         case ENAMETOOLONG:
             return ERROR_INVALID_NAME;
