@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "Require.h"
 #include "core/FirstRun.h"
-#include "core/ModeFiles.h"
-#include "core/SettingsFile.h"
+#include "core/GlobalSettings.h"
 #include "platform/storage/Device.h"
 
 namespace fs = std::filesystem;
@@ -22,18 +22,13 @@ BenchDevice::BenchDevice(fs::path where) {
         where = temporary_ / "device";
     }
     folder = fs::absolute(where);
-    if (platform::Status made = platform::Device::Create(folder, {}, false); !made) {
-        std::fprintf(stderr, "%s\n", made.message().c_str());
-        std::exit(1);
-    }
+    Require(platform::Device::Create(folder, {}, false));
     setenv("MXB_DEVICE", folder.c_str(), 1);
     platform::Device::Select(folder);
     EnsureFirstRunFiles();
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    global.Update(L"WatchCalendar", L"0");
-    global.Update(L"WatchPhone", L"0");
-    global.Save();
+    if (!WriteGlobalValues({{kWatchCalendarKey, std::wstring(kOptionOff)},
+                            {kWatchPhoneKey, std::wstring(kOptionOff)}}))
+        Require(platform::Status::Error("cannot write the global settings file"));
 }
 
 BenchDevice::~BenchDevice() {

@@ -88,9 +88,9 @@ void SettingsFile::Update(std::wstring_view key, std::wstring_view value) {
     }
 }
 
-void SettingsFile::Save() {
+bool SettingsFile::Save() {
     if (text_.empty())
-        return;
+        return false;
     std::wstring lines;
     lines.reserve(text_.size() + text_.size() / 16);
     for (wchar_t c : text_) {
@@ -100,7 +100,7 @@ void SettingsFile::Save() {
             lines += L'\r';
         lines += c;
     }
-    platform::WriteDeviceFile(path_, platform::EncodeAnsi(lines));
+    return platform::WriteDeviceFile(path_, platform::EncodeAnsi(lines));
 }
 
 void SettingsFile::Release() {

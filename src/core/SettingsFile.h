@@ -4,21 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
-
-// One parsed "Switch Time" entry, kept as the texts it was written with.
-struct SwitchEntry {
-    std::wstring days;
-    std::wstring hour;
-    std::wstring minute;
-};
-
-// The parsed "Switch Time" value of the document it belongs to, in the order of the value.
-// The editor does not limit how many entries a mode has, so the table grows as needed.
-struct SwitchEntryTable {
-    std::vector<SwitchEntry> entries;
-    int Count() const { return static_cast<int>(entries.size()); }
-};
 
 // Whether a value can stand in a key line as it is: a "<" or ">" would end the value early or
 // start a key line of its own that later lookups would take for that key, and a line end would
@@ -38,9 +23,11 @@ class SettingsFile {
     // notification section and before "\t<SwitchMode"; a text with neither marker cannot take a
     // new key. The file is not touched.
     void Update(std::wstring_view key, std::wstring_view value);
-    // Writes the text to the recorded path with CR LF line ends. An empty text writes nothing.
-    // The new content replaces the old at once, so no reader ever sees a shortened file.
-    void Save();
+    // Writes the text to the recorded path with CR LF line ends. The new content replaces the
+    // old at once, so no reader ever sees a shortened file. True when the file was written;
+    // false when nothing was: an empty text (the file keeps what it holds), or a path that
+    // cannot be written (no such folder, a folder in the file's place, no room, no right).
+    [[nodiscard]] bool Save();
     // Empties the text; the document can be loaded again.
     void Release();
     // The number of "<Notification" occurrences in the text.
@@ -51,9 +38,6 @@ class SettingsFile {
     // defined on top of it.
     const std::wstring& Text() const { return text_; }
     std::wstring& Text() { return text_; }
-
-    // Filled only by the switch-time parser; the document never touches it.
-    SwitchEntryTable switchEntries;
 
   private:
     std::wstring path_;

@@ -4,21 +4,17 @@
 // it needs: the dialog keeps nothing of the modes but its list.
 #include "ui/ManageModesDialog.h"
 
-#include "apply/ApplyMode.h"
-#include "apply/NotificationsApply.h"
+#include "apply/CurrentMode.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
-#include "platform/storage/Database.h"
 #include "ui/PanelWindow.h"
 #include "ui/Windows.h"
 
 namespace ui {
 
 namespace {
-
-constexpr int kModes = 7;
 
 enum Row {
     kTitle,
@@ -94,12 +90,6 @@ void RestoreIfNamed(const std::wstring& from, const std::wstring& to) {
         CopyFileW(from.c_str(), to.c_str(), FALSE);
 }
 
-void ApplyModeFile(const std::wstring& path) {
-    platform::WriteBatch batch;
-    ApplyMode(path);
-    ApplyNotifications(path);
-}
-
 class ManageModesDialog final : public PanelWindow {
   public:
     ManageModesDialog() : PanelWindow(kToolsTemplate) { SetActivateFlags(kHideTaskBarAndSip); }
@@ -144,7 +134,7 @@ class ManageModesDialog final : public PanelWindow {
         QWidget* list = controls_[kModeList];
         ResetEntries(list);
         listed_ = 0;
-        for (int n = 1; n <= kModes; ++n) {
+        for (int n = 1; n <= kModeCount; ++n) {
             SettingsFile modeFile;
             modeFile.Load(ModeFilePath(n));
             const std::wstring name = modeFile.Lookup(L"Mode Name");
@@ -211,7 +201,7 @@ class ManageModesDialog final : public PanelWindow {
     // k + 1 to m become k to m - 1. A rename never replaces a file.
     static void CloseNumberingGap() {
         int target = 0;  // unset
-        for (int n = 1; n <= kModes; ++n) {
+        for (int n = 1; n <= kModeCount; ++n) {
             if (!Loads(ModeFilePath(n))) {
                 target = n;
             } else if (target != n) {
@@ -222,18 +212,12 @@ class ManageModesDialog final : public PanelWindow {
         }
     }
 
-    // The mode is applied and recorded as the current one; nothing is told to other windows
-    // and the schedule stays as it is.
+    // The mode is applied, then recorded as the current one ("DefaultMode" only: why it is
+    // current stays); nothing is told to other windows and the schedule stays as it is.
     void Apply() {
         SetBusy(true);
-        if (int mode = SelectedMode()) {
-            ApplyModeFile(ModeFilePath(mode));
-            SettingsFile global;
-            global.Load(GlobalSettingsPath());
-            global.Update(L"DefaultMode", std::to_wstring(mode));
-            global.Save();
-            global.Release();
-        }
+        if (int mode = SelectedMode())
+            MakeModeCurrent(ModeRecord{mode}, SwitchOrder::ApplyThenRecord, Refresh::Quiet);
         SetBusy(false);
     }
 
@@ -244,7 +228,8 @@ class ManageModesDialog final : public PanelWindow {
             SettingsFile modeFile;
             modeFile.Load(ModeFilePath(mode));
             modeFile.Update(L"Mode Name", *name);
-            modeFile.Save();
+            // Nothing is reported: the list, filled from the files, shows the name they hold.
+            (void)modeFile.Save();
             modeFile.Release();
             FillList();
         }
@@ -270,12 +255,17 @@ class ManageModesDialog final : public PanelWindow {
                 const int target = FirstFreeNumber();
                 if (source && target &&
                     CopyFileW(ModeFilePath(source).c_str(), ModeFilePath(target).c_str(), TRUE)) {
+                    // A copy that cannot take its name would be a second mode of the source's
+                    // name: it goes again.
                     SettingsFile modeFile;
+                    bool named = false;
                     if (modeFile.Load(ModeFilePath(target))) {
                         modeFile.Update(L"Mode Name", *name);
-                        modeFile.Save();
+                        named = modeFile.Save();
                     }
                     modeFile.Release();
+                    if (!named)
+                        DeleteFileW(ModeFilePath(target).c_str());
                 }
                 FillList();
                 SetText(controls_[kNameBox], L"");
@@ -285,7 +275,7 @@ class ManageModesDialog final : public PanelWindow {
     }
 
     static int FirstFreeNumber() {
-        for (int n = 1; n <= kModes; ++n)
+        for (int n = 1; n <= kModeCount; ++n)
             if (GetFileAttributesW(ModeFilePath(n).c_str()) == INVALID_FILE_ATTRIBUTES)
                 return n;
         return 0;
@@ -304,7 +294,7 @@ class ManageModesDialog final : public PanelWindow {
             const std::wstring backupFolder = InFolder(folder, L"MXBModes");
             if (backup)
                 CreateDirectoryW(backupFolder.c_str(), nullptr);
-            for (int n = 1; n <= kModes; ++n) {
+            for (int n = 1; n <= kModeCount; ++n) {
                 const std::wstring name = L"MXBMode" + std::to_wstring(n) + L".txt";
                 if (backup)
                     CopyIfLoads(ModeFilePath(n), InFolder(backupFolder, name));

@@ -104,8 +104,8 @@ class ManageModesDialogTest : public ::testing::Test {
 };
 
 TEST_F(ManageModesDialogTest, ShowsItsLayoutWithTheModesAndTranslatedTexts) {
-    platform::WriteDeviceFile(LanguageFilePath(),
-                              "<Language>\r\n\t<Rename : Renommer>\r\n\t<abc : nope>\r\n");
+    ASSERT_TRUE(platform::WriteDeviceFile(
+        LanguageFilePath(), "<Language>\r\n\t<Rename : Renommer>\r\n\t<abc : nope>\r\n"));
     OpenManage();
     const Listing dialog = Dialog();
     EXPECT_EQ(dialog.width, 240);

@@ -116,10 +116,10 @@ TEST_P(WindowPicturesTest, ATranslationThatWrapsIsDrawnWholeInsideItsCheckBox) {
     mxbtest::TempDevice device(profile);
     mxbtest::PrepareProgramFiles();
     // In the device's code page (1252): "Gérer les événements du téléphone et des appels entrants".
-    platform::WriteDeviceFile(
+    ASSERT_TRUE(platform::WriteDeviceFile(
         LanguageFilePath(),
         "<Language>\r\n\t<Handle Phone Events : G\xe9rer les \xe9v\xe9nements "
-        "du t\xe9l\xe9phone et des appels entrants>\r\n");
+        "du t\xe9l\xe9phone et des appels entrants>\r\n"));
     uitest::ProgramRuns runs;
     const int s = density.scale;
     runs.Start({L"Tools"});
