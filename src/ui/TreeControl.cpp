@@ -41,9 +41,15 @@ TreeControl::TreeControl(DWORD style, int scale, QWidget* parent)
     });
 }
 
+// The pictures are drawn at the layout's scale, pixel for pixel larger, as the rest of the
+// window is.
 void TreeControl::SetImageList(ImageList list) {
-    images_ = std::move(list);
-    setIconSize(images_.PictureSize() * scale_);
+    const QSize size = list.PictureSize() * scale_;
+    setIconSize(size);
+    pictures_.clear();
+    for (int i = 0; i < list.Count(); ++i)
+        pictures_.push_back(
+            QIcon(list.Picture(i).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 // The phone's tree: dotted lines from each item to its parent and on to its next sibling, and
@@ -144,7 +150,9 @@ bool TreeControl::HasExpandButton(const TreeItem* item) const {
 
 void TreeControl::SetPicture(TreeItem* item, int picture) {
     item->setData(0, kPictureRole, picture);
-    item->setIcon(0, images_.Picture(picture));
+    item->setIcon(0, picture >= 0 && picture < static_cast<int>(pictures_.size())
+                         ? pictures_[static_cast<std::size_t>(picture)]
+                         : QIcon());
 }
 
 int TreeControl::Picture(const TreeItem* item) const {

@@ -7,8 +7,10 @@
 // position (LastMessagePos) and HitTest, as GetMessagePos and TVM_HITTEST do.
 #pragma once
 
+#include <QIcon>
 #include <QTreeWidget>
 #include <functional>
+#include <vector>
 
 #include "platform/base/Types.h"
 #include "ui/ImageList.h"
@@ -41,7 +43,6 @@ class TreeControl final : public QTreeWidget {
 
     // TVM_SETIMAGELIST: the pictures of the items, by index, drawn at the layout's scale.
     void SetImageList(ImageList list);
-    bool HasImageList() const { return images_.Count() > 0; }
 
     // TVM_INSERTITEM with TVI_SORT: the new item among its siblings (parent null: the top
     // level) in the order of their texts, letter case aside.
@@ -89,7 +90,7 @@ class TreeControl final : public QTreeWidget {
 
     DWORD style_;
     int scale_;
-    ImageList images_;
+    std::vector<QIcon> pictures_;
     QPoint lastMessagePos_;
     bool secondTouch_ = false;
 };
