@@ -1,11 +1,9 @@
 #include "ui/Automation.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 #include <QBuffer>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 #include <vector>
 

@@ -7,7 +7,8 @@
 //                             control index=0 name=mode1 kind=button text="Mute" x=15 y=5
 //                             width=100 height=18 enabled=1 visible=1 handle=0x00000028
 //                           the window in pixels, the controls in layout units (pixels divided
-//                           by the layout factor); check boxes add checked=0|1, lists
+//                           by the layout factor); check boxes (and checkable buttons) add
+//                           checked=0|1, lists
 //                           items="a","b" selected=N (-1: none), password fields password=1
 //                           (their text as the screen shows it); a tree's items follow its line:
 //                             item control=0 path="\\My Documents" expanded=0 button=1

@@ -1,7 +1,7 @@
 #include "ui/AutomationListing.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <cstdio>
@@ -99,7 +99,8 @@ std::string ListWindow(const PanelWindow& window) {
                " enabled=" + Flag(w->isEnabled()) +
                " visible=" + Flag(reachable && w->isVisibleTo(&window)) +
                " handle=" + HandleText(control.handle);
-        if (auto* box = qobject_cast<const QCheckBox*>(w))
+        // Check boxes, and the push-like ones to come, which are checkable buttons.
+        if (auto* box = qobject_cast<const QAbstractButton*>(w); box && box->isCheckable())
             out += std::string(" checked=") + Flag(box->isChecked());
         if (auto* edit = qobject_cast<const QLineEdit*>(w);
             edit && edit->echoMode() != QLineEdit::Normal)

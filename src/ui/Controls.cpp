@@ -136,7 +136,7 @@ int ClosedListHeight(const QWidget* list) {
 
 DropDownList::DropDownList(bool sorted, QWidget* parent) : QComboBox(parent), sorted_(sorted) {}
 
-int DropDownList::AddEntry(const QString& text, int data) {
+int DropDownList::AddEntry(const QString& text, int number) {
     int position = count();
     if (sorted_) {
         position = 0;
@@ -144,7 +144,7 @@ int DropDownList::AddEntry(const QString& text, int data) {
                QString::compare(itemText(position), text, Qt::CaseInsensitive) <= 0)
             ++position;
     }
-    insertItem(position, text, data);
+    insertItem(position, text, number);
     return position;
 }
 

@@ -42,8 +42,8 @@ class DropDownList final : public QComboBox {
     DropDownList(bool sorted, QWidget* parent);
 
     // CB_ADDSTRING: at the end, or in alphabetical order (letter case aside) with CBS_SORT; the
-    // entry's position. data is the caller's number for the entry (CB_SETITEMDATA).
-    int AddEntry(const QString& text, int data);
+    // entry's position. number is the caller's for the entry (CB_SETITEMDATA).
+    int AddEntry(const QString& text, int number);
     // What a person's tap on the list does: open the drop-down part, or close it without a
     // choice.
     void Open();

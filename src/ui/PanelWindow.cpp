@@ -312,9 +312,9 @@ void PanelWindow::ResetEntries(QWidget* list) {
         box->clear();
 }
 
-int PanelWindow::AddEntry(QWidget* list, const std::wstring& text, int data) {
+int PanelWindow::AddEntry(QWidget* list, const std::wstring& text, int number) {
     auto* box = dynamic_cast<DropDownList*>(list);
-    return box ? box->AddEntry(QString::fromStdWString(text), data) : -1;
+    return box ? box->AddEntry(QString::fromStdWString(text), number) : -1;
 }
 
 void PanelWindow::Fill(QWidget* list, const std::vector<std::wstring>& entries) {

@@ -72,7 +72,7 @@ class PanelWindow : public QDialog {
     // gives the entry's position), CB_SETCURSEL (-1: none), CB_GETCURSEL (-1: none),
     // CB_GETLBTEXT, CB_GETITEMDATA, CB_GETCOUNT; Fill empties the list and adds the texts.
     void ResetEntries(QWidget* list);
-    int AddEntry(QWidget* list, const std::wstring& text, int data = 0);
+    int AddEntry(QWidget* list, const std::wstring& text, int number = 0);
     void Fill(QWidget* list, const std::vector<std::wstring>& entries);
     void SelectEntry(QWidget* list, int position);
     int SelectedEntry(const QWidget* list) const;

@@ -103,23 +103,6 @@ TEST_F(ConfirmBoxTest, GoesFullScreenWithTheInputPanelHidden) {
                                         "SHFullScreen"}));
 }
 
-// Rows of the area with text pixels, near the panel's text colour.
-std::vector<bool> TextRows(const QImage& picture, const QRect& area) {
-    const QColor text(0xDF, 0xEF, 0xF9);
-    std::vector<bool> rows;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        bool ink = false;
-        for (int x = area.left(); x <= area.right() && !ink; ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            ink = std::abs(c.red() - text.red()) + std::abs(c.green() - text.green()) +
-                      std::abs(c.blue() - text.blue()) <
-                  160;
-        }
-        rows.push_back(ink);
-    }
-    return rows;
-}
-
 TEST_F(ConfirmBoxTest, AMessageAndLabelsAsLongAsTheBoxKeepsAreDrawnWhole) {
     std::wstring message;
     while (message.size() < 249)
@@ -148,13 +131,10 @@ TEST_F(ConfirmBoxTest, AMessageAndLabelsAsLongAsTheBoxKeepsAreDrawnWhole) {
     };
     for (const Area& area : areas) {
         SCOPED_TRACE(area.name);
-        const std::vector<bool> rows = TextRows(shot, area.rect);
+        const std::vector<bool> rows = uitest::TextRows(shot, area.rect);
         EXPECT_FALSE(rows.front()) << "nothing cut at the top";
         EXPECT_FALSE(rows.back()) << "nothing cut at the bottom";
-        int bands = 0;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            bands += rows[i] && (i == 0 || !rows[i - 1]);
-        EXPECT_GE(bands, area.lines);
+        EXPECT_GE(uitest::TextBands(rows), area.lines);
     }
 }
 

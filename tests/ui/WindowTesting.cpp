@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 
+#include <QColor>
 #include <regex>
 
 #include "core/ModeFiles.h"
@@ -145,6 +146,30 @@ const ListedItem* ListedControl::Item(const std::string& path) const {
         if (item.path == path)
             return &item;
     return nullptr;
+}
+
+std::vector<bool> TextRows(const QImage& picture, const QRect& area) {
+    const QColor text(0xDF, 0xEF, 0xF9);
+    std::vector<bool> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            // Near enough, as the text's edges blend into what is behind it.
+            ink = std::abs(c.red() - text.red()) + std::abs(c.green() - text.green()) +
+                      std::abs(c.blue() - text.blue()) <
+                  160;
+        }
+        rows.push_back(ink);
+    }
+    return rows;
+}
+
+int TextBands(const std::vector<bool>& rows) {
+    int bands = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        bands += rows[i] && (i == 0 || !rows[i - 1]);
+    return bands;
 }
 
 mxbtest::RunResult Ui(const std::vector<std::string>& words) {

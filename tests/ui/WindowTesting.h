@@ -2,6 +2,7 @@
 // the phone starts them, and the automation of their windows through mxbdevice ui.
 #pragma once
 
+#include <QImage>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ struct Listing {
     // The control of that name; a failed test and an empty control when there is none.
     const ListedControl& Named(const std::string& name) const;
 };
+
+// The rows of a picture's area that hold pixels of the panel's text colour: whether the text of
+// a control stays inside its box, and its lines, each a band of such rows.
+std::vector<bool> TextRows(const QImage& picture, const QRect& area);
+int TextBands(const std::vector<bool>& rows);
 
 // mxbdevice ui WORDS...
 mxbtest::RunResult Ui(const std::vector<std::string>& words);
