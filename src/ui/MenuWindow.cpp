@@ -24,6 +24,7 @@ constexpr int kRowStep = 22;
 // A mode's button is named after its number: "mode1" to "mode7".
 const char* const kModeButtonNames[] = {"",      "mode1", "mode2", "mode3",
                                         "mode4", "mode5", "mode6", "mode7"};
+static_assert(std::size(kModeButtonNames) == kModeCount + 1);
 const ControlSpec kModeButton{
     nullptr, ControlKind::PushButton, nullptr, Text::Untranslated, 15, 0, 100, 18};
 const ControlSpec kSettings{
