@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DocumentText.h"
+
 // One parsed "Switch Time" entry, kept as the texts it was written with.
 struct SwitchEntry {
     std::wstring days;
@@ -22,9 +24,9 @@ struct SwitchEntryTable {
 
 class SettingsFile {
   public:
-    // Records the path and reads the file's text. 1 when a text was loaded; 0 when the file is
-    // missing, unreadable or empty, which leaves the text empty. Only the bytes before the first
-    // NUL count.
+    // Records the path and reads the file's text, every byte of it (see DocumentText.h). 1 when
+    // a text was loaded; 0 when the file is missing, unreadable or empty, which leaves the text
+    // empty.
     int Load(const std::wstring& path);
     // The key's value, verbatim: the text from two characters after the colon of "<Key :" up to
     // the next ">". An absent key gives the key itself when keyAsDefault is set, else "".
@@ -33,8 +35,9 @@ class SettingsFile {
     // notification section and before "\t<SwitchMode"; a text with neither marker cannot take a
     // new key. The file is not touched.
     void Update(std::wstring_view key, std::wstring_view value);
-    // Writes the text to the recorded path with CR LF line ends. An empty text writes nothing.
-    // The new content replaces the old at once, so no reader ever sees a shortened file.
+    // Writes the text to the recorded path with CR LF line ends, in the encoding it was read in.
+    // An empty text writes nothing. The new content replaces the old at once, so no reader ever
+    // sees a shortened file.
     void Save();
     // Empties the text; the document can be loaded again.
     void Release();
@@ -53,4 +56,6 @@ class SettingsFile {
   private:
     std::wstring path_;
     std::wstring text_;
+    DocumentEncoding encoding_ = DocumentEncoding::CodePage;
+    std::string oddByte_;
 };

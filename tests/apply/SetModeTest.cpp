@@ -2,6 +2,8 @@
 // order in which it got there, and who was told.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -219,6 +221,40 @@ TEST_F(SetModeTest, TheTodayItemHearsOfEverySetModeAndALookAlikeTrayOfNone) {
         << "only the exact title \"MXBTray\" is the tray";
     EXPECT_LT(firstReceived, firstWrite) << "the refresh comes before the mode is applied";
     EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"4");
+}
+
+// A global settings file that another program saved with a stray NUL, or in UTF-16: SetMode
+// changes the mode it records and nothing else of the file.
+TEST_F(SetModeTest, KeepsEveryByteOfAGlobalFileWithANulOrInUtf16) {
+    const std::filesystem::path file = device_.Host(GlobalSettingsPath());
+    const std::string plain = mxbtest::ReadHostFile(file);
+    SetMode("4");
+    const std::string plainAfter = mxbtest::ReadHostFile(file);
+    ASSERT_NE(plain, plainAfter);
+    auto nulAfterLine4 = [](std::string bytes) {
+        std::size_t at = 0;
+        for (int line = 0; line < 4; ++line)
+            at = bytes.find('\n', at) + 1;
+        return bytes.insert(at, 1, '\0');
+    };
+    auto utf16 = [](const std::string& bytes) {
+        std::string out = "\xFF\xFE";
+        for (char c : bytes) {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    const std::pair<const char*, std::function<std::string(const std::string&)>> forms[] = {
+        {"a NUL after line 4", nulAfterLine4}, {"UTF-16", utf16}};
+    for (const auto& [rule, form] : forms) {
+        SCOPED_TRACE(rule);
+        mxbtest::WriteHostFile(file, form(plain));
+        SetMode("4");
+        EXPECT_EQ(mxbtest::ReadHostFile(file), form(plainAfter));
+        SetMode("4");
+        EXPECT_EQ(mxbtest::ReadHostFile(file), form(plainAfter)) << "after a second save";
+    }
 }
 
 }  // namespace
