@@ -5,7 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Text.h"
@@ -292,6 +297,55 @@ TEST_F(Files, AReaderNeverSeesAPartOfAReplacement) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(reads, 0);
     EXPECT_EQ(Found(L"\\Empty\\*"), std::vector<std::wstring>{L"Shared.txt"});
+}
+
+// Stays until killed: a live process whose temporary file no one may remove.
+MXB_CHILD_TASK(Sleeper) {
+    for (;;)
+        pause();
+}
+
+std::vector<std::string> Temporaries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".~mxb."))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writers killed at random moments of their saves: what they leave behind goes with the next
+// save in that folder, or when the device is opened for the device folder itself, but a live
+// process's temporary file stays.
+TEST_F(Files, KilledSavesLeaveNoTemporaryFilesForLong) {
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Empty\\Shared.txt", "short"));
+    std::mt19937 random(std::random_device{}());
+    pid_t dead = 0;
+    for (int kill = 0; kill < 30; ++kill) {
+        dead = mxbtest::StartChild("FileReplacer", {"\\Empty\\Shared.txt", "100000"});
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 8000));
+        ::kill(dead, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(dead, &status, 0), dead);
+    }
+    // Leftovers as a crash leaves them, whether or not one of the kills above made any.
+    pid_t live = mxbtest::StartChild("Sleeper", {});
+    const fs::path folder = device_.Root() / "Empty";
+    const std::string ofTheDead = ".~mxb." + std::to_string(dead) + ".1";
+    const std::string ofTheLiving = ".~mxb." + std::to_string(live) + ".1";
+    mxbtest::WriteHostFile(folder / ofTheDead, "half");
+    mxbtest::WriteHostFile(folder / ofTheLiving, "in flight");
+    mxbtest::WriteHostFile(folder / ".~mxb.notapid", "not a temporary of ours");
+    mxbtest::WriteHostFile(device_.Folder() / ofTheDead, "half a calendar");
+
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Empty\\Shared.txt", "after"));
+    EXPECT_EQ(Temporaries(folder), (std::vector<std::string>{ofTheLiving, ".~mxb.notapid"}));
+    EXPECT_EQ(platform::ReadDeviceFile(L"\\Empty\\Shared.txt"), "after");
+    platform::Device::Select(device_.Folder());
+    ASSERT_TRUE(platform::Device::Current());
+    EXPECT_EQ(Temporaries(device_.Folder()), std::vector<std::string>{});
+    ::kill(live, SIGKILL);
+    waitpid(live, nullptr, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
+#include "platform/process/Process.h"
 #include "platform/storage/Device.h"
 
 namespace platform {
@@ -121,17 +122,30 @@ std::optional<fs::path> Resolve(LPCWSTR path) {
     return host;
 }
 
+// The process that writes a temporary file: its name is the prefix, the pid, a dot and more.
+long TemporaryOwner(std::string_view name) {
+    if (!name.starts_with(kTempPrefix))
+        return 0;
+    name.remove_prefix(kTempPrefix.size());
+    long pid = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
+         ++digits)
+        pid = pid * 10 + (name[digits] - '0');
+    return digits > 0 && digits < name.size() && name[digits] == '.' ? pid : 0;
+}
+
 // Writes bytes to a new file beside target and renames it into place: readers and a crash see
 // the old content or the new, never a part. With noReplace an existing target is left alone
 // (EEXIST). Gives 0 or the errno.
 int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
                std::optional<mode_t> keepMode) {
     static unsigned counter = 0;
+    RemoveStaleTemporaries(target.parent_path());
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target.parent_path() / (std::string(kTempPrefix) + std::to_string(getpid()) + "." +
-                                       std::to_string(++counter));
+        temp = target.parent_path() / TemporaryName(std::to_string(++counter));
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -277,6 +291,23 @@ void Fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
 }
 
 }  // namespace
+
+std::string TemporaryName(std::string_view purpose) {
+    return std::string(kTempPrefix) + std::to_string(getpid()) + "." + std::string(purpose);
+}
+
+void RemoveStaleTemporaries(const fs::path& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    long self = getpid();
+    while (dirent* entry = readdir(dir)) {
+        long owner = TemporaryOwner(entry->d_name);
+        if (owner > 0 && owner != self && entry->d_type != DT_DIR && !ProcessAlive(owner))
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
 
 std::optional<fs::path> HostPath(const std::wstring& devicePath) {
     Device* device = Device::Current();

@@ -63,4 +63,12 @@ BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
 // The same for a host file of the device's own (D/calendar.ics): 0 or the errno.
 int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
 
+// The name of a file that this process writes beside the one it replaces (".~mxb.PID.purpose"):
+// folder listings pass such names over.
+std::string TemporaryName(std::string_view purpose);
+// Removes the temporary files that processes no longer running left in a folder: a save cut
+// short between its write and its rename leaves one behind. A live process's are kept. Every
+// save does this in its own folder.
+void RemoveStaleTemporaries(const std::filesystem::path& folder);
+
 }  // namespace platform

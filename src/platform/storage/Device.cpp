@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 
+#include "platform/files/Files.h"
 #include "platform/storage/Schema.h"
 #include "platform/storage/StandardProfile.h"
 
@@ -166,6 +167,9 @@ Device* Device::Current() {
             return nullptr;
         }
         slot.device = std::move(opened.value());
+        // The calendar's copies are written in the device folder, by a command that may not run
+        // again for long: what a crashed one left goes when the device opens.
+        RemoveStaleTemporaries(folder);
     }
     return slot.device.get();
 }
