@@ -41,10 +41,14 @@ int SettingsFile::Load(const std::wstring& path) {
     if (!bytes || bytes->empty())
         return 0;
     DocumentText read = DecodeDocument(*bytes);
+    // A file of nothing but NUL bytes is what some file systems leave of a file whose writer
+    // crashed: it holds no text.
+    if (read.text.find_first_not_of(L'\0') == std::wstring::npos)
+        return 0;
     text_ = std::move(read.text);
     encoding_ = read.encoding;
     oddByte_ = std::move(read.oddByte);
-    return text_.empty() ? 0 : 1;
+    return 1;
 }
 
 std::wstring SettingsFile::Lookup(std::wstring_view key, bool keyAsDefault) const {

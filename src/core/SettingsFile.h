@@ -25,8 +25,8 @@ struct SwitchEntryTable {
 class SettingsFile {
   public:
     // Records the path and reads the file's text, every byte of it (see DocumentText.h). 1 when
-    // a text was loaded; 0 when the file is missing, unreadable or empty, which leaves the text
-    // empty.
+    // a text was loaded; 0 when the file is missing, unreadable, empty or nothing but NULs,
+    // which leaves the text empty.
     int Load(const std::wstring& path);
     // The key's value, verbatim: the text from two characters after the colon of "<Key :" up to
     // the next ">". An absent key gives the key itself when keyAsDefault is set, else "".

@@ -2,6 +2,7 @@
 // order in which it got there, and who was told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -255,6 +256,28 @@ TEST_F(SetModeTest, KeepsEveryByteOfAGlobalFileWithANulOrInUtf16) {
         SetMode("4");
         EXPECT_EQ(mxbtest::ReadHostFile(file), form(plainAfter)) << "after a second save";
     }
+}
+
+// Links in the program's folder that lead out of the device are not followed: a mode file that
+// is a link to a host file is no mode file, and a modes folder that is a link to a host folder
+// gets nothing written into it.
+TEST_F(SetModeTest, LinksOutOfTheDeviceAreNotFollowed) {
+    const std::filesystem::path outside = device_.Folder().parent_path() / "host";
+    std::filesystem::create_directories(outside / "folder");
+    const std::filesystem::path mode4 = device_.Host(ModeFilePath(4));
+    std::filesystem::rename(mode4, outside / "MXBMode4.txt");
+    std::filesystem::create_symlink(outside / "MXBMode4.txt", mode4);
+    std::vector<std::string> steps;
+    for (const auto& line : SetMode("4"))
+        steps.push_back(line.operation);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "RegSetValueExW"), 0)
+        << "the host's file was applied";
+
+    const std::filesystem::path modes = device_.Host(ModesFolder());
+    std::filesystem::remove_all(modes);
+    std::filesystem::create_directory_symlink(outside / "folder", modes);
+    mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), {"SetMode", "2"});
+    EXPECT_TRUE(std::filesystem::is_empty(outside / "folder"));
 }
 
 }  // namespace

@@ -160,6 +160,7 @@ TEST(SettingsFileLoad, ReadsEveryByteOfTheFile) {
         {"a pair of surrogates is one character", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), 1,
          L"\U0001F600"},
         {"a byte-order mark alone is an empty file", std::string("\xFF\xFE"), 0, L""},
+        {"a file of NUL bytes alone holds no text", std::string(16, '\0'), 0, L""},
         {"8-bit characters are read in the device's code page",
          std::string("\t<Price : 5\x80 \xe9t\xe9>"), 1, L"\t<Price : 5\u20ac \u00e9t\u00e9>"},
         {"binary noise loads as text without harm", std::string("\x01\xff\x7f<:>\x90\x81\x8d"), 1,

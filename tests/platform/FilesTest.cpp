@@ -270,6 +270,71 @@ TEST_F(Files, WholeFilesAreReadAndReplaced) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+// Symbolic links inside the device: those that stay below D/root are the place they lead to,
+// those that leave it are refused as a path outside the device is, and a link itself can still
+// be deleted.
+TEST_F(Files, LinksThatLeaveTheRootAreRefused) {
+    const fs::path outside = device_.Folder().parent_path() / "host";
+    fs::create_directories(outside);
+    mxbtest::WriteHostFile(outside / "secret.txt", "host file");
+    const fs::path root = device_.Root();
+    fs::create_directory_symlink(outside, root / "Out");
+    fs::create_symlink(outside / "secret.txt", root / "OutFile");
+    fs::create_directory_symlink("../..", root / "My Documents" / "Up");
+    fs::create_symlink("Loop", root / "Loop");
+    fs::create_directory_symlink("My Documents", root / "Inside");
+    fs::create_directory_symlink(root / "My Documents", root / "AbsoluteInside");
+    fs::create_directory_symlink("Inside", root / "Chain");
+    fs::create_symlink("OutFile", root / "ChainOut");
+    fs::create_symlink("Empty/new.txt", root / "Dangling");
+    struct Case {
+        const wchar_t* path;
+        const char* reads;  // nullptr: refused
+        const char* why;
+    } cases[] = {
+        {L"\\Out\\secret.txt", nullptr, "a folder link to a host folder"},
+        {L"\\OutFile", nullptr, "a file link to a host file"},
+        {L"\\My Documents\\Up\\device.db", nullptr, "a relative link up and out"},
+        {L"\\Loop", nullptr, "a link that leads to itself"},
+        {L"\\ChainOut", nullptr, "a link to a link that leaves"},
+        {L"\\Inside\\ring.wav", "ring", "a relative link that stays inside"},
+        {L"\\AbsoluteInside\\Ring.WAV", "ring", "an absolute link into the root"},
+        {L"\\Chain\\notes.txt", "notes", "a link to a link inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetLastError(0);
+        auto read = platform::ReadDeviceFile(c.path);
+        if (!c.reads) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+            EXPECT_FALSE(platform::WriteDeviceFile(c.path, "planted"));
+            EXPECT_EQ(GetFileAttributesW(c.path), INVALID_FILE_ATTRIBUTES);
+            EXPECT_FALSE(CopyFileW(L"\\My Documents\\notes.txt", c.path, FALSE));
+            continue;
+        }
+        EXPECT_EQ(read, c.reads);
+        EXPECT_NE(GetFileAttributesW(c.path), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_FALSE(platform::WriteDeviceFile(L"\\Out\\new.txt", "planted"));
+    EXPECT_FALSE(CreateDirectoryW(L"\\Out\\Made", nullptr));
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(L"\\Out\\*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(mxbtest::ReadHostFile(outside / "secret.txt"), "host file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Inside\\Written.txt", "through a link"));
+    EXPECT_EQ(Read("My Documents/Written.txt"), "through a link");
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Dangling", "made where it points"));
+    EXPECT_EQ(Read("Empty/new.txt"), "made where it points");
+    EXPECT_TRUE(fs::is_symlink(root / "Dangling"));
+    EXPECT_TRUE(DeleteFileW(L"\\OutFile")) << "the link itself goes, not what it points to";
+    EXPECT_FALSE(fs::is_symlink(root / "OutFile"));
+    EXPECT_TRUE(MoveFileW(L"\\Out", L"\\Moved"));
+    EXPECT_TRUE(fs::is_symlink(root / "Moved"));
+    EXPECT_EQ(mxbtest::ReadHostFile(outside / "secret.txt"), "host file");
+}
+
 // Replaces one file over and over with a long and a short content.
 MXB_CHILD_TASK(FileReplacer) {
     const std::wstring path = platform::FromUtf8(args.at(0));

@@ -1,7 +1,8 @@
 // The device's file system: device path "\" is D/root. Names are compared without regard to
 // case ("\my documents\ring.wav" opens "My Documents/Ring.WAV"); a new file keeps the case it
 // was given. Paths with "..", empty components or host absolute paths are refused as a missing
-// file would be. Results and GetLastError() follow Win32.
+// file would be, and so are symbolic links that lead outside D/root (those that stay inside
+// work as the place they lead to). Results and GetLastError() follow Win32.
 #pragma once
 
 #include <filesystem>
@@ -49,9 +50,18 @@ BOOL FindClose(HANDLE find);
 
 namespace platform {
 
+// How the last name of a device path is taken when it is a symbolic link. A link before it is
+// always followed, and only when it leads to a place inside D/root.
+enum class LastLink {
+    Followed,  // to where it leads, which must be inside D/root (reading, writing, listing)
+    Itself,    // the link is what is meant (deleting, moving): not followed
+    Program,   // an installed program's link, which starts what it points to, wherever that is
+};
+
 // The host path of a device path: the existing entries matched without regard to case, the
-// rest as given. Empty for a path that would leave D/root.
-std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath);
+// rest as given. Empty for a path that would leave D/root, through ".." or through a link.
+std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath,
+                                              LastLink lastLink = LastLink::Followed);
 // The device path of a host path inside D/root ("\Program Files\MXBTools\MXBTools.exe").
 std::optional<std::wstring> DevicePath(const std::filesystem::path& hostPath);
 
