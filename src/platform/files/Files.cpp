@@ -200,14 +200,15 @@ int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = target.parent_path() / TemporaryName(std::to_string(++counter));
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return errno;
     }
     if (fd < 0)
         return EEXIST;
     int error = 0;
-    if (keepMode && fchmod(fd, *keepMode) != 0)
+    // A replaced file keeps its mode, less what other users had: the device is private.
+    if (keepMode && fchmod(fd, *keepMode & 07700) != 0)
         error = errno;
     for (std::size_t done = 0; !error && done < bytes.size();) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -473,7 +474,7 @@ BOOL CreateDirectoryW(LPCWSTR path, void*) {
     auto host = Resolve(path);
     if (!host)
         return FALSE;
-    if (mkdir(host->c_str(), 0755) != 0)
+    if (mkdir(host->c_str(), 0700) != 0)
         return FailFor(errno, *host);
     return TRUE;
 }
