@@ -49,6 +49,8 @@ TEST_F(Files, DevicePathsMapBelowTheRootWithoutRegardToCase) {
         {L"\\Nowhere\\Deeper\\x", "Nowhere/Deeper/x", "missing folders as given"},
         {L"my documents", "My Documents", "no leading backslash: from the root as well"},
         {L"\\My Documents\\..\\..\\etc", nullptr, "\"..\" would leave the root"},
+        {L"\\My Documents\\.\\Ring.WAV", "My Documents/Ring.WAV", "\".\" is the folder itself"},
+        {L"\\My Documents\\.", "My Documents", "also at the end"},
         {L"\\My Documents\\\\Ring.WAV", nullptr, "an empty name between backslashes"},
         {L"\\My Documents\\", nullptr, "a trailing backslash"},
         {L"\\My Documents/Ring.WAV", nullptr, "\"/\" inside a name"},

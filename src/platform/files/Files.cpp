@@ -47,7 +47,8 @@ std::optional<std::vector<std::wstring_view>> DeviceNames(std::wstring_view path
         if (name.empty() || name == L".." ||
             name.find_first_of(std::wstring_view(L"/\0", 2)) != std::wstring_view::npos)
             return std::nullopt;
-        names.push_back(name);
+        if (name != L".")  // the folder it stands in
+            names.push_back(name);
         if (end == std::wstring_view::npos)
             break;
         start = end + 1;
