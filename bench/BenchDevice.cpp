@@ -7,8 +7,7 @@
 #include <string>
 
 #include "core/FirstRun.h"
-#include "core/ModeFiles.h"
-#include "core/SettingsFile.h"
+#include "core/GlobalSettings.h"
 #include "platform/storage/Device.h"
 
 namespace fs = std::filesystem;
@@ -29,11 +28,8 @@ BenchDevice::BenchDevice(fs::path where) {
     setenv("MXB_DEVICE", folder.c_str(), 1);
     platform::Device::Select(folder);
     EnsureFirstRunFiles();
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    global.Update(L"WatchCalendar", L"0");
-    global.Update(L"WatchPhone", L"0");
-    global.Save();
+    WriteGlobalValues({{kWatchCalendarKey, std::wstring(kOptionOff)},
+                       {kWatchPhoneKey, std::wstring(kOptionOff)}});
 }
 
 BenchDevice::~BenchDevice() {

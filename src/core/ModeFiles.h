@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// Modes are numbered from 1 to kModeCount, without gaps; mode n is the file MXBMode<n>.txt.
+inline constexpr int kModeCount = 7;
+
 std::wstring IconsFolder();     // "<AppFolder>\MXBIcons"
 std::wstring ModesFolder();     // "<AppFolder>\MXBModes"
 std::wstring LanguageFolder();  // "<AppFolder>\MXBLang"

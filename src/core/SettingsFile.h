@@ -4,23 +4,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/DocumentText.h"
-
-// One parsed "Switch Time" entry, kept as the texts it was written with.
-struct SwitchEntry {
-    std::wstring days;
-    std::wstring hour;
-    std::wstring minute;
-};
-
-// The parsed "Switch Time" value of the document it belongs to, in the order of the value.
-// The editor does not limit how many entries a mode has, so the table grows as needed.
-struct SwitchEntryTable {
-    std::vector<SwitchEntry> entries;
-    int Count() const { return static_cast<int>(entries.size()); }
-};
 
 class SettingsFile {
   public:
@@ -49,9 +34,6 @@ class SettingsFile {
     // defined on top of it.
     const std::wstring& Text() const { return text_; }
     std::wstring& Text() { return text_; }
-
-    // Filled only by the switch-time parser; the document never touches it.
-    SwitchEntryTable switchEntries;
 
   private:
     std::wstring path_;

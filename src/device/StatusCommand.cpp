@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
@@ -82,7 +83,7 @@ std::string CurrentMode() {
     SettingsFile global;
     if (!global.Load(GlobalSettingsPath()))
         return "none (the program has not made its files yet)";
-    std::wstring number = global.Lookup(L"DefaultMode");
+    std::wstring number = global.Lookup(kDefaultModeKey);
     global.Release();
     SettingsFile mode;
     if (!mode.Load(ModeFilePathFromText(number)))

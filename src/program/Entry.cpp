@@ -2,16 +2,15 @@
 
 #include <optional>
 
-#include "apply/ApplyMode.h"
-#include "apply/NotificationsApply.h"
+#include "apply/CurrentMode.h"
 #include "apply/WakeUp.h"
 #include "core/Decimal.h"
 #include "core/FirstRun.h"
+#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/WindowLookup.h"
 #include "platform/sound/Sound.h"
-#include "platform/storage/Database.h"
 #include "program/CommandWindows.h"
 #include "switching/ScheduledRun.h"
 #include "switching/SwitchSchedule.h"
@@ -19,21 +18,11 @@
 
 namespace {
 
-// The mode and its notifications go into the device as one transaction (each apply's own batch
-// joins this one), committed early only where the apply waits for another process.
-void ApplyModeFile(const std::wstring& path) {
-    platform::WriteBatch batch;
-    ApplyMode(path);
-    ApplyNotifications(path);
-}
-
 // The user closed the Tools window, where any mode may have been edited: the current one is
-// applied again, and switch times may have changed.
+// applied again, and switch times may have changed. No mode becomes current here, so nothing is
+// recorded; as for "SetMode", the today item and the tray are told before the mode is applied.
 void AfterToolsWindow() {
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    std::wstring current = global.Lookup(L"DefaultMode");
-    global.Release();
+    std::wstring current = ReadGlobalValue(kDefaultModeKey);
     BroadcastRefresh();
     ApplyModeFile(ModeFilePathFromText(current));
     ScheduleNextSwitch();
@@ -48,26 +37,21 @@ void ScheduledRun() {
     ScheduleNextSwitch(switchTimes);
 }
 
-// The mode is recorded and shown as current before it is applied, which can take a while (radio,
-// Bluetooth). Choosing a mode by hand leaves the schedule as it is.
+// Unlike a switch in a window, the command records the mode and shows it as current before it
+// is applied, which can take a while (radio, Bluetooth): whoever started it sees the new mode at
+// once. A number that names no mode file changes nothing. Choosing a mode by hand leaves the
+// schedule as it is.
 void SetMode(const std::wstring& number) {
     std::optional<int> mode = ParseDecimal(number);
     if (!mode)
         return;
-    std::wstring path = ModeFilePath(*mode);
     SettingsFile modeFile;
-    int loaded = modeFile.Load(path);
+    int loaded = modeFile.Load(ModeFilePath(*mode));
     modeFile.Release();
     if (!loaded)
         return;
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    global.Update(L"DefaultMode", std::to_wstring(*mode));
-    global.Update(L"SwitchOption", L"1");
-    global.Save();
-    global.Release();
-    BroadcastRefresh();
-    ApplyModeFile(path);
+    MakeModeCurrent({.mode = *mode, .switchOption = kSwitchOptionOther},
+                    SwitchOrder::RecordThenApply);
 }
 
 void Dispatch(const std::vector<std::wstring>& words) {
@@ -104,7 +88,8 @@ void EnsureWatcher() {
         return;
     SettingsFile global;
     global.Load(GlobalSettingsPath());
-    bool wanted = global.Lookup(L"WatchCalendar") == L"1" || global.Lookup(L"WatchPhone") == L"1";
+    bool wanted =
+        global.Lookup(kWatchCalendarKey) == kOptionOn || global.Lookup(kWatchPhoneKey) == kOptionOn;
     global.Release();
     if (wanted)
         RunWatcherWindow();

@@ -1,6 +1,7 @@
 #include "switching/CalendarRules.h"
 
 #include "core/Decimal.h"
+#include "core/GlobalSettings.h"
 
 std::vector<CalendarRule> ParseCalendarRules(std::wstring_view value) {
     std::vector<CalendarRule> rules;
@@ -39,7 +40,7 @@ std::optional<CalendarSwitch> DecideCalendarSwitch(const BoundaryAppointment& ap
                 return CalendarSwitch{DecimalValue(rule.mode), mode.mode};
             // Going back: to the mode that was current before the appointment began, when one
             // was remembered; else to the mode whose rule led away from it.
-            int target = switchMode != L"-1" ? DecimalValue(switchMode) : mode.mode;
+            int target = switchMode != kNoSwitchMode ? DecimalValue(switchMode) : mode.mode;
             return CalendarSwitch{target, mode.mode};
         }
     }

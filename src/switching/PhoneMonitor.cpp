@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "apply/Bluetooth.h"
+#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "platform/clock/Clock.h"
@@ -164,10 +165,7 @@ std::optional<std::wstring> CallBluetoothState(std::wstring_view modeState, bool
 void CallBluetoothSwitch(int callBegins) {
     if (callBegins != 0 && callBegins != 1)
         return;
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    std::wstring current = global.Lookup(L"DefaultMode");
-    global.Release();
+    std::wstring current = ReadGlobalValue(kDefaultModeKey);
     // The mode current now, not the one at the call's start: a switch during the call counts.
     SettingsFile mode;
     mode.Load(ModeFilePathFromText(current));

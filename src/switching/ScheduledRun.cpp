@@ -2,30 +2,14 @@
 
 #include <string>
 
-#include "apply/ApplyMode.h"
-#include "apply/NotificationsApply.h"
-#include "core/Decimal.h"
+#include "apply/CurrentMode.h"
+#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "core/WindowLookup.h"
 #include "switching/CalendarAccess.h"
 #include "switching/CalendarRules.h"
 
 namespace {
-
-std::wstring GlobalValue(const wchar_t* key) {
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    std::wstring value = global.Lookup(key);
-    global.Release();
-    return value;
-}
-
-void ApplyModeNumber(int mode) {
-    std::wstring path = ModeFilePath(mode);
-    ApplyMode(path);
-    ApplyNotifications(path);
-}
 
 std::vector<CalendarRule> RulesOf(int mode) {
     SettingsFile file;
@@ -43,28 +27,24 @@ bool InThisMinute(ULONGLONG boundary, const SYSTEMTIME& now) {
 
 // One pass of the calendar step: the rules searched, the switch they ask for, and its effect.
 void CalendarPass(const BoundaryAppointment& appointment) {
-    int current = DecimalValue(GlobalValue(L"DefaultMode"));
+    int current = CurrentModeNumber();
     std::vector<ModeCalendarRules> searched;
     if (appointment.kind == BoundaryKind::Start) {
         searched.push_back({current, RulesOf(current)});
     } else {
-        for (int mode = 1; mode <= 7; ++mode)
+        for (int mode = 1; mode <= kModeCount; ++mode)
             searched.push_back({mode, RulesOf(mode)});
     }
     std::optional<CalendarSwitch> decided =
-        DecideCalendarSwitch(appointment, current, GlobalValue(L"SwitchMode"), searched);
+        DecideCalendarSwitch(appointment, current, ReadGlobalValue(kSwitchModeKey), searched);
     if (!decided)
         return;
-    ApplyModeNumber(decided->target);
-    // Read again after applying, which takes a while: what others wrote meanwhile stays.
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
-    global.Update(L"DefaultMode", std::to_wstring(decided->target));
-    global.Update(L"SwitchMode", std::to_wstring(decided->owner));
-    global.Update(L"SwitchOption", appointment.kind == BoundaryKind::Start ? L"8" : L"1");
-    global.Save();
-    global.Release();
-    BroadcastRefresh();
+    // Besides the mode, the switch records where to go back to and whether an appointment's mode
+    // now holds, which the time step and the appointment's end read.
+    MakeModeCurrent({.mode = decided->target,
+                     .switchMode = decided->owner,
+                     .switchOption = appointment.kind == BoundaryKind::Start ? kSwitchOptionCalendar
+                                                                             : kSwitchOptionOther});
 }
 
 // The appointment whose boundary is in the current minute, asked with every output.
@@ -105,7 +85,7 @@ std::optional<int> DueTimeSwitch(const SYSTEMTIME& now, const std::vector<ModeSw
 }
 
 void RunCalendarSwitch() {
-    if (GlobalValue(L"SwitchCalendar") == L"0")
+    if (ReadGlobalValue(kSwitchCalendarKey) == kOptionOff)
         return;
     CalendarConnection holder;
     std::optional<BoundaryAppointment> appointment = BoundaryNow(holder, 0);
@@ -127,27 +107,20 @@ void RunTimeSwitch() {
 }
 
 void RunTimeSwitch(const std::vector<ModeSwitchTimes>& modes) {
-    if (GlobalValue(L"SwitchTime") == L"0")
+    if (ReadGlobalValue(kSwitchTimeKey) == kOptionOff)
         return;
     SYSTEMTIME now;
     GetLocalTime(&now);
     std::optional<int> due = DueTimeSwitch(now, modes);
     if (!due)
         return;
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
     // While an appointment's mode holds, the due mode is only remembered: the appointment's end
     // brings it.
-    if (global.Lookup(L"SwitchOption") == L"8") {
-        global.Update(L"SwitchMode", std::to_wstring(*due));
-        global.Save();
+    if (ReadGlobalValue(kSwitchOptionKey) == kSwitchOptionCalendar) {
+        WriteGlobalValues({{kSwitchModeKey, std::to_wstring(*due)}});
         return;
     }
-    global.Release();
-    ApplyModeNumber(*due);
-    global.Load(GlobalSettingsPath());
-    global.Update(L"DefaultMode", std::to_wstring(*due));
-    global.Save();
-    global.Release();
-    BroadcastRefresh();
+    // Why the current mode is current stays as it was: only an appointment's start and end
+    // change it.
+    MakeModeCurrent({.mode = *due});
 }

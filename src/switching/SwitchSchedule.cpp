@@ -6,6 +6,7 @@
 
 #include "core/Decimal.h"
 #include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
 #include "platform/process/Process.h"
 #include "platform/schedule/Schedule.h"
 #include "switching/CalendarAccess.h"
@@ -41,15 +42,14 @@ ULONGLONG At(SYSTEMTIME day, const ClockTime& time) {
 
 }  // namespace
 
-void ParseSwitchTime(SettingsFile& document, std::wstring_view line) {
-    std::vector<SwitchEntry>& entries = document.switchEntries.entries;
-    entries.clear();
+SwitchEntryTable ParseSwitchTime(std::wstring_view line) {
+    SwitchEntryTable entries;
     std::size_t colon = line.find(L':');
     if (colon == std::wstring_view::npos || colon + 2 > line.size())
-        return;
+        return entries;
     std::size_t position = colon + 2;
     if (line.find(L'>', position) == std::wstring_view::npos)
-        return;
+        return entries;
     for (std::size_t slash; (slash = line.find(L'/', position)) != std::wstring_view::npos;
          position = slash + 1) {
         std::wstring_view entry = line.substr(position, slash - position);
@@ -62,19 +62,19 @@ void ParseSwitchTime(SettingsFile& document, std::wstring_view line) {
              std::wstring(entry.substr(first + 1, std::min(second - first - 1, kHourWidth))),
              std::wstring(entry.substr(second + 1, kMinuteWidth))});
     }
+    return entries;
 }
 
 std::vector<ModeSwitchTimes> ReadSwitchTimes() {
     std::vector<ModeSwitchTimes> modes;
-    for (int mode = 1; mode <= 7; ++mode) {
+    for (int mode = 1; mode <= kModeCount; ++mode) {
         SettingsFile file;
         if (!file.Load(ModeFilePath(mode)))
             continue;
         std::wstring value = file.Lookup(L"Switch Time");
         if (value.empty())
             continue;
-        ParseSwitchTime(file, L"<Switch Time : " + value + L">");
-        modes.push_back({mode, std::move(file.switchEntries.entries)});
+        modes.push_back({mode, ParseSwitchTime(L"<Switch Time : " + value + L">")});
     }
     return modes;
 }

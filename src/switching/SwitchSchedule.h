@@ -3,22 +3,33 @@
 // first. The registration is the whole schedule; nothing is kept in memory between calls.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/SettingsFile.h"
 #include "platform/base/Types.h"
 #include "platform/clock/Clock.h"
 
-// Fills the document's switch table from a line in the form "<Switch Time : VALUE>". Each entry
-// of VALUE is days:hour:minute/, with days cut to 7 characters and hour and minute to 2; text
-// after the last "/" is no entry, and an entry with fewer than two ":" is skipped.
-void ParseSwitchTime(SettingsFile& document, std::wstring_view line);
+// One parsed "Switch Time" entry, kept as the texts it was written with.
+struct SwitchEntry {
+    std::wstring days;
+    std::wstring hour;
+    std::wstring minute;
+};
+
+// The parsed "Switch Time" value of one mode, in the order of the value. The editor does not
+// limit how many entries a mode has, so the table grows as needed.
+using SwitchEntryTable = std::vector<SwitchEntry>;
+
+// The switch table of a line in the form "<Switch Time : VALUE>". Each entry of VALUE is
+// days:hour:minute/, with days cut to 7 characters and hour and minute to 2; text after the last
+// "/" is no entry, and an entry with fewer than two ":" is skipped.
+SwitchEntryTable ParseSwitchTime(std::wstring_view line);
 
 // The entries of one mode's "Switch Time", as its file holds them now.
 struct ModeSwitchTimes {
     int mode = 0;
-    std::vector<SwitchEntry> entries;
+    SwitchEntryTable entries;
 };
 // Modes 1 to 7 in ascending order; a mode whose file does not load or whose value is empty is
 // left out.

@@ -1,5 +1,6 @@
 #include "switching/Watcher.h"
 
+#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/WindowLookup.h"
@@ -70,12 +71,12 @@ void StartWatching(WatcherRecord& record) {
     ShowWindow(record.window, SW_HIDE);
     SettingsFile global;
     global.Load(GlobalSettingsPath());
-    if (global.Lookup(L"WatchCalendar") == L"1") {
+    if (global.Lookup(kWatchCalendarKey) == kOptionOn) {
         record.calendarWatch = 1;
         // Notices come only to a watcher that registered when it was made.
         platform::WatchCalendarChanges(record.window);
     }
-    if (global.Lookup(L"WatchPhone") == L"1") {
+    if (global.Lookup(kWatchPhoneKey) == kOptionOn) {
         record.phoneMonitor = 1;
         StartPhoneMonitor();
     }

@@ -3,9 +3,8 @@
 // steps it to the next mode and restarts the wait.
 #include <QPainter>
 
-#include "apply/ApplyMode.h"
-#include "apply/NotificationsApply.h"
-#include "core/Decimal.h"
+#include "apply/CurrentMode.h"
+#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/WindowLookup.h"
@@ -21,7 +20,6 @@ namespace {
 constexpr UINT NextModeMessage = WM_USER + 3;  // 0x403, from a second start
 constexpr UINT_PTR ApplyDelayTimer = 1;
 constexpr UINT kApplyDelayMs = 1500;
-constexpr int kModes = 7;
 
 const ControlSpec kNameLabel{ControlKind::Label, nullptr, Text::Untranslated, 0, 0, 80, 20,
                              0x50000000};
@@ -52,10 +50,7 @@ class GraphWindow final : public PanelWindow {
               (GetSystemMetrics(SM_CYSCREEN) - (a + 20) * scale) / 2, width, height);
         SetForegroundWindow(Handle());
 
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        shownMode = DecimalValue(global.Lookup(L"DefaultMode"));
-        global.Release();
+        shownMode = CurrentModeNumber();
         SettingsFile modeFile;
         modeFile.Load(ModeFilePath(shownMode));
         name_ = AddControl(kNameLabel, ModeName(modeFile),
@@ -71,7 +66,7 @@ class GraphWindow final : public PanelWindow {
         if (message != NextModeMessage)
             return PanelWindow::Message(message, wParam, lParam);
         armed = 0;
-        shownMode = shownMode >= kModes ? 1 : shownMode + 1;
+        shownMode = shownMode >= kModeCount ? 1 : shownMode + 1;
         SettingsFile modeFile;
         if (!modeFile.Load(ModeFilePath(shownMode))) {
             shownMode = 1;
@@ -103,18 +98,11 @@ class GraphWindow final : public PanelWindow {
         graph->ApplyShownMode();
     }
 
+    // A mode chosen here by hand ends what an appointment's switch held: "SwitchOption" goes
+    // back to "1".
     void ApplyShownMode() {
         HideWindow();
-        const std::wstring path = ModeFilePath(shownMode);
-        ApplyMode(path);
-        ApplyNotifications(path);
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        global.Update(L"DefaultMode", std::to_wstring(shownMode));
-        global.Update(L"SwitchOption", L"1");
-        global.Save();
-        global.Release();
-        BroadcastRefresh();
+        MakeModeCurrent({.mode = shownMode, .switchOption = kSwitchOptionOther});
         End(0);
     }
 

@@ -2,9 +2,8 @@
 // applies that mode, records it as the current one and closes the window.
 #include <array>
 
-#include "apply/ApplyMode.h"
-#include "apply/NotificationsApply.h"
-#include "core/Decimal.h"
+#include "apply/CurrentMode.h"
+#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/WindowLookup.h"
@@ -18,7 +17,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kModes = 7;
 constexpr int kFirstRow = 5;
 constexpr int kRowStep = 22;
 
@@ -32,11 +30,6 @@ ControlSpec Below(ControlSpec row, int y) {
     return row;
 }
 
-void ApplyModeFile(const std::wstring& path) {
-    ApplyMode(path);
-    ApplyNotifications(path);
-}
-
 class MenuWindow final : public PanelWindow {
   public:
     MenuWindow() : PanelWindow(kMenuTemplate) { SetActivateFlags(kHideTaskBarSipAndStart); }
@@ -44,15 +37,12 @@ class MenuWindow final : public PanelWindow {
   protected:
     void Build() override {
         InitShell();
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        current_ = DecimalValue(global.Lookup(L"DefaultMode"));
-        global.Release();
+        current_ = CurrentModeNumber();
 
         // Missing modes leave no gap: the buttons stack in the order of the numbers.
         int y = kFirstRow;
         int count = 0;
-        for (int n = 1; n <= kModes; ++n) {
+        for (int n = 1; n <= kModeCount; ++n) {
             SettingsFile modeFile;
             if (modeFile.Load(ModeFilePath(n))) {
                 modeButtons_[n] = Add(Below(kModeButton, y), modeFile.Lookup(L"Mode Name"));
@@ -68,7 +58,7 @@ class MenuWindow final : public PanelWindow {
         Place((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
         SetForegroundWindow(Handle());
-        if (current_ >= 1 && current_ <= kModes && modeButtons_[current_])
+        if (current_ >= 1 && current_ <= kModeCount && modeButtons_[current_])
             SetEnabled(modeButtons_[current_], false);
 
         LanguageFile language;
@@ -82,7 +72,7 @@ class MenuWindow final : public PanelWindow {
         } else if (control == quit_) {
             End(0);
         } else {
-            for (int n = 1; n <= kModes; ++n) {
+            for (int n = 1; n <= kModeCount; ++n) {
                 if (control && control == modeButtons_[n]) {
                     ChooseMode(n);
                     break;
@@ -92,36 +82,28 @@ class MenuWindow final : public PanelWindow {
     }
 
   private:
+    // Unlike the graph window, the menu records only the current mode: why it became current
+    // ("SwitchOption") stays.
     void ChooseMode(int n) {
         HideWindow();
-        ApplyModeFile(ModeFilePath(n));
-        // Only the current mode is recorded: why it became current ("SwitchOption") stays.
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        global.Update(L"DefaultMode", std::to_wstring(n));
-        global.Save();
-        global.Release();
-        BroadcastRefresh();
+        MakeModeCurrent({.mode = n});
         End(0);
     }
 
     // Any mode may have been edited in the tools window: the current one is applied again as it
-    // stands afterwards, and its switch times may have changed.
+    // stands afterwards, and its switch times may have changed. No mode becomes current, so
+    // nothing is recorded; the today item and the tray are told last, when all of it is done.
     void ChooseSettings() {
         HideWindow();
         OpenToolsWindow();
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        std::wstring current = global.Lookup(L"DefaultMode");
-        global.Release();
-        ApplyModeFile(ModeFilePathFromText(current));
+        ApplyModeFile(ModeFilePathFromText(ReadGlobalValue(kDefaultModeKey)));
         ScheduleNextSwitch();
         BroadcastRefresh();
         End(0);
     }
 
     int current_ = 0;
-    std::array<QWidget*, kModes + 1> modeButtons_{};
+    std::array<QWidget*, kModeCount + 1> modeButtons_{};
     QWidget* settings_ = nullptr;
     QWidget* quit_ = nullptr;
 };

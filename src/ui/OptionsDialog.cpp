@@ -2,6 +2,7 @@
 // switch. Each click writes its key at once; the watch boxes also steer a running watcher.
 #include <QCheckBox>
 
+#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/WindowLookup.h"
@@ -41,15 +42,15 @@ const ControlSpec kLayout[] = {
 };
 
 // The box of each key, in the order the dialog sets them.
-const std::pair<Row, const wchar_t*> kKeys[] = {
-    {kPhone, L"WatchPhone"},
-    {kCalendar, L"WatchCalendar"},
-    {kCalendarSwitch, L"SwitchCalendar"},
-    {kTimeSwitch, L"SwitchTime"},
+const std::pair<Row, std::wstring_view> kKeys[] = {
+    {kPhone, kWatchPhoneKey},
+    {kCalendar, kWatchCalendarKey},
+    {kCalendarSwitch, kSwitchCalendarKey},
+    {kTimeSwitch, kSwitchTimeKey},
 };
 
-const wchar_t* Flag(bool on) {
-    return on ? L"1" : L"0";
+std::wstring_view Flag(bool on) {
+    return on ? kOptionOn : kOptionOff;
 }
 
 class OptionsDialog final : public PanelWindow {
@@ -67,7 +68,7 @@ class OptionsDialog final : public PanelWindow {
         SettingsFile global;
         global.Load(GlobalSettingsPath());
         for (const auto& [row, key] : kKeys)
-            Box(row)->setChecked(global.Lookup(key) == L"1");
+            Box(row)->setChecked(global.Lookup(key) == kOptionOn);
         global.Release();
     }
 
@@ -75,9 +76,9 @@ class OptionsDialog final : public PanelWindow {
         if (control == controls_[kQuit]) {
             End(0);
         } else if (control == controls_[kCalendarSwitch]) {
-            WriteKey(L"SwitchCalendar", Box(kCalendarSwitch)->isChecked());
+            WriteKey(kSwitchCalendarKey, Box(kCalendarSwitch)->isChecked());
         } else if (control == controls_[kTimeSwitch]) {
-            WriteKey(L"SwitchTime", Box(kTimeSwitch)->isChecked());
+            WriteKey(kSwitchTimeKey, Box(kTimeSwitch)->isChecked());
         } else if (control == controls_[kPhone] || control == controls_[kCalendar]) {
             SteerWatcher();
         }
@@ -86,12 +87,8 @@ class OptionsDialog final : public PanelWindow {
   private:
     QCheckBox* Box(Row row) const { return static_cast<QCheckBox*>(controls_[row]); }
 
-    static void WriteKey(const wchar_t* key, bool on) {
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
-        global.Update(key, Flag(on));
-        global.Save();
-        global.Release();
+    static void WriteKey(std::wstring_view key, bool on) {
+        WriteGlobalValues({{key, std::wstring(Flag(on))}});
     }
 
     // Both watch keys are written whichever box was clicked, and a running watcher is told
@@ -103,9 +100,9 @@ class OptionsDialog final : public PanelWindow {
         const bool phone = Box(kPhone)->isChecked();
         const bool calendar = Box(kCalendar)->isChecked();
         Tell(watcher, phone ? WatchPhoneOnMessage : WatchPhoneOffMessage);
-        global.Update(L"WatchPhone", Flag(phone));
+        global.Update(kWatchPhoneKey, Flag(phone));
         Tell(watcher, calendar ? WatchCalendarOnMessage : WatchCalendarOffMessage);
-        global.Update(L"WatchCalendar", Flag(calendar));
+        global.Update(kWatchCalendarKey, Flag(calendar));
         if (!phone && !calendar)
             Tell(FindWindowByTitle(L"MXBWnd"), WM_CLOSE);
         global.Save();

@@ -48,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         // What the path names, followed, is inside too: only the last name may be a link.
         std::error_code ec;
-        fs::path resolved = fs::weakly_canonical(
-            last == platform::LastLink::Followed ? *host : host->parent_path(), ec);
-        if (!ec && !Inside(resolved))
+        fs::path resolved = last == platform::LastLink::Followed
+                                ? fs::weakly_canonical(*host, ec)
+                                : fs::weakly_canonical(host->parent_path(), ec) / host->filename();
+        if (!ec && !Inside(resolved) && *host != fuzz::TheDevice().Root())
             __builtin_trap();
         auto back = platform::DevicePath(*host);
         if (!back)

@@ -30,15 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ModeSwitchTimes> modes;
     std::vector<ModeCalendarRules> rules;
     for (int mode = 1; mode <= 7 && !input.Empty(); ++mode) {
-        SettingsFile document;
-        ParseSwitchTime(document, L"<Switch Time : " + text(input.Piece()) + L">");
-        for (const SwitchEntry& entry : document.switchEntries.entries) {
+        SwitchEntryTable table = ParseSwitchTime(L"<Switch Time : " + text(input.Piece()) + L">");
+        for (const SwitchEntry& entry : table.entries) {
             ClockTime time;
             if (EntryClockTime(entry, time) &&
                 (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59))
                 __builtin_trap();
         }
-        modes.push_back({mode, std::move(document.switchEntries.entries)});
+        modes.push_back({mode, std::move(table.entries)});
         rules.push_back({mode, ParseCalendarRules(text(input.Piece()))});
     }
     NextSwitchTimeAt(now, modes, 0);

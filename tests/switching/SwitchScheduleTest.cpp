@@ -13,9 +13,9 @@ namespace {
 
 using namespace mxbtest;
 
-std::string Entries(const SettingsFile& document) {
+std::string Entries(const SwitchEntryTable& table) {
     std::string text;
-    for (const SwitchEntry& e : document.switchEntries.entries)
+    for (const SwitchEntry& e : table)
         text += "[" + platform::ToUtf8(e.days) + "|" + platform::ToUtf8(e.hour) + "|" +
                 platform::ToUtf8(e.minute) + "]";
     return text;
@@ -45,20 +45,15 @@ TEST(ParseSwitchTime, ReadsEachEntryWithItsCuts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        SettingsFile document;
-        document.switchEntries.entries.push_back({L"stale", L"1", L"2"});
-        ParseSwitchTime(document, platform::FromUtf8(c.line));
-        EXPECT_EQ(Entries(document), c.entries) << c.line;
+        EXPECT_EQ(Entries(ParseSwitchTime(platform::FromUtf8(c.line))), c.entries) << c.line;
     }
 }
 
 std::vector<ModeSwitchTimes> Modes(const std::vector<std::pair<int, const char*>>& values) {
     std::vector<ModeSwitchTimes> modes;
-    for (const auto& [mode, value] : values) {
-        SettingsFile document;
-        ParseSwitchTime(document, L"<Switch Time : " + platform::FromUtf8(value) + L">");
-        modes.push_back({mode, document.switchEntries.entries});
-    }
+    for (const auto& [mode, value] : values)
+        modes.push_back(
+            {mode, ParseSwitchTime(L"<Switch Time : " + platform::FromUtf8(value) + L">")});
     return modes;
 }
 

@@ -1,0 +1,52 @@
+// The global settings file's values: the names of its keys, what the program writes into the
+// keys that say why the current mode is current, and the one way each layer reads and writes
+// them (a load, lookups or updates, and a save of the whole file).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The keys of the global settings file.
+inline constexpr std::wstring_view kDefaultModeKey = L"DefaultMode";  // the current mode
+inline constexpr std::wstring_view kWatchCalendarKey = L"WatchCalendar";
+inline constexpr std::wstring_view kWatchPhoneKey = L"WatchPhone";
+inline constexpr std::wstring_view kSwitchCalendarKey = L"SwitchCalendar";
+inline constexpr std::wstring_view kSwitchTimeKey = L"SwitchTime";
+// Why the current mode is current, and the mode to go back to when the appointment that brought
+// it ends.
+inline constexpr std::wstring_view kSwitchOptionKey = L"SwitchOption";
+inline constexpr std::wstring_view kSwitchModeKey = L"SwitchMode";
+
+// "SwitchOption": the mode that an appointment's start brought holds ("8"), or any other case,
+// such as a mode the user chose ("1").
+inline constexpr std::wstring_view kSwitchOptionCalendar = L"8";
+inline constexpr std::wstring_view kSwitchOptionOther = L"1";
+// "SwitchMode" when there is no mode to go back to.
+inline constexpr std::wstring_view kNoSwitchMode = L"-1";
+// A watch option is on only when it holds "1"; a switch option is off only when it holds "0".
+inline constexpr std::wstring_view kOptionOn = L"1";
+inline constexpr std::wstring_view kOptionOff = L"0";
+
+// The value of one key as the file holds it now; "" when the file or the key is missing.
+std::wstring ReadGlobalValue(std::wstring_view key);
+// "DefaultMode" as a number (0 when it is missing or no number).
+int CurrentModeNumber();
+
+struct GlobalSetting {
+    std::wstring_view key;
+    std::wstring value;
+};
+// Sets the values in the order given, in one load and save of the file, so that what other
+// processes wrote meanwhile into other keys stays.
+void WriteGlobalValues(const std::vector<GlobalSetting>& values);
+
+// What making a mode current records: "DefaultMode", and where the caller keeps them, why.
+struct ModeRecord {
+    int mode = 0;
+    std::optional<int> switchMode = std::nullopt;                  // "SwitchMode"
+    std::optional<std::wstring_view> switchOption = std::nullopt;  // "SwitchOption"
+};
+// Writes "DefaultMode", then "SwitchMode" and "SwitchOption" where the record has them.
+void RecordCurrentMode(const ModeRecord& record);
