@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ModeCalendarRules> rules;
     for (int mode = 1; mode <= 7 && !input.Empty(); ++mode) {
         SwitchEntryTable table = ParseSwitchTime(L"<Switch Time : " + text(input.Piece()) + L">");
-        for (const SwitchEntry& entry : table.entries) {
+        for (const SwitchEntry& entry : table) {
             ClockTime time;
             if (EntryClockTime(entry, time) &&
                 (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59))
                 __builtin_trap();
         }
-        modes.push_back({mode, std::move(table.entries)});
+        modes.push_back({mode, std::move(table)});
         rules.push_back({mode, ParseCalendarRules(text(input.Piece()))});
     }
     NextSwitchTimeAt(now, modes, 0);
