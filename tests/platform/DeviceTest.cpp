@@ -327,17 +327,18 @@ TEST(Device, ADeviceIsPrivateToItsUser) {
     ASSERT_TRUE(CreateDirectoryW(L"\\Made", nullptr));
     ASSERT_EQ(platform::ReplaceHostFile(device.Device().CalendarFile(), "BEGIN:VCALENDAR"), 0);
     ASSERT_TRUE(device.Device().SetState("test.written", "1"));
+    // What others may read, enter or write in a folder, itself included.
     auto open = [](const fs::path& folder) {
-        std::vector<std::string> open;
+        std::vector<std::string> readable;
         auto check = [&](const fs::path& path) {
             struct stat st;
             if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077))
-                open.push_back(path.lexically_relative(folder).string());
+                readable.push_back(path.lexically_relative(folder).string());
         };
         check(folder);
         for (const auto& entry : fs::recursive_directory_iterator(folder))
             check(entry.path());
-        return open;
+        return readable;
     };
     EXPECT_EQ(open(device.Folder()), std::vector<std::string>{});
     struct stat st;
