@@ -87,9 +87,9 @@ void SettingsFile::Update(std::wstring_view key, std::wstring_view value) {
     }
 }
 
-void SettingsFile::Save() {
+bool SettingsFile::Save() {
     if (text_.empty())
-        return;
+        return false;
     // Every LF is written as CR LF, a CR already before it included; any other CR is a
     // character of the text like the rest, so nothing the file held is lost.
     std::wstring lines;
@@ -102,7 +102,7 @@ void SettingsFile::Save() {
             lines += L'\r';
         lines += c;
     }
-    platform::WriteDeviceFile(path_, EncodeDocument(lines, encoding_, oddByte_));
+    return platform::WriteDeviceFile(path_, EncodeDocument(lines, encoding_, oddByte_));
 }
 
 void SettingsFile::Release() {

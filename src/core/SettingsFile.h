@@ -21,9 +21,11 @@ class SettingsFile {
     // new key. The file is not touched.
     void Update(std::wstring_view key, std::wstring_view value);
     // Writes the text to the recorded path with CR LF line ends, in the encoding it was read in.
-    // An empty text writes nothing. The new content replaces the old at once, so no reader ever
-    // sees a shortened file.
-    void Save();
+    // The new content replaces the old at once, so no reader ever sees a shortened file. True
+    // when the file was written; false when nothing was: an empty text (the file keeps what it
+    // holds), or a path that cannot be written (no such folder, a folder in the file's place, no
+    // room, no right).
+    [[nodiscard]] bool Save();
     // Empties the text; the document can be loaded again.
     void Release();
     // The number of "<Notification" occurrences in the text.

@@ -116,8 +116,10 @@ void RunTimeSwitch(const std::vector<ModeSwitchTimes>& modes) {
         return;
     // While an appointment's mode holds, the due mode is only remembered: the appointment's end
     // brings it.
+    // A global file that cannot be written loses the remembered mode: the appointment's end then
+    // brings the mode it came from, as when no switch time fell in it.
     if (ReadGlobalValue(kSwitchOptionKey) == kSwitchOptionCalendar) {
-        WriteGlobalValues({{kSwitchModeKey, std::to_wstring(*due)}});
+        (void)WriteGlobalValues({{kSwitchModeKey, std::to_wstring(*due)}});
         return;
     }
     // Why the current mode is current stays as it was: only an appointment's start and end

@@ -87,8 +87,10 @@ class OptionsDialog final : public PanelWindow {
   private:
     QCheckBox* Box(Row row) const { return static_cast<QCheckBox*>(controls_[row]); }
 
+    // The dialog has no message for a global file that cannot be written: the option then
+    // stays as the file holds it, and the box shows it so the next time the dialog opens.
     static void WriteKey(std::wstring_view key, bool on) {
-        WriteGlobalValues({{key, std::wstring(Flag(on))}});
+        (void)WriteGlobalValues({{key, std::wstring(Flag(on))}});
     }
 
     // Both watch keys are written whichever box was clicked, and a running watcher is told
@@ -105,7 +107,9 @@ class OptionsDialog final : public PanelWindow {
         global.Update(kWatchCalendarKey, Flag(calendar));
         if (!phone && !calendar)
             Tell(FindWindowByTitle(L"MXBWnd"), WM_CLOSE);
-        global.Save();
+        // As in WriteKey; the running watcher follows the boxes either way, and the next start
+        // of a watcher follows the file.
+        (void)global.Save();
         global.Release();
     }
 

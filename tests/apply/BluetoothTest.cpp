@@ -34,7 +34,7 @@ class RunningPhone {
   public:
     explicit RunningPhone(BluetoothStacks stacks, const char* stackDelayMs = "0")
         : device_(Profile(stacks)) {
-        device_.Device().SetSetting("widcomm.delay_ms", stackDelayMs);
+        EXPECT_TRUE(device_.Device().SetSetting("widcomm.delay_ms", stackDelayMs));
         runtime_.emplace(std::vector<std::string>{"run"});
         EXPECT_TRUE(mxbtest::WaitFor([] { return mxbtest::WindowOwner(L"MXBTray") != 0; }));
     }

@@ -7,6 +7,7 @@
 #include "core/FirstRun.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -96,6 +97,20 @@ TEST_F(FirstRunTest, TheFirstRunGoesOnWhereFilesCannotBeWritten) {
     EXPECT_TRUE(fs::is_directory(Host(IconsFolder())));
     EXPECT_TRUE(fs::is_directory(Host(LanguageFolder())));
     EXPECT_EQ(ReadHostFile(Host(ModesFolder())), "not a folder");
+
+    // A read-only modes folder: nothing is written, and the next start that can write writes
+    // every first-run file.
+    fs::remove(Host(ModesFolder()));
+    fs::create_directories(Host(ModesFolder()));
+    {
+        mxbtest::ReadOnlyFolder readOnly(Host(ModesFolder()));
+        EnsureFirstRunFiles();
+    }
+    EXPECT_TRUE(fs::is_empty(Host(ModesFolder())));
+    EnsureFirstRunFiles();
+    EXPECT_TRUE(fs::exists(GlobalFile()));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(fs::exists(ModeFile(n))) << n;
 }
 
 TEST_F(FirstRunTest, FillDefaultsChoosesByThePath) {

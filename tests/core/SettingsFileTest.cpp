@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SettingsFile.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST(SettingsFileSave, WritesCrLfOnceAndLeavesFilesAloneWhenEmpty) {
         SettingsFile document;
         document.Load(kPath);
         document.Text() = c.text;
-        document.Save();
+        EXPECT_EQ(document.Save(), !c.text.empty()) << "only a text is written";
         EXPECT_EQ(ReadHostFile(device.Host(kPath)), c.after);
         EXPECT_EQ(document.Text(), c.text) << "the text stays in memory after saving";
     }
@@ -241,9 +242,9 @@ TEST(SettingsFileSave, RoundTripsEveryRuleOfTheText) {
     // A document whose load failed can be filled and saved: the file is created.
     document.Text() =
         L"<Mode>\n\t<Ring Tone : mystic >\n\t<Sim Code : >\n\t<Name : 50% <b>\n<\\Mode>";
-    document.Save();
+    EXPECT_TRUE(document.Save());
     document.Update(L"Sim Code", L"1234");
-    document.Save();
+    EXPECT_TRUE(document.Save());
     document.Release();
     EXPECT_EQ(document.Text(), L"");
 
@@ -315,7 +316,7 @@ TEST(SettingsFileSave, KeepsEveryByteOfTheFileApartFromTheEditedValue) {
             ASSERT_EQ(document.Load(kPath), 1);
             EXPECT_EQ(document.Lookup(L"DefaultMode"), save == 0 ? L"3" : L"4");
             document.Update(L"DefaultMode", L"4");
-            document.Save();
+            ASSERT_TRUE(document.Save());
             document.Release();
             EXPECT_EQ(ReadHostFile(device.Host(kPath)), expected) << "after save " << save + 1;
         }
@@ -327,8 +328,43 @@ TEST(SettingsFileSave, AFileThatCannotBeWrittenIsSkippedQuietly) {
     SettingsFile document;
     document.Load(L"\\No Such Folder\\Settings.txt");
     document.Text() = L"\t<A : 1>";
-    document.Save();
+    EXPECT_FALSE(document.Save()) << "the caller learns that nothing was written";
     EXPECT_FALSE(std::filesystem::exists(device.Host(L"\\No Such Folder")));
+}
+
+TEST(SettingsFileSave, TellsItsCallerWhenAFolderCannotBeWritten) {
+    TempDevice device;
+    const std::filesystem::path folder = device.Host(L"\\My Documents");
+    struct Case {
+        const char* rule;
+        const wchar_t* path;
+        bool readOnly;  // the folder
+    };
+    const Case cases[] = {
+        {"a file in a read-only folder keeps its content", L"\\My Documents\\Settings.txt", true},
+        {"a new file is not made in a read-only folder", L"\\My Documents\\New.txt", true},
+        {"a folder in the file's place stays a folder", L"\\My Documents\\Folder", false},
+    };
+    std::filesystem::create_directories(folder / "Folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        WriteHostFile(folder / "Settings.txt", "old");
+        std::filesystem::remove(folder / "New.txt");
+        SettingsFile document;
+        document.Load(c.path);
+        document.Text() = L"\t<A : 1>";
+        {
+            std::optional<mxbtest::ReadOnlyFolder> readOnly;
+            if (c.readOnly)
+                readOnly.emplace(folder);
+            EXPECT_FALSE(document.Save());
+        }
+        EXPECT_EQ(ReadHostFile(folder / "Settings.txt"), "old");
+        EXPECT_FALSE(std::filesystem::exists(folder / "New.txt"));
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "Folder"));
+        EXPECT_TRUE(document.Save() || !c.readOnly)
+            << "the same document is written once it can be";
+    }
 }
 
 TEST(SettingsFileSave, AReaderNeverSeesAShortenedFile) {
@@ -340,7 +376,7 @@ TEST(SettingsFileSave, AReaderNeverSeesAShortenedFile) {
     SettingsFile document;
     document.Load(kPath);
     document.Text() = longText;
-    document.Save();
+    ASSERT_TRUE(document.Save());
 
     // The reader reads the host file as any other process would, without the platform.
     std::atomic<bool> done{false};
@@ -357,7 +393,7 @@ TEST(SettingsFileSave, AReaderNeverSeesAShortenedFile) {
     });
     for (int i = 0; i < 300; ++i) {
         document.Text() = i % 2 ? longText : shortText;
-        document.Save();
+        ASSERT_TRUE(document.Save());
     }
     done = true;
     reader.join();

@@ -204,7 +204,7 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
     } runs;
     // The device's storage is held while the runs start: each finds no watcher, then waits to
     // enter its window, and all go on together when it is let go.
-    device.Device().Device().Db().Write([&] {
+    bool held = device.Device().Device().Db().Write([&] {
         for (int i = 0; i < 6; ++i) {
             wchar_t words[] = L"Hello";
             PROCESS_INFORMATION started{};
@@ -217,6 +217,7 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return true;
     });
+    EXPECT_TRUE(held);
     auto alive = [&] {
         std::vector<long> live;
         for (long pid : runs)

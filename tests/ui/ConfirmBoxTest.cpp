@@ -48,9 +48,9 @@ TEST_F(ConfirmBoxTest, AnswersWithTheButtonPressedOrZeroWhenClosed) {
 }
 
 TEST_F(ConfirmBoxTest, LaysOutOneOrTwoButtonsUnderTheTranslatedText) {
-    platform::WriteDeviceFile(
+    ASSERT_TRUE(platform::WriteDeviceFile(
         LanguageFilePath(),
-        "<Language>\r\n\t<Yes : Oui>\r\n\t<Backup All Your Modes ? : Sauver ?>\r\n");
+        "<Language>\r\n\t<Yes : Oui>\r\n\t<Backup All Your Modes ? : Sauver ?>\r\n"));
     struct Case {
         const char* name;
         const wchar_t* second;

@@ -69,9 +69,9 @@ std::optional<std::wstring> DevicePath(const std::filesystem::path& hostPath);
 std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
 // Replaces a device file's content all at once: the new bytes are written beside the file and
 // renamed over it, so no reader ever sees a shortened file, not even after a crash.
-BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
+[[nodiscard]] BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
 // The same for a host file of the device's own (D/calendar.ics): 0 or the errno.
-int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+[[nodiscard]] int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
 
 // The name of a file that this process writes beside the one it replaces (".~mxb.PID.purpose"):
 // folder listings pass such names over.

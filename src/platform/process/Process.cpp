@@ -316,7 +316,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, B
         return Fail(error);
     std::string line = ToUtf8(applicationName) + " " + JournalText(words);
     Database& db = device->Db();
-    db.Write([&] {
+    // The program runs whether or not its start could be noted: the start is what the caller
+    // asked for, and what it is told.
+    (void)db.Write([&] {
         Journal("CreateProcessW", line);
         return device->SetState("process.last", line) &&
                device->SetState("process.last.pid", std::to_string(pid));

@@ -20,6 +20,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/base/Types.h"
+#include "platform/base/Unique.h"
 #include "platform/clock/Clock.h"
 
 inline const HKEY HKEY_CLASSES_ROOT =
@@ -79,6 +80,9 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classLength, DWORD* rese
                       FILETIME* lastWrite);
 
 namespace platform {
+
+// An open key, closed when its scope ends (see base/Unique.h).
+using UniqueKey = Unique<HKEY, RegCloseKey>;
 
 class Device;
 

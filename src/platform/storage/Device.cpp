@@ -349,8 +349,12 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
             cleanup();
             return built;
         }
-        // Everything into the main file: the device then is device.db alone, and moves whole.
-        staged.db_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        // Everything into the main file: the device then is device.db alone, and moves whole
+        // (into a folder made by hand, device.db is all of the database that is moved).
+        if (Status copied = staged.db_->CheckpointAll(); !copied) {
+            cleanup();
+            return Status::Error("cannot write the device database: " + copied.message());
+        }
     }
     // The standard profile's files were made with the process's own file mode.
     MakePrivate(staging);

@@ -141,7 +141,7 @@ std::vector<Entry> RegistryEntries(const DeviceProfile& profile) {
 
 Status WriteRegistry(Device& device, const DeviceProfile& profile) {
     Status result;
-    device.Db().Write([&] {
+    bool written = device.Db().Write([&] {
         for (const Entry& e : RegistryEntries(profile)) {
             auto key = ParseRegistryPath(e.key);
             if (!key) {
@@ -157,7 +157,12 @@ Status WriteRegistry(Device& device, const DeviceProfile& profile) {
         }
         return true;
     });
-    return result;
+    if (!result)
+        return result;
+    // The transaction itself may fail (a full disk): a device without its registry is no device.
+    if (!written)
+        return Status::Error("cannot write the registry: " + device.Db().LastError());
+    return {};
 }
 
 // The device is made in a staging folder that becomes the device only once whole, so its files

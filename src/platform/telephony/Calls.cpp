@@ -39,8 +39,10 @@ std::vector<Monitor> VoiceLineMonitors(Device& d) {
     return monitors;
 }
 
+// A monitor that can no longer be reached is forgotten; one that stays listed because the write
+// failed is tried, and forgotten, at the next call.
 void ForgetMonitor(Device& d, const Monitor& m) {
-    d.Db().Write([&] {
+    (void)d.Db().Write([&] {
         return d.Db()
             .Prepare("DELETE FROM line_monitors WHERE pid = ? AND line = ?")
             .Bind(1, static_cast<std::int64_t>(m.pid))
@@ -163,7 +165,7 @@ LONG PhoneMakeCall(PHONEMAKECALLINFO* info) {
     if (!ok)
         return ERROR_WRITE_FAULT;
     // The phone application dials at once; whether a monitor heard it is not the caller's concern.
-    RaiseCall(number, false);
+    (void)RaiseCall(number, false);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/base/HResult.h"
 #include "platform/base/Result.h"
 #include "platform/base/Types.h"
+#include "platform/base/Unique.h"
 #include "platform/storage/StatusLine.h"
 
 struct HSIM__;
@@ -36,6 +37,9 @@ HRESULT SimDeinitialize(HSIM sim);
 HRESULT SimUnlockPhone(HSIM sim, LPCWSTR password, LPCWSTR newPin);
 
 namespace platform {
+
+// A session with the SIM manager, ended when its scope ends (see base/Unique.h).
+using UniqueSim = Unique<HSIM, SimDeinitialize>;
 
 enum class SimState { Ready, Locked, Blocked };
 

@@ -452,7 +452,9 @@ bool PeerIsSameUser(int connectedSocket) {
 
 void SetFrameHandler(FrameKind kind, FrameHandler handler) {
     Handlers()[kind] = std::move(handler);
-    EnsureEndpoint();
+    // A process that cannot listen still handles the frames it sends itself; one that needs
+    // others to reach it asks EnsureEndpoint for the reason.
+    (void)EnsureEndpoint();
 }
 
 Status EnsureEndpoint() {
