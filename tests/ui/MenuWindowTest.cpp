@@ -1,6 +1,8 @@
 // The menu window, started as "MXBTools Menu" and driven through mxbdevice ui.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "WindowTesting.h"
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
@@ -150,6 +152,14 @@ TEST_F(MenuWindowTest, SettingsOpensTheToolsWindowAndAppliesTheCurrentModeAfterI
         if (line.pid == pid && line.operation == "AudioUpdateFromRegistry")
             applied = true;
     EXPECT_TRUE(applied);
+}
+
+// The windows' process, in its toolkit's loop, ends too when its device folder is deleted.
+TEST_F(MenuWindowTest, AnOpenMenuEndsWhenItsDeviceIsDeleted) {
+    long pid = runs.Start({L"Menu"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+    std::filesystem::remove_all(device.Folder());
+    EXPECT_TRUE(runs.WaitForEnd(pid, 2000)) << "it still runs 2 s after";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
+#include "platform/process/Process.h"
 #include "platform/storage/Device.h"
 
 namespace platform {
@@ -45,7 +47,8 @@ std::optional<std::vector<std::wstring_view>> DeviceNames(std::wstring_view path
         if (name.empty() || name == L".." ||
             name.find_first_of(std::wstring_view(L"/\0", 2)) != std::wstring_view::npos)
             return std::nullopt;
-        names.push_back(name);
+        if (name != L".")  // the folder it stands in
+            names.push_back(name);
         if (end == std::wstring_view::npos)
             break;
         start = end + 1;
@@ -69,6 +72,59 @@ std::optional<std::string> FindNoCase(const fs::path& folder, std::wstring_view 
     }
     closedir(dir);
     return best;
+}
+
+// Where a host path leads through every link in it, as realpath(3) does, but also for a path
+// whose end does not exist (yet): a missing name is taken as it stands, and a dangling link
+// leads to where it points. nullopt for links that go round in a loop.
+std::optional<fs::path> Followed(const fs::path& path) {
+    constexpr int kMostLinks = 40;     // as the kernel allows
+    std::vector<std::string> pending;  // the names still to walk, the next one last
+    auto push = [&pending](const fs::path& names) {
+        std::vector<std::string> in;
+        for (const auto& name : names.relative_path())
+            in.push_back(name.string());
+        pending.insert(pending.end(), in.rbegin(), in.rend());
+    };
+    push(fs::absolute(path));
+    fs::path at = "/";
+    int links = 0;
+    while (!pending.empty()) {
+        std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            at = at.parent_path();  // `at` holds no link, so this is where ".." leads
+            continue;
+        }
+        fs::path next = at / name;
+        char target[PATH_MAX];
+        ssize_t length = readlink(next.c_str(), target, sizeof target);
+        if (length < 0) {
+            at = std::move(next);  // no link, or nothing there yet
+            continue;
+        }
+        if (++links > kMostLinks)
+            return std::nullopt;
+        fs::path leads(std::string(target, static_cast<std::size_t>(length)));
+        if (leads.is_absolute())
+            at = "/";
+        push(leads);
+    }
+    return at;
+}
+
+// Where a symbolic link below root leads, as a path below root; nullopt when that is outside.
+std::optional<fs::path> LinkInside(const fs::path& link, const fs::path& root) {
+    auto target = Followed(link);
+    auto realRoot = Followed(root);
+    if (!target || !realRoot)
+        return std::nullopt;
+    fs::path below = target->lexically_relative(*realRoot);
+    if (below.empty() || *below.begin() == "..")
+        return std::nullopt;
+    return below == "." ? root : root / below;
 }
 
 bool IsFolder(const fs::path& path) {
@@ -111,12 +167,12 @@ BOOL FailFor(int error, const fs::path& host) {
 }
 
 // The host path of a caller's device path; a refused path fails as a missing one.
-std::optional<fs::path> Resolve(LPCWSTR path) {
+std::optional<fs::path> Resolve(LPCWSTR path, LastLink lastLink = LastLink::Followed) {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
-    auto host = HostPath(path);
+    auto host = HostPath(path, lastLink);
     if (!host)
         SetLastError(ERROR_PATH_NOT_FOUND);
     return host;
@@ -138,6 +194,19 @@ bool IsReadOnlyFile(const fs::path& host) {
     return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ReadOnlyMode(st.st_mode);
 }
 
+// The process that writes a temporary file: its name is the prefix, the pid, a dot and more.
+long TemporaryOwner(std::string_view name) {
+    if (!name.starts_with(kTempPrefix))
+        return 0;
+    name.remove_prefix(kTempPrefix.size());
+    long pid = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
+         ++digits)
+        pid = pid * 10 + (name[digits] - '0');
+    return digits > 0 && digits < name.size() && name[digits] == '.' ? pid : 0;
+}
+
 // Writes bytes to a new file beside target and renames it into place: readers and a crash see
 // the old content or the new, never a part. With noReplace an existing target is left alone
 // (EEXIST). Gives 0 or the errno.
@@ -146,19 +215,20 @@ int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
     if (InReadOnlyFolder(target) || IsReadOnlyFile(target))
         return EACCES;
     static unsigned counter = 0;
+    RemoveStaleTemporaries(target.parent_path());
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target.parent_path() / (std::string(kTempPrefix) + std::to_string(getpid()) + "." +
-                                       std::to_string(++counter));
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        temp = target.parent_path() / TemporaryName(std::to_string(++counter));
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return errno;
     }
     if (fd < 0)
         return EEXIST;
     int error = 0;
-    if (keepMode && fchmod(fd, *keepMode) != 0)
+    // A replaced file keeps its mode, less what other users had: the device is private.
+    if (keepMode && fchmod(fd, *keepMode & 07700) != 0)
         error = errno;
     for (std::size_t done = 0; !error && done < bytes.size();) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -297,25 +367,56 @@ void Fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
 
 }  // namespace
 
-std::optional<fs::path> HostPath(const std::wstring& devicePath) {
+std::string TemporaryName(std::string_view purpose) {
+    return std::string(kTempPrefix) + std::to_string(getpid()) + "." + std::string(purpose);
+}
+
+void RemoveStaleTemporaries(const fs::path& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    long self = getpid();
+    while (dirent* entry = readdir(dir)) {
+        long owner = TemporaryOwner(entry->d_name);
+        if (owner > 0 && owner != self && entry->d_type != DT_DIR && !ProcessAlive(owner))
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+std::optional<fs::path> HostPath(const std::wstring& devicePath, LastLink lastLink) {
     Device* device = Device::Current();
     if (!device)
         return std::nullopt;
     auto names = DeviceNames(devicePath);
     if (!names)
         return std::nullopt;
-    fs::path host = device->Root();
+    const fs::path root = device->Root();
+    fs::path host = root;
     bool existing = true;
-    for (auto name : *names) {
+    for (std::size_t n = 0; n < names->size(); ++n) {
+        std::wstring_view name = (*names)[n];
         std::string spelled = ToUtf8(name);
         if (existing) {
+            fs::path entry = host / spelled;
             struct stat st;
-            if (lstat((host / spelled).c_str(), &st) == 0) {
-                host /= spelled;
-                continue;
+            bool found = lstat(entry.c_str(), &st) == 0;
+            if (!found) {
+                if (auto match = FindNoCase(host, name)) {
+                    entry = host / *match;
+                    found = lstat(entry.c_str(), &st) == 0;
+                }
             }
-            if (auto match = FindNoCase(host, name)) {
-                host /= *match;
+            if (found) {
+                bool last = n + 1 == names->size();
+                if (!S_ISLNK(st.st_mode) || (last && lastLink != LastLink::Followed)) {
+                    host = std::move(entry);
+                    continue;
+                }
+                auto inside = LinkInside(entry, root);
+                if (!inside)
+                    return std::nullopt;
+                host = std::move(*inside);
                 continue;
             }
             existing = false;
@@ -396,13 +497,13 @@ BOOL CreateDirectoryW(LPCWSTR path, void*) {
     if (InReadOnlyFolder(*host))
         return Fail(GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? ERROR_ALREADY_EXISTS
                                                                         : ERROR_ACCESS_DENIED);
-    if (mkdir(host->c_str(), 0755) != 0)
+    if (mkdir(host->c_str(), 0700) != 0)
         return FailFor(errno, *host);
     return TRUE;
 }
 
 BOOL RemoveDirectoryW(LPCWSTR path) {
-    auto host = Resolve(path);
+    auto host = Resolve(path, LastLink::Itself);
     if (!host)
         return FALSE;
     if (DevicePath(*host) == L"\\")
@@ -420,7 +521,7 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
 }
 
 BOOL DeleteFileW(LPCWSTR path) {
-    auto host = Resolve(path);
+    auto host = Resolve(path, LastLink::Itself);
     if (!host)
         return FALSE;
     struct stat st;
@@ -462,10 +563,10 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
 }
 
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
-    auto from = Resolve(existing);
+    auto from = Resolve(existing, LastLink::Itself);
     if (!from)
         return FALSE;
-    auto to = Resolve(target);
+    auto to = Resolve(target, LastLink::Itself);
     if (!to)
         return FALSE;
     struct stat source, present;

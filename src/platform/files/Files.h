@@ -1,7 +1,8 @@
 // The device's file system: device path "\" is D/root. Names are compared without regard to
 // case ("\my documents\ring.wav" opens "My Documents/Ring.WAV"); a new file keeps the case it
 // was given. Paths with "..", empty components or host absolute paths are refused as a missing
-// file would be. Results and GetLastError() follow Win32.
+// file would be, and so are symbolic links that lead outside D/root (those that stay inside
+// work as the place they lead to). Results and GetLastError() follow Win32.
 //
 // A file or folder whose host permissions leave no write bit is read-only (FILE_ATTRIBUTE_
 // READONLY), as a write-protected card is on the phone, whoever runs the device: such a file is
@@ -58,9 +59,18 @@ BOOL FindClose(HANDLE find);
 
 namespace platform {
 
+// How the last name of a device path is taken when it is a symbolic link. A link before it is
+// always followed, and only when it leads to a place inside D/root.
+enum class LastLink {
+    Followed,  // to where it leads, which must be inside D/root (reading, writing, listing)
+    Itself,    // the link is what is meant (deleting, moving): not followed
+    Program,   // an installed program's link, which starts what it points to, wherever that is
+};
+
 // The host path of a device path: the existing entries matched without regard to case, the
-// rest as given. Empty for a path that would leave D/root.
-std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath);
+// rest as given. Empty for a path that would leave D/root, through ".." or through a link.
+std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath,
+                                              LastLink lastLink = LastLink::Followed);
 // The device path of a host path inside D/root ("\Program Files\MXBTools\MXBTools.exe").
 std::optional<std::wstring> DevicePath(const std::filesystem::path& hostPath);
 
@@ -71,5 +81,13 @@ std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
 [[nodiscard]] BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
 // The same for a host file of the device's own (D/calendar.ics): 0 or the errno.
 [[nodiscard]] int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+
+// The name of a file that this process writes beside the one it replaces (".~mxb.PID.purpose"):
+// folder listings pass such names over.
+std::string TemporaryName(std::string_view purpose);
+// Removes the temporary files that processes no longer running left in a folder: a save cut
+// short between its write and its rename leaves one behind. A live process's are kept. Every
+// save does this in its own folder.
+void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 }  // namespace platform
