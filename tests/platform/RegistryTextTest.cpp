@@ -125,8 +125,9 @@ TEST(RegistryText, ABadImportChangesNothingAndNamesItsLine) {
     mxbtest::TempDevice device;
     auto& d = device.Device();
     const std::string before = Export(d);
+    using namespace std::string_literals;
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;  // a part of the message
     } cases[] = {
         {"[HKEY_CURRENT_USER\\A]\n", "line 1: a REGEDIT4 text starts"},
@@ -151,6 +152,11 @@ TEST(RegistryText, ABadImportChangesNothingAndNamesItsLine) {
         {"REGEDIT4\n[HKEY_CURRENT_USER\\A\n", "line 2: a key line ends with ]"},
         {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"x\"=hex(z):01\n",
          "line 3: \"z\" is not a hex number"},
+        // No call can name such a key or value again: its name would end at the NUL.
+        {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n[HKEY_CURRENT_USER\\A\\B\0C]\n"s,
+         "line 3: a key name cannot hold a NUL character"},
+        {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"x\0y\"=dword:1\n"s,
+         "line 3: a value name cannot hold a NUL character"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

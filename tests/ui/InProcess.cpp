@@ -35,14 +35,9 @@ void CloseOwnWindows() {
             PostMessageW(window.handle, WM_CLOSE, 0, 0);
 }
 
-}  // namespace
-
-void EnsureInProcessApplication() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ui::EnsureApplication();
-}
-
-void WhenWindowIsUp(const std::wstring& title, std::function<void(HWND)> act) {
+// Runs act once the window is up; with actEnds, act must end the window, and the watch stays
+// until it has ended.
+void ActWhenUp(const std::wstring& title, std::function<void(HWND)> act, bool actEnds) {
     struct Watch {
         std::filesystem::path device = CurrentDeviceFolder();
         std::chrono::steady_clock::time_point deadline =
@@ -52,7 +47,7 @@ void WhenWindowIsUp(const std::wstring& title, std::function<void(HWND)> act) {
     auto watch = std::make_shared<Watch>();
     auto* poll = new QTimer;
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, title, act, watch] {
+    QObject::connect(poll, &QTimer::timeout, [poll, title, act, actEnds, watch] {
         auto stop = [poll] {
             poll->stop();
             poll->deleteLater();
@@ -67,6 +62,8 @@ void WhenWindowIsUp(const std::wstring& title, std::function<void(HWND)> act) {
                 watch->acted = window;
                 watch->deadline = std::chrono::steady_clock::now() + kWindowBound;
                 act(window);
+                if (!actEnds)
+                    stop();
             } else if (late) {
                 ADD_FAILURE() << "no window titled \"" << platform::ToUtf8(title)
                               << "\" came up within " << kWindowBound.count() << " s";
@@ -86,6 +83,32 @@ void WhenWindowIsUp(const std::wstring& title, std::function<void(HWND)> act) {
         }
     });
     poll->start();
+}
+
+}  // namespace
+
+void EnsureInProcessApplication() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui::EnsureApplication();
+}
+
+void WhenWindowIsUp(const std::wstring& title, std::function<void(HWND)> act) {
+    ActWhenUp(title, std::move(act), true);
+}
+
+void InTurns(const std::wstring& title, std::vector<std::function<void(HWND)>> steps) {
+    if (steps.empty())
+        return;
+    std::function<void(HWND)> first = steps.front();
+    steps.erase(steps.begin());
+    bool last = steps.empty();
+    ActWhenUp(
+        title,
+        [title, first, rest = std::move(steps)](HWND window) {
+            first(window);
+            InTurns(title, rest);
+        },
+        last);
 }
 
 std::string Automate(HWND window, const std::string& request) {

@@ -295,7 +295,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, B
     Device* device = Device::Current();
     if (!device)
         return Fail(ERROR_FILE_NOT_FOUND);
-    auto host = HostPath(applicationName);
+    // Starting an installed program through its link is what the link is for.
+    auto host = HostPath(applicationName, LastLink::Program);
     struct stat st;
     if (!host || stat(host->c_str(), &st) != 0)
         return Fail(ERROR_FILE_NOT_FOUND);

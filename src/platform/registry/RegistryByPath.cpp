@@ -80,6 +80,8 @@ Result<RegKeyPath> ParseRegistryPath(std::wstring_view text) {
     }
     if (!SplitKeyPath(rest))
         return Status::Error("\"" + ToUtf8(text) + "\" has an empty key name");
+    if (rest.find(L'\0') != std::wstring_view::npos)
+        return Status::Error("a key name cannot hold a NUL character");
     if (!rest.empty() && rest.back() == L'\\')
         rest.remove_suffix(1);
     key.path = std::wstring(rest);

@@ -16,7 +16,10 @@ constexpr int kBusyTimeoutMs = 15000;
 constexpr int kCheckpointPages = 128;
 // Pages are read through a mapping of the file rather than copied into the process's own
 // memory, each fresh page of which costs the short run a page fault of its own.
-constexpr const char* kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864";
+// secure_delete=FAST: what a write removes or replaces (a PIN that a device of an older build
+// kept in clear) is zeroed in the page that the write rewrites anyway, at no cost in I/O.
+constexpr const char* kConnectionSettings =
+    "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864; PRAGMA secure_delete=FAST";
 std::uint64_t NewGeneration() {
     static std::atomic<std::uint64_t> last{0};
     return ++last;

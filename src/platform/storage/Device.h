@@ -68,7 +68,7 @@ class Device {
     [[nodiscard]] bool SetSetting(const std::string& name, const std::string& value);
     long long SettingInt(const std::string& name, long long fallback);
 
-    // The services' live state ("wave.volume", "screen.power", "sim.pin", ...).
+    // The services' live state ("wave.volume", "screen.power", "sim.state", ...).
     std::string State(const std::string& name, const std::string& fallback = "");
     [[nodiscard]] bool SetState(const std::string& name, const std::string& value);
     long long StateInt(const std::string& name, long long fallback);

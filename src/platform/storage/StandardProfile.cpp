@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryByPath.h"
 #include "platform/sound/WaveFile.h"
@@ -203,12 +204,12 @@ Status InstallProgramLinks(Device& device, const fs::path& binFolder) {
     fs::create_directories(target, ec);
     if (ec)
         return Status::Error("cannot make " + target.string() + ": " + ec.message());
+    RemoveStaleTemporaries(target);
     for (const char* name : {"MXBTools", "MXBToolsShortCut", "MXBMenuShortCut"}) {
         fs::path link = target / (std::string(name) + ".exe");
         // Made beside and renamed over, so a program that starts meanwhile finds a link. The
         // name is one that folder listings pass over.
-        fs::path fresh =
-            target / (".~mxb.link-" + std::string(name) + "-" + std::to_string(getpid()));
+        fs::path fresh = target / TemporaryName("link-" + std::string(name));
         fs::remove(fresh, ec);
         fs::create_symlink(binFolder / name, fresh, ec);
         if (!ec)

@@ -1,8 +1,8 @@
-// The SIM manager and the emulated SIM card. The card's PIN is device data (InsertSim; the
-// setting "sim.pin", empty for a card without PIN lock): a card with a PIN is locked until the
-// right PIN unlocks it; each wrong PIN uses one of three attempts and the third blocks the card,
-// which then refuses every PIN. The PIN never leaves the card: not in the journal (which shows
-// "****"), not in the status, not in any error.
+// The SIM manager and the emulated SIM card. The card's PIN is device data (InsertSim), kept as
+// a hash and never in clear; a card without PIN lock has none. A card with a PIN is locked until
+// the right PIN unlocks it; each wrong PIN uses one of three attempts and the third blocks the
+// card, which then refuses every PIN. The PIN never leaves the card: not in the journal (which
+// shows "****"), not in the status, not in any error.
 #pragma once
 
 #include <string>

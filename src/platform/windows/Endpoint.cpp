@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/process/ProcessIdentity.h"
+#include "platform/windows/DeviceRemoval.h"
 #include "platform/windows/EventLoop.h"
 #include "platform/windows/WindowsInternal.h"
 
@@ -486,6 +487,7 @@ Status EnsureEndpoint() {
     s.owner = getpid();
     s.socketFile = file.string();
     EventLoop().WatchReadable(fd, [] { AcceptAll(); });
+    EndWhenDeviceRemoved();
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
