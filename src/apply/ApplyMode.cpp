@@ -4,6 +4,7 @@
 #include "apply/Bluetooth.h"
 #include "apply/Flags.h"
 #include "apply/ModeCall.h"
+#include "apply/ModeProgram.h"
 #include "apply/Power.h"
 #include "apply/Radio.h"
 #include "apply/Ring.h"
@@ -46,18 +47,6 @@ void ApplyScreenState(const std::wstring& text) {
         case ScreenAction::None:
             break;
     }
-}
-
-void StartModeProgram(const std::wstring& program) {
-    if (program.empty())
-        return;
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                        nullptr, nullptr, nullptr, &started))
-        return;
-    // The program runs on its own: its handles are let go at once.
-    platform::UniqueHandle process(started.hProcess);
-    platform::UniqueHandle thread(started.hThread);
 }
 
 void ApplyRadio(const SettingsFile& mode) {

@@ -57,12 +57,17 @@ const std::vector<CommandSpec> kCommands = {
      "sends a message (a number, WM_CLOSE or WM_COMMAND) to the first window with that title; prints the result",
      2, 4, RunSend},
     {"ui list", "WINDOW", "the window (its title or handle) and its controls in creation order: names, texts, "
-                          "states, entries, tree items", 1, 1, RunUiList},
+                          "states, entries, tree items, report rows", 1, 1, RunUiList},
     {"ui click", "WINDOW CONTROL", "taps a button or check box (CONTROL: its name, #INDEX or text)", 2, 2,
      RunUiClick},
     {"ui select", "WINDOW CONTROL ENTRY", "chooses an entry of a drop-down list (ENTRY: its text or #POSITION)", 3,
      3, RunUiSelect},
-    {"ui type", "WINDOW CONTROL TEXT", "replaces the text of an edit box as typing would", 3, 3, RunUiType},
+    {"ui type", "WINDOW CONTROL TEXT", "replaces the text of an edit box or a list's edit field as typing would; "
+                                       "sets a time picker (TEXT: a time as it shows one, 18:45)", 3, 3, RunUiType},
+    {"ui row", "WINDOW CONTROL ROW", "taps a row of a report list (ROW: its index from 0), which chooses it", 3, 3,
+     RunUiRow},
+    {"ui label", "WINDOW CONTROL ROW TEXT", "edits a report list row's first text in place and ends with Enter; "
+                                           "the window decides whether the row keeps it", 4, 4, RunUiLabel},
     {"ui dropdown", "WINDOW CONTROL open|close", "opens a drop-down list, or closes it without a choice", 3, 3,
      RunUiDropDown},
     {"ui tree", "WINDOW CONTROL expand|collapse|tap|doubletap [PATH]",

@@ -1,7 +1,8 @@
-// ui list|click|select|type|dropdown|tree|shot: a person's taps, choices and typing in any window
-// of the device, answered by the process that owns the window. A request is its words, one a
-// line. The window is named by its title (of several, the topmost) or by its handle as `windows`
-// and `ui list` show it (0x00000024); a control by its name, #INDEX or text (see ui/Automation.h).
+// ui list|click|select|type|row|label|dropdown|tree|shot: a person's taps, choices and typing in
+// any window of the device, answered by the process that owns the window. A request is its words,
+// one a line. The window is named by its title (of several, the topmost) or by its handle as
+// `windows` and `ui list` show it (0x00000024); a control by its name, #INDEX or text (see
+// ui/Automation.h).
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -91,6 +92,14 @@ int RunUiSelect(const Invocation& in) {
 
 int RunUiType(const Invocation& in) {
     return AskAndPrint(in.words[0], {"type", in.words[1], in.words[2]});
+}
+
+int RunUiRow(const Invocation& in) {
+    return AskAndPrint(in.words[0], {"row", in.words[1], in.words[2]});
+}
+
+int RunUiLabel(const Invocation& in) {
+    return AskAndPrint(in.words[0], {"label", in.words[1], in.words[2], in.words[3]});
 }
 
 int RunUiDropDown(const Invocation& in) {

@@ -23,11 +23,11 @@ std::unique_ptr<CategoryPage> MakeCategoryPage(Category category) {
         case Category::Power:
             return nullptr;
         case Category::Misc:
-            return nullptr;
+            return MakeMiscPage();
         case Category::Time:
-            return nullptr;
+            return MakeTimePage();
         case Category::Calendar:
-            return nullptr;
+            return MakeCalendarPage();
     }
     return nullptr;
 }

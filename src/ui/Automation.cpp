@@ -4,12 +4,14 @@
 #include <QBuffer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimeEdit>
 #include <QTimer>
 #include <vector>
 
 #include "ui/AutomationListing.h"
 #include "ui/Controls.h"
 #include "ui/PanelWindow.h"
+#include "ui/ReportList.h"
 
 namespace ui {
 
@@ -138,20 +140,78 @@ Result<std::string> Select(const PanelWindow& window, const std::string& word,
     return std::string("selected\n");
 }
 
+// The field a person types into: an edit box, or the edit field of a drop-down list that has
+// one.
+QLineEdit* TypingField(QWidget* control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit;
+    if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable())
+        return list->lineEdit();
+    return nullptr;
+}
+
 Result<std::string> Type(const PanelWindow& window, const std::string& word,
                          const std::string& text) {
-    Result<QWidget*> control = Target(window, word, "edit");
+    Result<QWidget*> control = Target(window, word, nullptr);
     if (!control)
         return control.status();
+    if (auto* picker = qobject_cast<QTimeEdit*>(control.value())) {
+        // The picker takes a time in the form it shows.
+        const QTime time = QTime::fromString(QString::fromStdString(text), picker->displayFormat());
+        if (!time.isValid())
+            return Status::Error("\"" + text + "\" is no time of the form " +
+                                 picker->displayFormat().toStdString());
+        Later(picker, [time](QTimeEdit* p) { p->setTime(time); });
+        return std::string("typed\n");
+    }
+    QLineEdit* field = TypingField(control.value());
+    if (!field)
+        return Status::Error("control \"" + word +
+                             "\" is not a edit (nor a list with an edit field, nor a time picker)");
     // insert() is an edit by the user: it emits textEdited, as typing does, and keeps to the
     // box's limit.
-    Later(static_cast<QLineEdit*>(control.value()),
-          [typed = QString::fromStdString(text)](QLineEdit* box) {
-              box->setFocus();
-              box->selectAll();
-              box->insert(typed);
-          });
+    Later(field, [typed = QString::fromStdString(text)](QLineEdit* box) {
+        box->setFocus();
+        box->selectAll();
+        box->insert(typed);
+    });
     return std::string("typed\n");
+}
+
+Result<ReportList*> ReportRow(const PanelWindow& window, const std::string& word,
+                              const std::string& row, int& position) {
+    Result<QWidget*> control = Target(window, word, "report");
+    if (!control)
+        return control.status();
+    auto* report = static_cast<ReportList*>(control.value());
+    position = Number(row);
+    if (position < 0 || position >= report->RowCount())
+        return Status::Error("list \"" + word + "\" has no row " + row);
+    return report;
+}
+
+Result<std::string> TapRow(const PanelWindow& window, const std::string& word,
+                           const std::string& row) {
+    int position = -1;
+    Result<ReportList*> report = ReportRow(window, word, row, position);
+    if (!report)
+        return report.status();
+    Later(report.value(), [position](ReportList* list) { list->TapRow(position); });
+    return std::string("tapped\n");
+}
+
+Result<std::string> EditLabel(const PanelWindow& window, const std::string& word,
+                              const std::string& row, const std::string& text) {
+    int position = -1;
+    Result<ReportList*> report = ReportRow(window, word, row, position);
+    if (!report)
+        return report.status();
+    if (report.value()->editTriggers() == QAbstractItemView::NoEditTriggers)
+        return Status::Error("list \"" + word + "\" takes no edits of its rows");
+    Later(report.value(), [position, typed = QString::fromStdString(text)](ReportList* list) {
+        list->EditLabel(position, typed);
+    });
+    return std::string("edited\n");
 }
 
 Result<std::string> DropDown(const PanelWindow& window, const std::string& word,
@@ -235,6 +295,10 @@ Result<std::string> AnswerAutomation(HWND handle, const std::string& request) {
         return Select(*window, words[1], words[2]);
     if (verb == "type" && words.size() == 3)
         return Type(*window, words[1], words[2]);
+    if (verb == "row" && words.size() == 3)
+        return TapRow(*window, words[1], words[2]);
+    if (verb == "label" && words.size() == 4)
+        return EditLabel(*window, words[1], words[2], words[3]);
     if (verb == "dropdown" && words.size() == 3)
         return DropDown(*window, words[1], words[2]);
     if (verb == "tree" && words.size() == 4)

@@ -10,14 +10,24 @@
 //                           by the layout factor); check boxes (and checkable buttons) add
 //                           checked=0|1, lists
 //                           items="a","b" selected=N (-1: none), password fields password=1
-//                           (their text as the screen shows it); a tree's items follow its line:
+//                           (their text as the screen shows it), lists with an edit field
+//                           editable=1 (their text is the field's), report lists
+//                           columns="Days","Time" widths=110,58 mark=N (the selection mark,
+//                           -1: none); a tree's items and a report list's rows follow its line:
 //                             item control=0 path="\\My Documents" expanded=0 button=1
 //                             picture=1 selected=0
+//                             row control=9 index=0 texts="M-W-F--","07:05" selected=0
 //                           A window that is hidden, disabled or covered by a modal window of
 //                           the process shows its controls as not visible.
 //   click CONTROL           taps a button or check box
 //   select CONTROL ENTRY    chooses an entry of a drop-down list: its text, or #POSITION
-//   type CONTROL TEXT       replaces the text of an edit box as typing it would
+//   type CONTROL TEXT       replaces the text of an edit box, or of a drop-down list's edit
+//                           field, as typing it would; sets a time picker to a time in the
+//                           form it shows ("18:45" for "H:mm")
+//   row CONTROL ROW         taps a report list's row (its index from 0), which chooses it
+//   label CONTROL ROW TEXT  edits a report list's row in place: its first column's text typed
+//                           over and ended with Enter; the window decides whether the row
+//                           keeps it
 //   dropdown CONTROL open|close
 //                           opens a drop-down list's part, or closes it without a choice
 //   tree CONTROL expand|collapse|tap|doubletap PATH
@@ -30,8 +40,8 @@
 // reach. Nothing is done for a person that a finger could not do: a control that is hidden or
 // disabled, or in a window that is hidden, disabled or covered by a modal window, refuses.
 //
-// click, select, type and tap answer before they act: what they start may open a modal window
-// of its own, and the requester is not kept waiting for it to close. dropdown, expand and
+// click, select, type, row, label and tap answer before they act: what they start may open a modal
+// window of its own, and the requester is not kept waiting for it to close. dropdown, expand and
 // collapse answer once done (expand with the number of items the folder got). The effects are
 // exactly those of a person's tap, choice or typing.
 #pragma once

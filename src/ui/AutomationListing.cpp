@@ -8,6 +8,7 @@
 
 #include "ui/Controls.h"
 #include "ui/PanelWindow.h"
+#include "ui/ReportList.h"
 
 namespace ui {
 
@@ -62,6 +63,35 @@ std::string TreeItems(const TreeControl& tree, int index) {
     return out;
 }
 
+std::string QuotedTexts(const QStringList& texts) {
+    std::string out;
+    for (int i = 0; i < texts.size(); ++i)
+        out += (i ? "," : "") + Quoted(texts[i]);
+    return out;
+}
+
+// The columns on the control's line; the rows follow it.
+std::string ReportColumns(const ReportList& report) {
+    std::string widths;
+    for (int width : report.ColumnWidths())
+        widths += (widths.empty() ? "" : ",") + std::to_string(width);
+    return " columns=" + QuotedTexts(report.Headers()) + " widths=" + widths +
+           " mark=" + std::to_string(report.SelectionMark());
+}
+
+std::string ReportRows(const ReportList& report, int index) {
+    std::string out;
+    const int mark = report.SelectionMark();
+    for (int row = 0; row < report.RowCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < report.columnCount(); ++column)
+            texts.push_back(report.RowText(row, column));
+        out += "row control=" + std::to_string(index) + " index=" + std::to_string(row) +
+               " texts=" + QuotedTexts(texts) + " selected=" + Flag(row == mark) + "\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 platform::Status Reachable(const PanelWindow& window) {
@@ -106,14 +136,21 @@ std::string ListWindow(const PanelWindow& window) {
             edit && edit->echoMode() != QLineEdit::Normal)
             out += " password=1";
         if (auto* list = qobject_cast<const QComboBox*>(w)) {
+            if (list->isEditable())
+                out += " editable=1";
             out += " items=";
             for (int i = 0; i < list->count(); ++i)
                 out += (i ? "," : "") + Quoted(list->itemText(i));
             out += " selected=" + std::to_string(list->currentIndex());
         }
+        auto* report = dynamic_cast<const ReportList*>(w);
+        if (report)
+            out += ReportColumns(*report);
         out += "\n";
         if (auto* tree = dynamic_cast<const TreeControl*>(w))
             out += TreeItems(*tree, index);
+        if (report)
+            out += ReportRows(*report, index);
         ++index;
     }
     return out;

@@ -11,10 +11,12 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimeEdit>
 #include <QTimer>
 #include <utility>
 
 #include "ui/FittedText.h"
+#include "ui/ReportList.h"
 #include "ui/TreeControl.h"
 
 namespace ui {
@@ -88,10 +90,13 @@ class PanelLabel final : public QLabel {
 
 // A push button's label is centred on one line, or on more in a smaller font when it is longer
 // than the button is wide.
+// A push-like check box is the same button, which stays down while it is checked: then drawn
+// in the panel's colours the other way round, so a row of them reads at a glance.
 class PanelButton final : public QPushButton {
   public:
-    PanelButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    PanelButton(const QString& text, bool checkable, QWidget* parent) : QPushButton(text, parent) {
         setAutoDefault(false);
+        setCheckable(checkable);
     }
 
   protected:
@@ -100,9 +105,15 @@ class PanelButton final : public QPushButton {
         QStyleOptionButton option;
         initStyleOption(&option);
         option.text.clear();
+        QColor textColour = TextColour(this, QPalette::ButtonText);
+        if (isChecked()) {
+            const QColor face = textColour;
+            textColour = palette().color(QPalette::Button);
+            option.palette.setColor(QPalette::Button, face);
+        }
         p.drawControl(QStyle::CE_PushButton, option);
         const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        p.setPen(TextColour(this, QPalette::ButtonText));
+        p.setPen(textColour);
         DrawFittedText(p, room, Qt::AlignCenter | Qt::TextWordWrap, text(), kTextMargin);
     }
 };
@@ -134,7 +145,27 @@ int ClosedListHeight(const QWidget* list) {
 
 }  // namespace
 
-DropDownList::DropDownList(bool sorted, QWidget* parent) : QComboBox(parent), sorted_(sorted) {}
+DropDownList::DropDownList(bool sorted, bool editField, QWidget* parent)
+    : QComboBox(parent), sorted_(sorted) {
+    if (!editField)
+        return;
+    setEditable(true);
+    // The phone's edit field takes the text as typed: it neither completes it from the entries
+    // nor adds it to them.
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        // What the person types is the list's text now, no longer the entry chosen before.
+        if (currentIndex() >= 0) {
+            const int cursor = lineEdit()->cursorPosition();
+            setCurrentIndex(-1);
+            setEditText(text);
+            lineEdit()->setCursorPosition(cursor);
+        }
+        if (onEditChange)
+            onEditChange();
+    });
+}
 
 int DropDownList::AddEntry(const QString& text, int number) {
     int position = count();
@@ -223,13 +254,16 @@ QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const
     bool systemColours = false;
     switch (layout.kind) {
         case ControlKind::PushButton:
-            widget = new PanelButton(text, parent);
+            widget = new PanelButton(text, false, parent);
             break;
         case ControlKind::GroupFrame:
             widget = new GroupFrame(parent);
             break;
         case ControlKind::CheckBox:
-            widget = new PanelCheckBox(text, (style & BS_MULTILINE) != 0, parent);
+            if (style & BS_PUSHLIKE)
+                widget = new PanelButton(text, true, parent);
+            else
+                widget = new PanelCheckBox(text, (style & BS_MULTILINE) != 0, parent);
             break;
         case ControlKind::Label:
         case ControlKind::CentredLabel: {
@@ -242,7 +276,8 @@ QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const
             break;
         }
         case ControlKind::DropDownList: {
-            auto* list = new DropDownList((style & CBS_SORT) != 0, parent);
+            auto* list = new DropDownList((style & CBS_SORT) != 0,
+                                          (style & CBS_TYPEMASK) == CBS_DROPDOWN, parent);
             // The rows that fit in the dropped height, the closed box included.
             const int row = list->fontMetrics().height() + 4;
             list->setMaxVisibleItems(std::max(1, (pixels.height() - ClosedListHeight(list)) / row));
@@ -262,6 +297,18 @@ QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const
             widget = new TreeControl(style, scale, parent);
             systemColours = true;
             break;
+        case ControlKind::ReportList:
+            widget = new ReportList(style, scale, parent);
+            systemColours = true;
+            break;
+        case ControlKind::TimePicker: {
+            auto* picker = new QTimeEdit(parent);
+            picker->setDisplayFormat(QStringLiteral("H:mm"));
+            picker->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            widget = picker;
+            systemColours = true;
+            break;
+        }
     }
     if (systemColours)
         widget->setPalette(QApplication::palette());
@@ -289,6 +336,8 @@ QString ControlText(const QWidget* control) {
         return edit->displayText();
     if (auto* list = qobject_cast<const QComboBox*>(control))
         return list->currentText();
+    if (auto* picker = qobject_cast<const QTimeEdit*>(control))
+        return picker->text();
     return {};
 }
 

@@ -36,10 +36,12 @@ void SetPasswordCharacter(QLineEdit* edit, wchar_t mask);
 
 // The drop-down list. Besides a choice (QComboBox::activated), it tells when its drop-down part
 // opens and closes; the close comes once the part is gone, from the event loop, so what the
-// window does then (open the picker) never runs inside the list's own handling.
+// window does then (open the picker) never runs inside the list's own handling. With an edit
+// field (CBS_DROPDOWN) the person may also type a text of their own, which leaves no entry
+// chosen (CB_GETCURSEL -1) and is the list's text.
 class DropDownList final : public QComboBox {
   public:
-    DropDownList(bool sorted, QWidget* parent);
+    DropDownList(bool sorted, bool editField, QWidget* parent);
 
     // CB_ADDSTRING: at the end, or in alphabetical order (letter case aside) with CBS_SORT; the
     // entry's position. number is the caller's for the entry (CB_SETITEMDATA).
@@ -53,6 +55,7 @@ class DropDownList final : public QComboBox {
 
     std::function<void()> onDropDown;
     std::function<void()> onCloseUp;
+    std::function<void()> onEditChange;
 
     void showPopup() override;
     void hidePopup() override;

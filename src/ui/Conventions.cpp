@@ -39,6 +39,10 @@ const wchar_t* ClassName(ControlKind kind) {
             return L"Edit";
         case ControlKind::Tree:
             return L"SysTreeView32";
+        case ControlKind::ReportList:
+            return L"SysListView32";
+        case ControlKind::TimePicker:
+            return L"SysDateTimePick32";
     }
     return L"";
 }
@@ -61,6 +65,10 @@ DWORD DefaultStyle(ControlKind kind) {
             return 0x50810000;
         case ControlKind::Tree:
             return 0x50800007;
+        case ControlKind::ReportList:
+            return 0x50818201;
+        case ControlKind::TimePicker:
+            return 0x50810009;
     }
     return 0;
 }
@@ -82,6 +90,10 @@ const char* KindWord(ControlKind kind) {
             return "edit";
         case ControlKind::Tree:
             return "tree";
+        case ControlKind::ReportList:
+            return "report";
+        case ControlKind::TimePicker:
+            return "time";
     }
     return "";
 }

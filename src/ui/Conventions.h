@@ -62,17 +62,14 @@ static_assert(kHideTaskBarAndSip == 10 && kHideTaskBarSipAndStart == 42);
 enum class ControlKind {
     PushButton,
     GroupFrame,
-    CheckBox,
+    CheckBox,  // also push-like (BS_PUSHLIKE): a button that stays down while checked
     Label,
     CentredLabel,
-    DropDownList,
+    DropDownList,  // also with an edit field to type into (CBS_DROPDOWN)
     EditBox,
-    Tree
-    // FIXME: the report list ("SysListView32") and the time picker ("SysDateTimePick32") come
-    // with the Time and Calendar pages, as do the check box's push-like style (BS_PUSHLIKE) and
-    // the drop-down list with an edit field (CBS_DROPDOWN): each needs its class and default
-    // style here, its widget in Controls.cpp, its commands in PanelWindow::Connect and its
-    // reading and driving in Automation.cpp.
+    Tree,
+    ReportList,  // rows of texts under column headers ("SysListView32", LVS_REPORT)
+    TimePicker,  // a time of day ("SysDateTimePick32", DTS_TIMEFORMAT)
 };
 
 // The platform class of a kind and the style it is made with unless its row names another
@@ -80,7 +77,7 @@ enum class ControlKind {
 const wchar_t* ClassName(ControlKind kind);
 DWORD DefaultStyle(ControlKind kind);
 // The kind's word in automation answers: "button", "frame", "checkbox", "label", "list",
-// "edit", "tree".
+// "edit", "tree", "report", "time".
 const char* KindWord(ControlKind kind);
 
 // The style bits the controls honour besides WS_VISIBLE.
@@ -89,12 +86,19 @@ constexpr DWORD ES_CENTER = 0x0001;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD BS_MULTILINE = 0x2000;  // the text wraps in the control's width
 constexpr DWORD CBS_SORT = 0x0100;      // entries are added in alphabetical order
+constexpr DWORD BS_PUSHLIKE = 0x1000;   // a check box drawn as a button, down while checked
+// The drop-down list's type: CBS_DROPDOWNLIST offers its entries only, CBS_DROPDOWN has an edit
+// field above them to type any text into.
+constexpr DWORD CBS_TYPEMASK = 0x0003;
+constexpr DWORD CBS_DROPDOWN = 0x0002;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 
 // The notification code that a control's WM_COMMAND carries in the high word of wParam. A
 // person's tap, choice or typing sends it, and so may another process; the program's own
 // changes to a control never do.
 constexpr WORD BN_CLICKED = 0;      // a button or check box was tapped
 constexpr WORD CBN_SELCHANGE = 1;   // an entry of a drop-down list was chosen
+constexpr WORD CBN_EDITCHANGE = 5;  // the user changed the text of a list's edit field
 constexpr WORD CBN_DROPDOWN = 7;    // the list's drop-down part opened
 constexpr WORD CBN_CLOSEUP = 8;     // the list's drop-down part closed, with or without a choice
 constexpr WORD EN_CHANGE = 0x0300;  // the user changed an edit box's text

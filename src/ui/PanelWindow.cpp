@@ -7,12 +7,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimeEdit>
 
 #include "platform/display/Display.h"
 #include "platform/process/Process.h"
 #include "platform/shell/Shell.h"
 #include "platform/storage/Database.h"
 #include "ui/Controls.h"
+#include "ui/ReportList.h"
 
 namespace ui {
 
@@ -227,6 +229,7 @@ void PanelWindow::Connect(QWidget* widget) {
         connect(list, &QComboBox::activated, this, command(CBN_SELCHANGE));
         list->onDropDown = command(CBN_DROPDOWN);
         list->onCloseUp = command(CBN_CLOSEUP);
+        list->onEditChange = command(CBN_EDITCHANGE);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         connect(edit, &QLineEdit::textEdited, this, command(EN_CHANGE));
     } else if (auto* tree = Tree(widget)) {
@@ -382,6 +385,60 @@ void PanelWindow::SetPasswordChar(QWidget* edit, wchar_t mask) {
 bool PanelWindow::IsModifiedByUser(const QWidget* edit) const {
     auto* box = qobject_cast<const QLineEdit*>(edit);
     return box && box->isModified();
+}
+
+void PanelWindow::AddColumn(QWidget* list, const std::wstring& header, int width) {
+    if (auto* report = dynamic_cast<ReportList*>(list))
+        report->AddColumn(QString::fromStdWString(header), width);
+}
+
+void PanelWindow::InsertRow(QWidget* list, int position, const std::vector<std::wstring>& texts) {
+    auto* report = dynamic_cast<ReportList*>(list);
+    if (!report)
+        return;
+    QStringList columns;
+    for (const std::wstring& text : texts)
+        columns.push_back(QString::fromStdWString(text));
+    report->InsertRow(position, columns);
+}
+
+void PanelWindow::DeleteRow(QWidget* list, int position) {
+    if (auto* report = dynamic_cast<ReportList*>(list))
+        report->DeleteRow(position);
+}
+
+void PanelWindow::DeleteAllRows(QWidget* list) {
+    if (auto* report = dynamic_cast<ReportList*>(list))
+        report->DeleteAllRows();
+}
+
+int PanelWindow::RowCount(const QWidget* list) const {
+    auto* report = dynamic_cast<const ReportList*>(list);
+    return report ? report->RowCount() : 0;
+}
+
+std::wstring PanelWindow::RowText(const QWidget* list, int row, int column) const {
+    auto* report = dynamic_cast<const ReportList*>(list);
+    return report ? report->RowText(row, column).toStdWString() : std::wstring();
+}
+
+int PanelWindow::SelectionMark(const QWidget* list) const {
+    auto* report = dynamic_cast<const ReportList*>(list);
+    return report ? report->SelectionMark() : -1;
+}
+
+void PanelWindow::SetTime(QWidget* picker, const SYSTEMTIME& time) {
+    if (auto* edit = qobject_cast<QTimeEdit*>(picker))
+        edit->setTime(QTime(time.wHour, time.wMinute));
+}
+
+SYSTEMTIME PanelWindow::TimeOf(const QWidget* picker) const {
+    SYSTEMTIME time{};
+    if (auto* edit = qobject_cast<const QTimeEdit*>(picker)) {
+        time.wHour = static_cast<WORD>(edit->time().hour());
+        time.wMinute = static_cast<WORD>(edit->time().minute());
+    }
+    return time;
 }
 
 TreeControl* PanelWindow::Tree(QWidget* control) {

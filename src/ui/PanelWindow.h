@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock/Clock.h"
 #include "ui/Conventions.h"
 #include "ui/TreeControl.h"
 
@@ -94,6 +95,23 @@ class PanelWindow : public QDialog {
     void LimitText(QWidget* edit, int characters);
     void SetPasswordChar(QWidget* edit, wchar_t mask);
     bool IsModifiedByUser(const QWidget* edit) const;
+
+    // Report lists: LVM_INSERTCOLUMN after the last column (width in layout units),
+    // LVM_INSERTITEM with its texts, LVM_DELETEITEM, LVM_DELETEALLITEMS, LVM_GETITEMCOUNT,
+    // LVM_GETITEMTEXT, LVM_GETSELECTIONMARK (-1: no row chosen). The rows are no windows of
+    // their own: they cost the device's window list nothing.
+    void AddColumn(QWidget* list, const std::wstring& header, int width);
+    void InsertRow(QWidget* list, int position, const std::vector<std::wstring>& texts);
+    void DeleteRow(QWidget* list, int position);
+    void DeleteAllRows(QWidget* list);
+    int RowCount(const QWidget* list) const;
+    std::wstring RowText(const QWidget* list, int row, int column) const;
+    int SelectionMark(const QWidget* list) const;
+
+    // Time pickers (DTM_SETSYSTEMTIME, DTM_GETSYSTEMTIME): the time of day they show, to the
+    // minute; a picker of "H:mm" keeps no seconds.
+    void SetTime(QWidget* picker, const SYSTEMTIME& time);
+    SYSTEMTIME TimeOf(const QWidget* picker) const;
 
     // The tree of a row.
     static TreeControl* Tree(QWidget* control);
