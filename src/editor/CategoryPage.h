@@ -5,15 +5,15 @@
 // moments.
 //
 // Adding a page:
-//   1. Write src/editor/<Name>Page.cpp (the build takes every source file of this folder): a
-//      class derived from CategoryPage in an anonymous namespace, and the factory that
-//      PageRegistry.h declares for its category, returning a new one.
+//   1. Write src/editor/<Name>Page.cpp, listed in this folder's CMakeLists.txt: a class derived
+//      from CategoryPage in an anonymous namespace, and the factory that PageRegistry.h
+//      declares for its category, returning a new one.
 //   2. In PageRegistry.cpp, make the category's case return that factory's page (one line).
 // Nothing else changes: the category's name, Enable key and frame height are in
 // Categories.h already, and FillEditorPages (ModeEditor.cpp) already calls the page at its
 // place. Control names are the page's own words, unique in the whole editor (automation and
 // the tests find controls by them; a test checks that no two are the same). Tests of a page go
-// into tests/editor/<Name>PageTest.cpp, which the tests' build takes the same way.
+// into tests/editor/<Name>PageTest.cpp, listed in tests/CMakeLists.txt.
 #pragma once
 
 #include <QWidget>

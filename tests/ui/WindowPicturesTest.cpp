@@ -1,5 +1,5 @@
 // Pictures of the windows taken with mxbdevice ui shot, at both densities of the device
-// profiles: the panel colours where the Parts give them, everything twice as large at 192.
+// profiles: the panel colours where the windows paint them, everything twice as large at 192.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -107,6 +107,8 @@ TEST_P(WindowPicturesTest, ATranslationThatWrapsIsDrawnWholeInsideItsCheckBox) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, WindowPicturesTest,
                          ::testing::Values(Density{96, 1}, Density{192, 2}),
-                         [](const auto& info) { return "Dpi" + std::to_string(info.param.dpi); });
+                         [](const auto& instance) {
+                             return "Dpi" + std::to_string(instance.param.dpi);
+                         });
 
 }  // namespace
