@@ -76,6 +76,8 @@ TEST_P(EditorPicturesTest, EachPageIsDrawnInsideItsFrameAtTheDevicesScale) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, EditorPicturesTest,
                          ::testing::Values(Density{96, 1}, Density{192, 2}),
-                         [](const auto& info) { return "Dpi" + std::to_string(info.param.dpi); });
+                         [](const auto& instance) {
+                             return "Dpi" + std::to_string(instance.param.dpi);
+                         });
 
 }  // namespace

@@ -60,8 +60,7 @@ std::vector<std::pair<std::string, std::string>> Pairs(const std::string& line) 
         std::size_t valueEnd = end + 1;
         if (valueEnd < line.size() && line[valueEnd] == '"') {
             valueEnd = QuotedEnd(line, valueEnd);
-            while (valueEnd + 1 < line.size() && line[valueEnd] == ',' &&
-                   line[valueEnd + 1] == '"')
+            while (valueEnd + 1 < line.size() && line[valueEnd] == ',' && line[valueEnd + 1] == '"')
                 valueEnd = QuotedEnd(line, valueEnd + 1);
         } else {
             valueEnd = std::min(line.find(' ', valueEnd), line.size());
