@@ -2,9 +2,8 @@
 // each a list whose position is the stored number. "No Change" is the third entry of the radio
 // and headset lists but the fourth of the Bluetooth list. The page has no Wi-Fi list: "Wifi
 // State" is never applied, and the page leaves it as it is.
-#include <string>
+#include <vector>
 
-#include "core/Decimal.h"
 #include "editor/PageRegistry.h"
 
 namespace editor {
@@ -46,21 +45,15 @@ class CommunicationPage final : public CategoryPage {
                 host.Window().AddEntry(Control(list.row), language.Translate(entry));
     }
 
-    // An absent state reads as 0; one that no entry stands for ("Radio State" 3) selects none
-    // and stays stored until the user picks an entry.
     void Fill(EditorHost& host, int) override {
         for (const StateList& list : kStateLists)
-            host.Window().SelectEntry(Control(list.row), DecimalValue(host.Value(list.key)));
+            host.SelectStoredPosition(Control(list.row), list.key);
     }
 
     void Command(EditorHost& host, int row, WORD code) override {
-        if (code != ui::CBN_SELCHANGE)
-            return;
-        for (const StateList& list : kStateLists) {
-            const int position = host.Window().SelectedEntry(Control(list.row));
-            if (row == list.row && position >= 0)
-                host.Store(list.key, std::to_wstring(position));
-        }
+        for (const StateList& list : kStateLists)
+            if (row == list.row && code == ui::CBN_SELCHANGE)
+                host.StoreChosenPosition(Control(list.row), list.key);
     }
 };
 
