@@ -1,7 +1,8 @@
 // The Calendar page: which mode the program switches to while an appointment of a busy status
-// and a category runs. The list shows the mode's "Calendar Rule" entries, the last one on top;
-// "+" adds the mode, status and category chosen above the list, "-" removes the chosen row, and
-// after each the whole value is written anew from the rows.
+// and a category runs. The list shows the mode's "Calendar Rule" entries in the order they are
+// tried; "+" adds the mode, status and category chosen above the list on top, so the new rule is
+// tried first, "-" removes the chosen row, and after each the whole value is written anew from
+// the rows.
 #include <set>
 #include <string>
 
@@ -118,8 +119,10 @@ class CalendarPage final : public CategoryPage {
         window.AddColumn(Control(kList), language.Translate(L"Category"), 70);
     }
 
-    // Entries are read as the schedule reads them; a mode number that no listed mode has and a
-    // status that no entry shows are shown as the numbers they are.
+    // Entries are read as the scheduled run reads them; a mode number that no listed mode has
+    // and a status that no entry shows are shown as the numbers they are. The rows stand in the
+    // order of the value, which is the order in which the run tries the rules (the first that
+    // matches wins), so the value written from the rows keeps every rule's rank.
     void Fill(EditorHost& host, int) override {
         rows_.DeleteAll(host.Window(), Control(kList));
         for (const CalendarRule& rule : ParseCalendarRules(host.Value(L"Calendar Rule"))) {
@@ -135,8 +138,8 @@ class CalendarPage final : public CategoryPage {
                 row.status = kStatuses[position].code;
                 statusText = host.Window().EntryText(Control(kStatus), position);
             }
-            rows_.InsertAtTop(host.Window(), Control(kList), {modeText, statusText, row.category},
-                              row);
+            rows_.InsertAtBottom(host.Window(), Control(kList),
+                                 {modeText, statusText, row.category}, row);
         }
     }
 

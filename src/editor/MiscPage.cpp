@@ -5,7 +5,6 @@
 #include <string>
 
 #include "apply/ModeProgram.h"
-#include "core/Decimal.h"
 #include "core/SettingsFile.h"
 #include "editor/PageRegistry.h"
 #include "platform/sound/Sound.h"
@@ -76,9 +75,11 @@ class MiscPage final : public CategoryPage {
     void Fill(EditorHost& host, int) override {
         for (const PathList& list : kPathLists)
             ShowPath(host, list, host.Value(list.key));
-        const std::wstring screen = host.Value(L"ScreenState");
-        host.Window().SelectEntry(Control(kScreen),
-                                  screen.empty() ? kNoChange : DecimalValue(screen));
+        // An absent state is no change of the screen.
+        if (host.Value(L"ScreenState").empty())
+            host.Window().SelectEntry(Control(kScreen), kNoChange);
+        else
+            host.SelectStoredPosition(Control(kScreen), L"ScreenState");
         host.Window().SetText(Control(kNumber), host.Value(L"PhoneNumber"));
     }
 
@@ -103,9 +104,8 @@ class MiscPage final : public CategoryPage {
                 host.ToggleInputPanel(Control(kNumber));
                 break;
             case kScreen:
-                if (const int position = window.SelectedEntry(Control(kScreen));
-                    code == ui::CBN_SELCHANGE && position >= 0)
-                    host.Store(L"ScreenState", std::to_wstring(position));
+                if (code == ui::CBN_SELCHANGE)
+                    host.StoreChosenPosition(Control(kScreen), L"ScreenState");
                 break;
             default:
                 break;

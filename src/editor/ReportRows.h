@@ -16,11 +16,17 @@ namespace editor {
 template <typename Record>
 class ReportRows {
   public:
-    // At the top of the list, as the pages add their rows.
+    // At the top of the list, where the pages add their rows, or below the last one.
     void InsertAtTop(ui::PanelWindow& window, QWidget* list, const std::vector<std::wstring>& texts,
                      Record record) {
         window.InsertRow(list, 0, texts);
         records_.insert(records_.begin(), std::move(record));
+    }
+
+    void InsertAtBottom(ui::PanelWindow& window, QWidget* list,
+                        const std::vector<std::wstring>& texts, Record record) {
+        window.InsertRow(list, static_cast<int>(records_.size()), texts);
+        records_.push_back(std::move(record));
     }
 
     // The row at the list's selection mark; none when no row is chosen.

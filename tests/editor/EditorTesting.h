@@ -28,6 +28,17 @@ class EditorTest : public ::testing::Test {
     static uitest::Listing Opened();
     static uitest::Listing OpenedOn(const std::string& category);
 
+    // Opens the editor, shows the category's page and makes the requests there one after the
+    // other as a person would, each a request's words; then "Save" and "Quit". The window is
+    // listed into shown, when given, after the last request.
+    static void EditPage(const std::string& category,
+                         const std::vector<std::vector<std::string>>& requests,
+                         uitest::Listing* shown = nullptr);
+    // The same requests, then a change to another mode instead of a save: whether the editor
+    // asked to save, that is whether the requests set the change flag. Nothing is saved.
+    static bool LeavesAChange(const std::string& category,
+                              const std::vector<std::vector<std::string>>& requests);
+
     // An automation request of the window, which must be granted: its words, as mxbdevice ui
     // takes them after the window's title.
     static std::string Do(HWND window, std::initializer_list<std::string> words);

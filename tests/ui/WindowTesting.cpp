@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <algorithm>
+#include <sstream>
 
 #include "core/ModeFiles.h"
 #include "platform/base/Text.h"
@@ -174,6 +175,17 @@ const ListedItem* ListedControl::Item(const std::string& path) const {
     return nullptr;
 }
 
+std::vector<std::string> ListedControl::RowTexts() const {
+    std::vector<std::string> joined;
+    for (const ListedRow& row : rows) {
+        std::string line;
+        for (std::size_t column = 0; column < row.texts.size(); ++column)
+            line += (column ? "|" : "") + row.texts[column];
+        joined.push_back(line);
+    }
+    return joined;
+}
+
 std::vector<bool> TextRows(const QImage& picture, const QRect& area) {
     const QColor text(0xDF, 0xEF, 0xF9);
     std::vector<bool> rows;
@@ -268,8 +280,28 @@ Listing ParseListing(const std::string& answer) {
                     c.items = QuotedList(value);
                 if (key == "selected")
                     c.selected = std::stoi(value);
+                if (key == "editable")
+                    c.editable = value == "1";
+                if (key == "columns")
+                    c.columns = QuotedList(value);
+                if (key == "widths") {
+                    std::istringstream numbers(value);
+                    for (std::string number; std::getline(numbers, number, ',');)
+                        c.widths.push_back(std::stoi(number));
+                }
+                if (key == "mark")
+                    c.mark = std::stoi(value);
             }
             listing.controls.push_back(c);
+        } else if (line.rfind("row ", 0) == 0 && !listing.controls.empty()) {
+            ListedRow row;
+            for (const auto& [key, value] : pairs) {
+                if (key == "texts")
+                    row.texts = QuotedList(value);
+                if (key == "selected")
+                    row.selected = value == "1";
+            }
+            listing.controls.back().rows.push_back(row);
         } else if (line.rfind("item ", 0) == 0 && !listing.controls.empty()) {
             ListedItem item;
             for (const auto& [key, value] : pairs) {

@@ -41,6 +41,12 @@ struct ListedItem {
     bool selected = false;
 };
 
+// A report list's row: its texts, column by column.
+struct ListedRow {
+    std::vector<std::string> texts;
+    bool selected = false;
+};
+
 struct ListedControl {
     int index = -1;
     std::string name;
@@ -56,6 +62,15 @@ struct ListedControl {
     std::string handle;
     std::vector<ListedItem> treeItems;
     const ListedItem* Item(const std::string& path) const;
+    bool editable = false;  // a list with an edit field
+    // A report list's columns (headers and widths in layout units), its selection mark and its
+    // rows from the top.
+    std::vector<std::string> columns;
+    std::vector<int> widths;
+    int mark = -1;
+    std::vector<ListedRow> rows;
+    // The texts of the rows, each row's joined by "|": {"M-W-F--|07:05", ...}.
+    std::vector<std::string> RowTexts() const;
 };
 
 struct Listing {
