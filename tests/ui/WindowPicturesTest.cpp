@@ -115,12 +115,17 @@ TEST_P(WindowPicturesTest, EachModeEditorPageIsDrawnInsideItsFrameAtTheDevicesSc
     ASSERT_TRUE(mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
     struct Page {
         const char* category;
-        QRect text;  // a label or check box text of the page, in layout units
+        QRect text;                    // a label or check box text of the page, in layout units
+        const char* report = nullptr;  // the page's report list, its columns 110 and 58 wide
+        std::vector<int> widths = {};
     };
     const Page pages[] = {
         {"Volumes", QRect(20, 85, 130, 30)},   // "System Volume"
         {"Phone", QRect(40, 157, 100, 20)},    // "AutoPickUp after", right of its box
         {"Communication", QRect(0, 0, 0, 0)},  // lists only
+        {"Misc", QRect(20, 109, 50, 15)},      // "Call"
+        {"Time", QRect(0, 0, 0, 0), "switch-times", {110, 58}},
+        {"Calendar", QRect(0, 0, 0, 0), "calendar-rules", {60, 58, 70}},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.category);
@@ -139,6 +144,10 @@ TEST_P(WindowPicturesTest, EachModeEditorPageIsDrawnInsideItsFrameAtTheDevicesSc
         EXPECT_EQ(std::count(left.begin(), left.end(), false), 0);
         EXPECT_FALSE(uitest::TextRows(shot, QRect(5 * s, (lineEnd + 2) * s, 1, 8 * s)).front())
             << "and no further";
+        if (page.report) {
+            EXPECT_EQ(editor.Named(page.report).widths, page.widths)
+                << "in layout units: the columns are as wide as the scale makes them";
+        }
         if (page.text.isEmpty())
             continue;
         const QRect text(page.text.topLeft() * s, page.text.size() * s);
