@@ -1,7 +1,8 @@
 // The mode editor at work, in this process (offscreen): the editor opened as "Configure" opens
 // it, then, round after round, a person's choice of another category or another mode in its
-// selector, timed until the window has handled it and drawn itself again. Each must take less
-// than a frame (16 ms).
+// selector, or a tap on "+" or "-" of the Time and Calendar pages with a hundred rows in their
+// list, timed until the window has handled it and drawn itself again. Each must take less than
+// a frame (16 ms).
 //
 //   mxb_bench_editor [Google Benchmark flags]
 //
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
 
@@ -18,6 +20,7 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/PanelWindow.h"
+#include "ui/ReportList.h"
 
 namespace {
 
@@ -59,6 +62,68 @@ void BM_ShowAnotherMode(benchmark::State& state) {
 }
 // On the Volumes page, the Phone page and the Communication page.
 BENCHMARK(BM_ShowAnotherMode)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The "+" and "-" buttons of a page and its list, kept at a hundred rows.
+struct RowsPage {
+    int category;
+    const char* add;
+    const char* remove;
+    const char* list;
+};
+constexpr RowsPage kTimePage{9, "add-switch-time", "remove-switch-time", "switch-times"};
+constexpr RowsPage kCalendarPage{10, "add-calendar-rule", "remove-calendar-rule", "calendar-rules"};
+constexpr int kRows = 100;
+
+QAbstractButton* Button(const char* name) {
+    return static_cast<QAbstractButton*>(editorWindow->ControlNamed(name));
+}
+
+// A person's tap, then whatever it left for the loop, then the window drawn.
+void Tap(QAbstractButton* button) {
+    button->click();
+    QCoreApplication::processEvents();
+    editorWindow->repaint();
+}
+
+ui::ReportList* ShowWithRows(const RowsPage& page) {
+    Choose(Selector("category-selector"), page.category);
+    auto* list = static_cast<ui::ReportList*>(editorWindow->ControlNamed(page.list));
+    while (list->RowCount() < kRows)
+        Button(page.add)->click();
+    return list;
+}
+
+// "+" on a list of a hundred rows: the row added, the whole value written anew from 101 rows.
+void BM_PlusOnAHundredRows(benchmark::State& state, const RowsPage& page) {
+    ui::ReportList* list = ShowWithRows(page);
+    for (auto _ : state) {
+        Tap(Button(page.add));
+        state.PauseTiming();
+        list->TapRow(0);
+        Button(page.remove)->click();
+        state.ResumeTiming();
+    }
+    Choose(Selector("category-selector"), 0);
+}
+BENCHMARK_CAPTURE(BM_PlusOnAHundredRows, TimePage, kTimePage)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlusOnAHundredRows, CalendarPage, kCalendarPage)
+    ->Unit(benchmark::kMillisecond);
+
+// "-" at the chosen row of a hundred and one: the value written anew from the hundred left.
+void BM_MinusOnAHundredRows(benchmark::State& state, const RowsPage& page) {
+    ui::ReportList* list = ShowWithRows(page);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Button(page.add)->click();
+        list->TapRow(kRows / 2);
+        state.ResumeTiming();
+        Tap(Button(page.remove));
+    }
+    Choose(Selector("category-selector"), 0);
+}
+BENCHMARK_CAPTURE(BM_MinusOnAHundredRows, TimePage, kTimePage)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MinusOnAHundredRows, CalendarPage, kCalendarPage)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

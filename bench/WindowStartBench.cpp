@@ -3,7 +3,10 @@
 // and signals the same way (EmptyDialog.cpp), in the same run, rounds taken in turns. The same
 // floor for the manage dialog and the mode editor: from the tools window's "Manage" or
 // "Configure" command (a WM_COMMAND posted by this process, as a tap's comes) until the dialog
-// is listed and drawn. Then a window-less run
+// is listed and drawn; the mode editor once more with the scheduled-run benchmark's calendar of
+// 5,000 appointments (mxb_bench_calendar --write), which its Calendar page reads for its
+// category list, against the floor plus the calendar module's parse of that file measured
+// alone in this process. Then a window-less run
 // (`MXBTools SetMode 2`), which must not pay for the window toolkit: the program binary links
 // nothing of Qt.
 //
@@ -24,6 +27,9 @@
 
 #include "BenchDevice.h"
 #include "BenchProcess.h"
+#include "platform/calendar/Calendar.h"
+#include "platform/clock/Clock.h"
+#include "platform/storage/Device.h"
 #include "platform/storage/StandardProfile.h"
 #include "platform/windows/Windows.h"
 
@@ -106,6 +112,26 @@ double TimeToDialog(const ToolsWindow& tools, HWND button) {
     return ms;
 }
 
+// The calendar file put in place anew, as another file renamed over it: the next reader parses
+// it again instead of taking what it parsed before.
+bool ReplaceCalendar(const fs::path& calendar) {
+    const fs::path target = platform::Device::Current()->CalendarFile();
+    const fs::path fresh = target.string() + ".new";
+    std::error_code error;
+    fs::copy_file(calendar, fresh, fs::copy_options::overwrite_existing, error);
+    if (!error)
+        fs::rename(fresh, target, error);
+    return !error;
+}
+
+// Milliseconds the calendar module takes to read and parse the file, in this process.
+double TimeToParse(const fs::path& calendar) {
+    Clock::time_point start = Clock::now();
+    auto parsed = platform::Calendar::Read(calendar);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return parsed && parsed.value().AppointmentCount() > 0 ? ms : -1;
+}
+
 bool LinksQt(const fs::path& binary) {
     std::string command = "readelf -d '" + binary.string() + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -146,9 +172,28 @@ int main(int argc, char** argv) {
         floor.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
         configure.push_back(TimeToDialog(tools, tools.configure));
     }
+    // The generated calendar's appointments lie in 2025 and 2026; the category list takes those
+    // of the current year on.
+    const fs::path calendar = device.folder / "bench-calendar.ics";
+    std::vector<double> configureLarge, parse, floorLarge;
+    if (TimeRun(bin / "mxb_bench_calendar", {"--write", calendar.string()}, {}, true) < 0 ||
+        !platform::SetDeviceLocalTime(*platform::ParseLocalTime("2025-12-15T10:07:05"))) {
+        std::fprintf(stderr, "the calendar of 5,000 appointments could not be put in place\n");
+        return 1;
+    }
+    for (int i = 0; i < rounds; ++i) {
+        if (!ReplaceCalendar(calendar)) {
+            std::fprintf(stderr, "the calendar could not be replaced\n");
+            return 1;
+        }
+        configureLarge.push_back(TimeToDialog(tools, tools.configure));
+        parse.push_back(TimeToParse(calendar));
+        floorLarge.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
+    }
     kill(tools.pid, SIGTERM);
     waitpid(tools.pid, nullptr, 0);
     const double m = Median(menu), f = Median(floor), g = Median(manage), c = Median(configure);
+    const double cl = Median(configureLarge), p = Median(parse), fl = Median(floorLarge);
     std::printf("rounds                                  %d\n", rounds);
     std::printf("MXBTools Menu, start to window drawn    %.1f ms (median)\n", m);
     std::printf("empty Qt dialog, start to window drawn  %.1f ms (median)\n", f);
@@ -159,6 +204,12 @@ int main(int argc, char** argv) {
     std::printf("Configure from Tools, command to drawn  %.1f ms (median; the first %.1f ms)\n", c,
                 configure.front());
     std::printf("ratio                                   %.2f (target: at most 1.50)\n", c / f);
+    std::printf("Configure, 5,000 appointments           %.1f ms (median; the first %.1f ms)\n", cl,
+                configureLarge.front());
+    std::printf("the calendar's parse alone              %.1f ms (median)\n", p);
+    std::printf("empty Qt dialog, the same rounds        %.1f ms (median)\n", fl);
+    std::printf("ratio to the dialog and the parse       %.2f (target: at most 1.50)\n",
+                cl / (fl + p));
     std::printf("MXBTools SetMode 2, start to end        %.1f ms (median)\n", Median(setMode));
     std::printf("MXBTools links Qt                       %s\n",
                 LinksQt(bin / "MXBTools") ? "yes" : "no");
