@@ -92,6 +92,32 @@ TEST_F(CalendarPageTest, ACalendarThatCannotBeReadLeavesTheEmptyCategoryAlone) {
     }
 }
 
+TEST_F(CalendarPageTest, ACalendarOfTwoThousandCategoriesGivesEachOnce) {
+    std::string events;
+    for (int i = 0; i < 2000; ++i)
+        events += Event("UID:e" + std::to_string(i) +
+                        "\nDTSTART:20260401T100000\nDTEND:20260401T110000\nCATEGORIES:Topic " +
+                        std::to_string(i) + ",topic " + std::to_string(i / 2));
+    mxbtest::WriteDeviceCalendar(mxbtest::IcsCalendar(events));
+    const std::vector<std::string> items = OpenedOn("Calendar").Named("rule-category").items;
+    ASSERT_EQ(items.size(), 2001u) << "\"topic n\" is \"Topic n\" met before, letter case aside";
+    EXPECT_EQ(items[1], "Topic 0");
+    EXPECT_EQ(items.back(), "Topic 1999");
+}
+
+TEST_F(CalendarPageTest, FiveHundredRulesAreShownEveryOneInTheirOrder) {
+    std::wstring value;
+    for (int i = 0; i < 500; ++i)
+        value += L"5:2:c" + std::to_wstring(i) + L"/";
+    Store(value);
+    const std::vector<std::string> rows = ShownRows();
+    ASSERT_EQ(rows.size(), 500u);
+    EXPECT_EQ(rows.front(), "Soft|Busy|c0");
+    EXPECT_EQ(rows.back(), "Soft|Busy|c499");
+    EditPage("Calendar", {{"click", "remove-calendar-rule"}});
+    EXPECT_EQ(ModeValue(3, L"Calendar Rule"), value);
+}
+
 TEST_F(CalendarPageTest, EachStoredRuleShowsItsModeStatusAndCategoryAndNothingChanges) {
     struct Case {
         const char* name;

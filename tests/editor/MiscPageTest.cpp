@@ -86,6 +86,24 @@ TEST_F(MiscPageTest, ShowsTheStoredPathsNumberAndScreen) {
     }
 }
 
+TEST_F(MiscPageTest, ItsLabelsAndScreenStatesAreTranslated) {
+    ASSERT_TRUE(platform::WriteDeviceFile(LanguageFilePath(),
+                                          "<Language>\r\n\t<Call : Appel>\r\n\t<Play : Jouer>\r\n"
+                                          "\t<Screen : Ecran>\r\n\t<No Change : Inchange>\r\n"
+                                          "\t<Misc : Divers>\r\n"));
+    const uitest::Listing shown = OpenedOn("Divers");
+    EXPECT_EQ(shown.Named("call-label").text, "Appel");
+    EXPECT_EQ(shown.Named("play-label").text, "Jouer");
+    EXPECT_EQ(shown.Named("screen-label").text, "Ecran");
+    EXPECT_EQ(shown.Named("screen").items,
+              (std::vector<std::string>{"Screen Off", "Screen On", "Portrait", "Landscape Left",
+                                        "Landscape Right", "Inchange"}));
+    EXPECT_EQ(shown.Named("screen").text, "Inchange") << "the first-run modes store 5";
+    for (const char* button : {"run-program", "play-mode-sound"})
+        EXPECT_EQ(shown.Named(button).text, ">") << "untranslated";
+    EXPECT_EQ(shown.Named("phone-keyboard").text, "abc");
+}
+
 TEST_F(MiscPageTest, ClosingAListOpensThePickerAndWhatItGivesIsStored) {
     struct Case {
         const char* name;
