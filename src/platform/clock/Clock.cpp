@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -137,6 +138,31 @@ std::int64_t MsFromLocalTime(const SYSTEMTIME& t) {
             best = candidate;
     }
     return (best ? *best : naive - before) * 1000 + ms;
+}
+
+std::int64_t FirstMsAtOrAfterLocalTime(const SYSTEMTIME& t) {
+    const std::int64_t ms = t.wMilliseconds;
+    const std::int64_t naive = (NaiveMs(t) - ms) / 1000;
+    const long before = ZoneOffsetAt(static_cast<time_t>(naive - 86400));
+    const long after = ZoneOffsetAt(static_cast<time_t>(naive + 86400));
+    std::optional<std::int64_t> best;
+    for (long offset : {before, after}) {
+        std::int64_t candidate = naive - offset;
+        if (ZoneOffsetAt(static_cast<time_t>(candidate)) == offset && (!best || candidate < *best))
+            best = candidate;
+    }
+    if (best)
+        return *best * 1000 + ms;
+    // Skipped: the clocks jump at the first moment whose local reading is past the time.
+    std::int64_t low = naive - std::max(before, after), high = naive - std::min(before, after);
+    while (low < high) {
+        std::int64_t middle = low + (high - low) / 2;
+        if (middle + ZoneOffsetAt(static_cast<time_t>(middle)) >= naive)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low * 1000;
 }
 
 std::string FormatLocalTime(const SYSTEMTIME& t) {

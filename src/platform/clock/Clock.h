@@ -52,6 +52,10 @@ std::int64_t DeviceNowMs();
 SYSTEMTIME UtcTimeFromMs(std::int64_t ms);
 SYSTEMTIME LocalTimeFromMs(std::int64_t ms);
 std::int64_t MsFromLocalTime(const SYSTEMTIME& local);
+// The first moment at which the local clock reads `local` or later: the moment itself when it
+// occurs (its first occurrence when the clocks pass it twice), and for a time that the clocks
+// skip, the moment they jump over it. This is when something set for that wall-clock time is due.
+std::int64_t FirstMsAtOrAfterLocalTime(const SYSTEMTIME& local);
 // Makes the device's local time read `local` now; the clock then runs on.
 Status SetDeviceLocalTime(const SYSTEMTIME& local);
 

@@ -1,0 +1,31 @@
+// Inside the calendar module: the text of a calendar file taken apart into the components the
+// store reads (VEVENT and VTIMEZONE), one at a time, whether a VCALENDAR holds them or not. A
+// component that is not closed ends where the next one begins or where its calendar ends, so a
+// missing or broken END line costs only its own component; lines that are no iCalendar content
+// lines are skipped and noted.
+#pragma once
+
+#include <libical/ical.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/calendar/CalendarStore.h"
+
+namespace platform::calendar {
+
+class ComponentReceiver {
+  public:
+    virtual ~ComponentReceiver() = default;
+    // Takes the component over. scope: the VCALENDAR that holds it (1, 2, ... in the order of
+    // the file), 0 for one that stands outside any.
+    virtual void Take(icalcomponent* component, std::size_t scope, std::size_t firstLine,
+                      std::size_t lastLine) = 0;
+};
+
+// Hands each VEVENT (with only the properties the store reads) and each VTIMEZONE of the text to
+// the receiver, in the order of the file; notes in the store whether the text held anything of
+// a calendar, and what it skipped.
+void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver);
+
+}  // namespace platform::calendar
