@@ -76,9 +76,8 @@ LRESULT WidcommTrayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void StartDueRegistrations(HWND, UINT, UINT_PTR, DWORD) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    for (const platform::StartRegistration& start : platform::TakeDueStarts(now))
+    for (const platform::StartRegistration& start :
+         platform::TakeDueStarts(platform::DeviceNowMs()))
         StartRegisteredProgram(start.application);
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -100,6 +101,16 @@ FILETIME MakeFileTime(std::uint64_t value) {
     return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
 }
 
+std::int64_t MsFromFileTime(std::uint64_t utcFileTime) {
+    return FloorDiv(
+        static_cast<std::int64_t>(utcFileTime & 0x7FFFFFFFFFFFFFFFull) - kFileTimeUnixEpoch, 10000);
+}
+
+std::uint64_t FileTimeFromMs(std::int64_t ms) {
+    std::int64_t units = kFileTimeUnixEpoch + ms * 10000;
+    return units < 0 ? 0 : static_cast<std::uint64_t>(units);
+}
+
 SYSTEMTIME UtcTimeFromMs(std::int64_t ms) {
     return FromNaiveMs(ms);
 }
@@ -185,6 +196,25 @@ std::string FormatLocalTime(const SYSTEMTIME& t) {
     put(12, t.wHour, 2);
     put(15, t.wMinute, 2);
     put(18, t.wSecond, 2);
+    return text;
+}
+
+std::string FormatLocalMoment(std::int64_t ms) {
+    SYSTEMTIME local = LocalTimeFromMs(ms);
+    std::string text = FormatLocalTime(local);
+    const std::int64_t seconds = FloorDiv(ms, 1000);
+    const std::int64_t naive = FloorDiv(NaiveMs(local), 1000);
+    const long own = ZoneOffsetAt(static_cast<time_t>(seconds));
+    for (long other : {ZoneOffsetAt(static_cast<time_t>(naive - 86400)),
+                       ZoneOffsetAt(static_cast<time_t>(naive + 86400))}) {
+        if (other != own && ZoneOffsetAt(static_cast<time_t>(naive - other)) == other) {
+            char offset[32];
+            long minutes = own / 60;
+            std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", minutes < 0 ? '-' : '+',
+                          std::labs(minutes) / 60, std::labs(minutes) % 60);
+            return text + offset;
+        }
+    }
     return text;
 }
 
