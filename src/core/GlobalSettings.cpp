@@ -28,5 +28,6 @@ void RecordCurrentMode(const ModeRecord& record) {
         values.push_back({kSwitchModeKey, std::to_wstring(*record.switchMode)});
     if (record.switchOption)
         values.push_back({kSwitchOptionKey, std::wstring(*record.switchOption)});
+    values.insert(values.end(), record.alongside.begin(), record.alongside.end());
     WriteGlobalValues(values);
 }

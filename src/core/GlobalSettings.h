@@ -18,6 +18,9 @@ inline constexpr std::wstring_view kSwitchTimeKey = L"SwitchTime";
 // it ends.
 inline constexpr std::wstring_view kSwitchOptionKey = L"SwitchOption";
 inline constexpr std::wstring_view kSwitchModeKey = L"SwitchMode";
+// The moment (UTC) up to which the scheduled runs have acted on switch times and appointment
+// boundaries: a run acts on what fell due since, so nothing is acted on twice or left out.
+inline constexpr std::wstring_view kSwitchRunTimeKey = L"SwitchRunTime";
 
 // "SwitchOption": the mode that an appointment's start brought holds ("8"), or any other case,
 // such as a mode the user chose ("1").
@@ -47,6 +50,8 @@ struct ModeRecord {
     int mode = 0;
     std::optional<int> switchMode = std::nullopt;                  // "SwitchMode"
     std::optional<std::wstring_view> switchOption = std::nullopt;  // "SwitchOption"
+    std::vector<GlobalSetting> alongside = {};  // other values written in the same save
 };
-// Writes "DefaultMode", then "SwitchMode" and "SwitchOption" where the record has them.
+// Writes "DefaultMode", then "SwitchMode" and "SwitchOption" where the record has them, then the
+// values alongside.
 void RecordCurrentMode(const ModeRecord& record);

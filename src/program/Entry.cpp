@@ -28,13 +28,13 @@ void AfterToolsWindow() {
     ScheduleNextSwitch();
 }
 
+// What fell due since the last run is acted on up to now, and the next registration counts from
+// there. Nothing writes a mode file meanwhile: the switches and the schedule share one reading.
 void ScheduledRun() {
     WakeUpStep();
-    RunCalendarSwitch();
-    // Neither step writes a mode file: the time step and the schedule share one reading.
     std::vector<ModeSwitchTimes> switchTimes = ReadSwitchTimes();
-    RunTimeSwitch(switchTimes);
-    ScheduleNextSwitch(switchTimes);
+    ULONGLONG actedUpTo = RunScheduledSwitches(switchTimes);
+    ScheduleNextSwitch(switchTimes, actedUpTo);
 }
 
 // Unlike a switch in a window, the command records the mode and shows it as current before it

@@ -148,13 +148,13 @@ const Scenario kScenarios[] = {
            SetGlobalValue(L"SwitchOption", L"8");
            ApplyMode(ModeFilePath(5));
        }}}},
-    {"a mode chosen by hand during the appointment stays at its end",
+    {"a mode chosen by hand during the appointment stays at its end, and the hold ends",
      {{3, L"5:-1:/"}},
      {},
      kMeeting,
      {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
       {"2026-12-16T11:00:05",
-       {L"4", L"3", L"8", 5},
+       {L"4", L"3", L"1", 5},
        [] { SetGlobalValue(L"DefaultMode", L"4"); }}}},
     {"an appointment that starts while another runs is not acted on at its start",
      {{3, L"5:-1:/"}, {5, L"4:-1:Late/"}},
@@ -195,8 +195,7 @@ TEST(ScheduledRun, CalendarRulesThenSwitchTimes) {
             if (step.before)
                 step.before();
             SetDeviceClock(step.clock);
-            RunCalendarSwitch();
-            RunTimeSwitch();
+            RunScheduledSwitches(ReadSwitchTimes());
             ExpectState(step.after);
         }
     }
