@@ -34,7 +34,7 @@ void ScheduledRun() {
     WakeUpStep();
     std::vector<ModeSwitchTimes> switchTimes = ReadSwitchTimes();
     ULONGLONG actedUpTo = RunScheduledSwitches(switchTimes);
-    ScheduleNextSwitch(switchTimes, actedUpTo);
+    RegisterRun(NextSwitchTime(switchTimes, actedUpTo));
 }
 
 // Unlike a switch in a window, the command records the mode and shows it as current before it

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "apply/CurrentMode.h"
+#include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
@@ -28,24 +29,40 @@ ScheduledRunInputs ReadScheduledRunInputs(const std::vector<ModeSwitchTimes>& ti
     ScheduledRunInputs inputs;
     SettingsFile global;
     global.Load(GlobalSettingsPath());
-    inputs.state.current = CurrentModeNumber();
+    inputs.state.current = DecimalValue(global.Lookup(kDefaultModeKey));
     inputs.state.calendarHolds = global.Lookup(kSwitchOptionKey) == kSwitchOptionCalendar;
     inputs.state.switchMode = global.Lookup(kSwitchModeKey);
     RunInputs& run = inputs.run;
-    std::optional<ULONGLONG> last = ParseSwitchRunText(global.Lookup(kSwitchRunTimeKey));
-    run.after = RunWindowStart(last, now);
+    inputs.lastRun = ParseSwitchRunText(global.Lookup(kSwitchRunTimeKey));
+    if (inputs.lastRun && *inputs.lastRun > now)
+        inputs.lastRun.reset();  // the clock was set back
+    run.after = RunWindowStart(inputs.lastRun, now);
     run.now = now;
     run.calendarOn = global.Lookup(kSwitchCalendarKey) != kOptionOff;
     run.timeOn = global.Lookup(kSwitchTimeKey) != kOptionOff;
     global.Release();
     run.times = times;
-    run.rules = ReadCalendarRules();
     // Calendar switching off, an appointment holds nothing; its boundaries still wake the program.
     if (run.calendarOn) {
         CalendarConnection holder;
         run.appointments = AppointmentsBetween(&holder, run.after, now);
     }
+    // The rules matter for appointments and for a calendar's mode that holds; most runs have
+    // neither, and skip reading them.
+    if (!run.appointments.empty() || inputs.state.calendarHolds)
+        run.rules = ReadCalendarRules();
     return inputs;
+}
+
+void ScheduleNextSwitch() {
+    std::vector<ModeSwitchTimes> times = ReadSwitchTimes();
+    ULONGLONG now = NowMoment();
+    ScheduledRunInputs inputs = ReadScheduledRunInputs(times, now);
+    // Without a run before, nothing is known to have been missed.
+    if (inputs.lastRun && PlanScheduledRun(inputs.state, inputs.run).acted)
+        RegisterRun(now);
+    else
+        RegisterRun(NextSwitchTime(times, now));
 }
 
 ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {

@@ -6,6 +6,7 @@
 // the runs have acted).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "switching/SwitchPlan.h"
@@ -16,6 +17,7 @@
 struct ScheduledRunInputs {
     SwitchState state;
     RunInputs run;
+    std::optional<ULONGLONG> lastRun;  // "SwitchRunTime", when known and not ahead of now
 };
 ScheduledRunInputs ReadScheduledRunInputs(const std::vector<ModeSwitchTimes>& times, ULONGLONG now);
 
@@ -23,3 +25,10 @@ ScheduledRunInputs ReadScheduledRunInputs(const std::vector<ModeSwitchTimes>& ti
 // the run's moment when anything fell due. Gives that moment, from which the next registration
 // counts.
 ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times);
+
+// Registers the program's next run: at once when something fell due that no run has acted on (a
+// switch time or boundary passed while the phone was off, a calendar's mode whose appointment was
+// deleted), else at the next moment to come. For every event that may change the schedule: the
+// "ReSchedule" command, the closing of the Tools window, the menu's Settings button, calendar
+// change notices.
+void ScheduleNextSwitch();

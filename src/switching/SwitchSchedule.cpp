@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/Decimal.h"
-#include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "platform/base/Text.h"
@@ -203,23 +202,12 @@ std::optional<ULONGLONG> ParseSwitchRunText(std::wstring_view text) {
     return platform::FileTimeValue(fileTime);
 }
 
-std::optional<ULONGLONG> LastSwitchRun(ULONGLONG now) {
-    std::optional<ULONGLONG> last = ParseSwitchRunText(ReadGlobalValue(kSwitchRunTimeKey));
-    if (last && *last > now)
-        return std::nullopt;
-    return last;
-}
-
 ULONGLONG NowMoment() {
     SYSTEMTIME now;
     GetSystemTime(&now);
     FILETIME fileTime{};
     SystemTimeToFileTime(&now, &fileTime);
     return platform::FileTimeValue(fileTime);
-}
-
-ULONGLONG NextSwitchTime(ULONGLONG after) {
-    return NextSwitchTime(ReadSwitchTimes(), after);
 }
 
 ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after) {
@@ -232,13 +220,8 @@ ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG af
     return NextSwitchTimeAt(after, modes, boundary);
 }
 
-void ScheduleNextSwitch() {
-    ULONGLONG now = NowMoment();
-    ScheduleNextSwitch(ReadSwitchTimes(), LastSwitchRun(now).value_or(now));
-}
-
-void ScheduleNextSwitch(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after) {
-    FILETIME moment = platform::MakeFileTime(NextSwitchTime(modes, after));
+void RegisterRun(ULONGLONG when) {
+    FILETIME moment = platform::MakeFileTime(when);
     // The program's own path, however long: a cut path would register some other program.
     std::wstring path(260, L'\0');
     for (;;) {

@@ -1,6 +1,7 @@
 // The switch times of the modes and the one pending start registration of the program: the
 // earliest coming switch time of any mode, or the calendar's next boundary when that comes
-// first. The registration is the whole schedule; nothing is kept in memory between calls.
+// first (ScheduleNextSwitch, in ScheduledRun.h, also knows what is overdue). The registration is
+// the whole schedule; nothing is kept in memory between calls.
 //
 // Moments are UTC file times (100 ns units since 1601, the clock GetSystemTime reads): the
 // schedule compares and registers moments, never wall-clock times, which the clocks may pass
@@ -87,24 +88,16 @@ std::vector<DueSwitch> SwitchTimesBetween(ULONGLONG after, ULONGLONG upTo,
 ULONGLONG NextSwitchTimeAt(ULONGLONG after, const std::vector<ModeSwitchTimes>& modes,
                            ULONGLONG calendarBoundary);
 
-// The moment up to which the scheduled runs have acted on switch times and appointment
-// boundaries ("SwitchRunTime" of the global file), when it is known and not ahead of now (a
-// clock set back makes it unknown).
-std::optional<ULONGLONG> LastSwitchRun(ULONGLONG now);
-// "SwitchRunTime" as the file holds it: the UTC time, YYYY-MM-DDTHH:MM:SSZ.
+// "SwitchRunTime" of the global file (the moment up to which the scheduled runs have acted on
+// switch times and appointment boundaries) as the file holds it: the UTC time, YYYY-MM-DDTHH:MM:SSZ.
 std::wstring SwitchRunText(ULONGLONG moment);
 std::optional<ULONGLONG> ParseSwitchRunText(std::wstring_view text);
 
 // The device's clock as a moment.
 ULONGLONG NowMoment();
 
-// The moment of the next run after `after`, from the mode files (or their switch times as read
-// already) and the device's calendar.
-ULONGLONG NextSwitchTime(ULONGLONG after);
+// The moment of the next run after `after`, from the switch times and the device's calendar.
 ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after);
 
-// Computes the next moment and registers the program's own executable for it, replacing the
-// previous registration. Without a moment it counts from the last scheduled run, so a switch
-// that no run has acted on yet (the phone was off) is registered for now.
-void ScheduleNextSwitch();
-void ScheduleNextSwitch(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after);
+// Registers the program's own executable for a moment, replacing the previous registration.
+void RegisterRun(ULONGLONG moment);

@@ -9,7 +9,7 @@
 #include "core/WindowLookup.h"
 #include "platform/display/Display.h"
 #include "platform/shell/Shell.h"
-#include "switching/SwitchSchedule.h"
+#include "switching/ScheduledRun.h"
 #include "ui/PanelWindow.h"
 #include "ui/Windows.h"
 

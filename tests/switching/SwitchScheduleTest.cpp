@@ -7,6 +7,7 @@
 
 #include "SwitchingSupport.h"
 #include "platform/process/Process.h"
+#include "switching/ScheduledRun.h"
 #include "switching/SwitchSchedule.h"
 
 namespace {
