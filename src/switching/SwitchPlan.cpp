@@ -33,6 +33,8 @@ class Planner {
         if (in_.calendarOn) {
             for (std::size_t i = 0; i < in_.appointments.size(); ++i) {
                 const Appointment& a = in_.appointments[i];
+                if (a.end <= a.start)
+                    continue;
                 if (a.start > in_.after && a.start <= in_.now)
                     events.push_back({a.start, 1, i, 0});
                 if (a.end > in_.after && a.end <= in_.now)

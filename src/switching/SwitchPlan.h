@@ -35,9 +35,10 @@ struct RunInputs {
     ULONGLONG now = 0;
     bool calendarOn = true;                // "SwitchCalendar" is not "0"
     bool timeOn = true;                    // "SwitchTime" is not "0"
-    std::vector<ModeCalendarRules> rules;  // of modes 1 to 7, in order
-    std::vector<ModeSwitchTimes> times;
-    std::vector<Appointment> appointments;  // those that run from after to now, in start order
+    std::vector<ModeCalendarRules> rules = {};  // of modes 1 to 7, in order
+    std::vector<ModeSwitchTimes> times = {};
+    // Those that run from after to now; one without length runs at no moment and counts nothing.
+    std::vector<Appointment> appointments = {};
 };
 
 enum class SwitchCause {

@@ -58,25 +58,10 @@ std::vector<ModeSwitchTimes> Modes(const std::vector<std::pair<int, const char*>
     return modes;
 }
 
-// A local time, or with a final "Z" a UTC one, as a moment.
-ULONGLONG Moment(std::string text) {
-    bool utc = text.back() == 'Z';
-    if (utc)
-        text.pop_back();
-    SYSTEMTIME time = *platform::ParseLocalTime(text);
-    if (utc) {
-        FILETIME fileTime;
-        SystemTimeToFileTime(&time, &fileTime);
-        return platform::FileTimeValue(fileTime);
-    }
-    return platform::FileTimeFromMs(platform::MsFromLocalTime(time));
-}
-
 // What is registered after the moment `after`, as the device's local time.
 std::string Registration(const char* after, const std::vector<ModeSwitchTimes>& modes,
                          const char* boundary) {
-    ULONGLONG next = NextSwitchTimeAt(Moment(after), modes, boundary ? Moment(boundary) : 0);
-    return platform::FormatLocalMoment(platform::MsFromFileTime(next));
+    return MomentText(NextSwitchTimeAt(Moment(after), modes, boundary ? Moment(boundary) : 0));
 }
 
 TEST(NextSwitchTime, TheEarliestComingEntryOrBoundaryAtSecondFive) {
