@@ -34,7 +34,7 @@ void ScheduledRun() {
     WakeUpStep();
     std::vector<ModeSwitchTimes> switchTimes = ReadSwitchTimes();
     ULONGLONG actedUpTo = RunScheduledSwitches(switchTimes);
-    RegisterRun(NextSwitchTime(switchTimes, actedUpTo));
+    RegisterRun(NextSwitchTime(switchTimes, actedUpTo, actedUpTo));
 }
 
 // Unlike a switch in a window, the command records the mode and shows it as current before it

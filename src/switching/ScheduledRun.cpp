@@ -62,7 +62,7 @@ void ScheduleNextSwitch() {
     if (inputs.lastRun && PlanScheduledRun(inputs.state, inputs.run).acted)
         RegisterRun(now);
     else
-        RegisterRun(NextSwitchTime(times, now));
+        RegisterRun(NextSwitchTime(times, now, inputs.lastRun.value_or(0)));
 }
 
 ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {

@@ -88,16 +88,18 @@ class Planner {
             .has_value();
     }
 
-    // The appointments running at a moment: begun at or before it and not yet ended. Just before
-    // it, those begun earlier and ending at it or later.
-    std::vector<std::size_t> Running(ULONGLONG moment, bool justBefore) const {
+    // The appointments running at a moment: begun at or before it and not yet ended. At an
+    // event, also those that end then: the boundaries of that moment are taken in turn, and what
+    // ends is seen to by its own end.
+    std::vector<std::size_t> Running(ULONGLONG moment, bool atEvent) const {
         std::vector<std::size_t> running;
         if (!in_.calendarOn)
             return running;
         for (std::size_t i = 0; i < in_.appointments.size(); ++i) {
             const Appointment& a = in_.appointments[i];
-            bool runs = justBefore ? a.start < moment && a.end >= moment
-                                   : a.start <= moment && a.end > moment;
+            if (a.end <= a.start)
+                continue;
+            bool runs = a.start <= moment && (atEvent ? a.end >= moment : a.end > moment);
             if (runs)
                 running.push_back(i);
         }

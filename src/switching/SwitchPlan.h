@@ -33,8 +33,8 @@ struct SwitchState {
 struct RunInputs {
     ULONGLONG after = 0;  // what was due up to here has been acted on
     ULONGLONG now = 0;
-    bool calendarOn = true;                // "SwitchCalendar" is not "0"
-    bool timeOn = true;                    // "SwitchTime" is not "0"
+    bool calendarOn = true;                     // "SwitchCalendar" is not "0"
+    bool timeOn = true;                         // "SwitchTime" is not "0"
     std::vector<ModeCalendarRules> rules = {};  // of modes 1 to 7, in order
     std::vector<ModeSwitchTimes> times = {};
     // Those that run from after to now; one without length runs at no moment and counts nothing.

@@ -210,11 +210,12 @@ ULONGLONG NowMoment() {
     return platform::FileTimeValue(fileTime);
 }
 
-ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after) {
+ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after,
+                         ULONGLONG handledUpTo) {
     // The first boundary whose registration is still ahead: it lies at most 5 seconds before it.
     CalendarConnection holder;
-    ULONGLONG boundary =
-        NextCalendarBoundary(&holder, after > 5 * kSecond ? after - 5 * kSecond : 0);
+    ULONGLONG from = std::max(handledUpTo, after > 5 * kSecond ? after - 5 * kSecond : 0);
+    ULONGLONG boundary = NextCalendarBoundary(&holder, from);
     while (boundary != 0 && DueMoment(boundary) <= after)
         boundary = NextCalendarBoundary(&holder, boundary);
     return NextSwitchTimeAt(after, modes, boundary);

@@ -89,15 +89,18 @@ ULONGLONG NextSwitchTimeAt(ULONGLONG after, const std::vector<ModeSwitchTimes>& 
                            ULONGLONG calendarBoundary);
 
 // "SwitchRunTime" of the global file (the moment up to which the scheduled runs have acted on
-// switch times and appointment boundaries) as the file holds it: the UTC time, YYYY-MM-DDTHH:MM:SSZ.
+// switch times and appointment boundaries) as the file holds it: the UTC time,
+// YYYY-MM-DDTHH:MM:SSZ.
 std::wstring SwitchRunText(ULONGLONG moment);
 std::optional<ULONGLONG> ParseSwitchRunText(std::wstring_view text);
 
 // The device's clock as a moment.
 ULONGLONG NowMoment();
 
-// The moment of the next run after `after`, from the switch times and the device's calendar.
-ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after);
+// The moment of the next run after `after`, from the switch times and the device's calendar; an
+// appointment boundary at or before handledUpTo has been acted on already and does not count.
+ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after,
+                         ULONGLONG handledUpTo);
 
 // Registers the program's own executable for a moment, replacing the previous registration.
 void RegisterRun(ULONGLONG moment);

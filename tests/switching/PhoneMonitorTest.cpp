@@ -120,24 +120,6 @@ bool ServeUntil(Condition condition) {
     return true;
 }
 
-std::string PlatformStack() {
-    DWORD mode = 99;
-    if (BthGetMode(&mode) != ERROR_SUCCESS)
-        return "none";
-    return mode == BTH_POWER_OFF ? "off" : mode == BTH_CONNECTABLE ? "connectable" : "other";
-}
-
-std::string WidcommStack() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", 0, KEY_READ,
-                      &key) != ERROR_SUCCESS)
-        return "none";
-    DWORD type = 0, value = 0, size = sizeof value;
-    RegQueryValueExW(key, L"StackMode", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-    return value ? "on" : "off";
-}
-
 // The current mode's number comes from the global settings file and becomes part of a path: only
 // a plain decimal number names a mode file.
 TEST(PhoneMonitor, TheCurrentModeIsReadFromItsOwnFileOnly) {
@@ -266,8 +248,11 @@ TEST(PhoneMonitor, ASwitchDuringACallLeavesTheHeadsetOn) {
         ASSERT_TRUE(WaitFor([] { return PendingStart() > "2026-12-16T10:30:05"; }));
         EXPECT_EQ(c.stack(), c.during) << "after the switch, during the call";
 
+        std::int64_t beforeEnd = JournalEnd();
         ASSERT_TRUE(platform::HangUpCalls().ok());
-        EXPECT_TRUE(WaitFor([&] { return c.stack() == c.ended; })) << c.stack();
+        // The monitor is opened afresh after the call: its end has been heard.
+        ASSERT_TRUE(WaitFor([&] { return JournalArguments("lineOpen", beforeEnd).size() == 1; }));
+        EXPECT_EQ(c.stack(), c.ended);
         EXPECT_EQ(Tool({"send", "MXBWnd", "WM_CLOSE"}).exitCode, 0);
         EXPECT_TRUE(WaitFor([] { return WindowOwner(L"MXBWnd") == 0; }));
         EXPECT_EQ(runtime.Stop(), 0);
