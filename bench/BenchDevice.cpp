@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Require.h"
 #include "core/FirstRun.h"
 #include "core/GlobalSettings.h"
 #include "platform/storage/Device.h"
@@ -21,15 +22,13 @@ BenchDevice::BenchDevice(fs::path where) {
         where = temporary_ / "device";
     }
     folder = fs::absolute(where);
-    if (platform::Status made = platform::Device::Create(folder, {}, false); !made) {
-        std::fprintf(stderr, "%s\n", made.message().c_str());
-        std::exit(1);
-    }
+    Require(platform::Device::Create(folder, {}, false));
     setenv("MXB_DEVICE", folder.c_str(), 1);
     platform::Device::Select(folder);
     EnsureFirstRunFiles();
-    WriteGlobalValues({{kWatchCalendarKey, std::wstring(kOptionOff)},
-                       {kWatchPhoneKey, std::wstring(kOptionOff)}});
+    if (!WriteGlobalValues({{kWatchCalendarKey, std::wstring(kOptionOff)},
+                            {kWatchPhoneKey, std::wstring(kOptionOff)}}))
+        Require(platform::Status::Error("cannot write the global settings file"));
 }
 
 BenchDevice::~BenchDevice() {

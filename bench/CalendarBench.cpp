@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "Require.h"
 #include "platform/base/Text.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/clock/Clock.h"
@@ -127,7 +128,7 @@ struct BenchDevice {
         std::ofstream(platform::Device::Current()->CalendarFile(), std::ios::binary)
             << GenerateCalendar();
         SYSTEMTIME now = *platform::ParseLocalTime("2025-12-15T10:07:05");
-        platform::SetDeviceLocalTime(now);
+        Require(platform::SetDeviceLocalTime(now));
     }
     ~BenchDevice() {
         std::error_code ec;

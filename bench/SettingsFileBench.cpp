@@ -87,7 +87,8 @@ void BM_Save(benchmark::State& state) {
     SettingsFile mode;
     mode.Load(ModeFilePath(2));
     for (auto _ : state)
-        mode.Save();
+        if (!mode.Save())
+            state.SkipWithError("the mode file cannot be written");
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMicrosecond);
 
@@ -99,7 +100,8 @@ void BM_GlobalFileRoundTrip(benchmark::State& state) {
         global.Load(GlobalSettingsPath());
         global.Update(L"DefaultMode", L"2");
         global.Update(L"SwitchOption", L"1");
-        global.Save();
+        if (!global.Save())
+            state.SkipWithError("the global settings file cannot be written");
         global.Release();
     }
 }

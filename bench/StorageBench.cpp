@@ -36,17 +36,16 @@ void WriteFortyValues() {
     }
 }
 
-void WriteTwoFiles() {
-    platform::WriteDeviceFile(L"\\My Documents\\bench-mode.txt", std::string(900, 'm'));
-    platform::WriteDeviceFile(L"\\My Documents\\bench-phone.txt", std::string(200, 'p'));
+bool WriteTwoFiles() {
+    return platform::WriteDeviceFile(L"\\My Documents\\bench-mode.txt", std::string(900, 'm')) &&
+           platform::WriteDeviceFile(L"\\My Documents\\bench-phone.txt", std::string(200, 'p'));
 }
 
 int TypicalRun() {
     if (!platform::Device::Current())
         return 1;
     WriteFortyValues();
-    WriteTwoFiles();
-    return 0;
+    return WriteTwoFiles() ? 0 : 1;
 }
 
 // One device for the whole benchmark run, in a temporary folder.
@@ -86,7 +85,8 @@ BENCHMARK(BM_FortyRegistryWritesInABatch)->Unit(benchmark::kMillisecond);
 void BM_ReplaceASmallFile(benchmark::State& state) {
     Bench();
     for (auto _ : state)
-        platform::WriteDeviceFile(L"\\My Documents\\bench-mode.txt", std::string(900, 'm'));
+        if (!platform::WriteDeviceFile(L"\\My Documents\\bench-mode.txt", std::string(900, 'm')))
+            state.SkipWithError("the file cannot be written");
 }
 BENCHMARK(BM_ReplaceASmallFile)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,10 @@
 // How long a window takes to come up: from the start of `MXBTools Menu` until its window is in
 // the device's list and drawn, against a minimal Qt Widgets program that shows one empty dialog
-// and signals the same way (EmptyDialog.cpp), in the same run, rounds taken in turns. Then a
-// window-less run (`MXBTools SetMode 2`), which must not pay for the window toolkit: the
-// program binary links nothing of Qt.
+// and signals the same way (EmptyDialog.cpp), in the same run, rounds taken in turns. The same
+// floor for the manage dialog: from the tools window's "Manage" command (a WM_COMMAND posted by
+// this process, as a tap's comes) until the dialog is listed and drawn. Then a window-less run
+// (`MXBTools SetMode 2`), which must not pay for the window toolkit: the program binary links
+// nothing of Qt.
 //
 //   mxb_bench_window_start [ROUNDS]
 //
@@ -51,6 +53,54 @@ double TimeToWindow(const fs::path& program, const std::vector<std::string>& arg
     return ms;
 }
 
+std::vector<platform::WindowInfo> ListedTopLevel(const std::wstring& title) {
+    std::vector<platform::WindowInfo> found;
+    for (const platform::WindowInfo& window : platform::ListWindows())
+        if (!window.parent && window.title == title && window.visible)
+            found.push_back(window);
+    return found;
+}
+
+// The tools window of a run of `MXBTools Tools`, and its "Manage" button.
+struct ToolsWindow {
+    pid_t pid = 0;
+    HWND window = nullptr;
+    HWND manage = nullptr;
+};
+
+ToolsWindow OpenTools(const fs::path& program) {
+    ToolsWindow tools;
+    tools.pid = SpawnProgram(program, {"Tools"});
+    if (!tools.pid)
+        return tools;
+    while (ListedTopLevel(L"MXBTools").empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tools.window = ListedTopLevel(L"MXBTools").front().handle;
+    for (const platform::WindowInfo& control : platform::ListWindows())
+        if (control.parent == tools.window && control.title == L"Manage")
+            tools.manage = control.handle;
+    return tools;
+}
+
+// Milliseconds from the Manage command until the manage dialog is listed drawn; it is closed
+// again afterwards.
+double TimeToManage(const ToolsWindow& tools) {
+    constexpr WORD kClicked = 0;  // BN_CLICKED
+    Clock::time_point start = Clock::now();
+    PostMessageW(tools.window, WM_COMMAND, MAKEWPARAM(0, kClicked),
+                 reinterpret_cast<LPARAM>(tools.manage));
+    std::vector<platform::WindowInfo> open;
+    while ((open = ListedTopLevel(L"MXBTools")).size() < 2)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    for (const platform::WindowInfo& window : open)
+        if (window.handle != tools.window)
+            SendMessageW(window.handle, WM_CLOSE, 0, 0);
+    while (ListedTopLevel(L"MXBTools").size() > 1)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return ms;
+}
+
 bool LinksQt(const fs::path& binary) {
     std::string command = "readelf -d '" + binary.string() + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
@@ -75,17 +125,31 @@ int main(int argc, char** argv) {
 
     const fs::path bin = platform::HostBinaryFolder();
     const fs::path program = device.folder / "root" / "Program Files" / "MXBTools" / "MXBTools.exe";
-    std::vector<double> menu, floor, setMode;
+    std::vector<double> menu, floor, setMode, manage;
     for (int i = 0; i < rounds; ++i) {
         menu.push_back(TimeToWindow(program, {"Menu"}, L"MXBMenu"));
         floor.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
         setMode.push_back(TimeRun(program, {"SetMode", "2"}));
     }
-    const double m = Median(menu), f = Median(floor);
+    const ToolsWindow tools = OpenTools(program);
+    if (!tools.manage) {
+        std::fprintf(stderr, "the tools window did not come up with its Manage button\n");
+        return 1;
+    }
+    for (int i = 0; i < rounds; ++i) {
+        manage.push_back(TimeToManage(tools));
+        floor.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
+    }
+    kill(tools.pid, SIGTERM);
+    waitpid(tools.pid, nullptr, 0);
+    const double m = Median(menu), f = Median(floor), g = Median(manage);
     std::printf("rounds                                  %d\n", rounds);
     std::printf("MXBTools Menu, start to window drawn    %.1f ms (median)\n", m);
     std::printf("empty Qt dialog, start to window drawn  %.1f ms (median)\n", f);
     std::printf("ratio                                   %.2f (target: at most 1.50)\n", m / f);
+    std::printf("Manage from Tools, command to drawn     %.1f ms (median; the first %.1f ms)\n", g,
+                manage.front());
+    std::printf("ratio                                   %.2f (target: at most 1.50)\n", g / f);
     std::printf("MXBTools SetMode 2, start to end        %.1f ms (median)\n", Median(setMode));
     std::printf("MXBTools links Qt                       %s\n",
                 LinksQt(bin / "MXBTools") ? "yes" : "no");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Require.h"
 #include "platform/storage/Device.h"
 #include "platform/windows/Windows.h"
 
@@ -57,7 +58,7 @@ struct Setup {
         char pattern[] = "/tmp/mxbbench-XXXXXX";
         base = mkdtemp(pattern);
         fs::path device = base / "device";
-        platform::Device::Create(device, {}, false);
+        Require(platform::Device::Create(device, {}, false));
         setenv("MXB_DEVICE", device.c_str(), 1);
         platform::Device::Select(device);
         for (int i = 0; i < 8; ++i)

@@ -22,6 +22,7 @@
 
 #include "BenchDevice.h"
 #include "BenchProcess.h"
+#include "Require.h"
 #include "platform/clock/Clock.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/storage/Database.h"
@@ -59,7 +60,7 @@ std::string Output(const std::string& command) {
 
 void SetClock(const fs::path& device) {
     platform::Device::Select(device);
-    platform::SetDeviceLocalTime(*platform::ParseLocalTime(kNow));
+    Require(platform::SetDeviceLocalTime(*platform::ParseLocalTime(kNow)));
 }
 
 std::string Registered(const fs::path& device) {

@@ -22,11 +22,9 @@ namespace {
 
 // The backlight driver and the power manager wait on these to read their settings again.
 void SignalNamedEvent(const wchar_t* name) {
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name);
-    if (!event)
-        return;
-    SetEvent(event);
-    CloseHandle(event);
+    platform::UniqueHandle event(CreateEventW(nullptr, FALSE, FALSE, name));
+    if (event)
+        SetEvent(event.Get());
 }
 
 void PlayModeSound(const std::wstring& sound) {
@@ -54,11 +52,12 @@ void StartModeProgram(const std::wstring& program) {
     if (program.empty())
         return;
     PROCESS_INFORMATION started{};
-    if (CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                       nullptr, nullptr, nullptr, &started)) {
-        CloseHandle(started.hProcess);
-        CloseHandle(started.hThread);
-    }
+    if (!CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                        nullptr, nullptr, nullptr, &started))
+        return;
+    // The program runs on its own: its handles are let go at once.
+    platform::UniqueHandle process(started.hProcess);
+    platform::UniqueHandle thread(started.hThread);
 }
 
 void ApplyRadio(const SettingsFile& mode) {

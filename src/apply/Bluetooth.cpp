@@ -127,17 +127,17 @@ bool CallUnderWay() {
 }
 
 int ReadWidcommStackMode() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kWidcommKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    platform::UniqueKey key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kWidcommKey, 0, KEY_ALL_ACCESS, key.Put()) !=
+        ERROR_SUCCESS)
         return -1;
     DWORD type = REG_NONE;
     DWORD mode = 0;
     DWORD size = sizeof mode;
-    if (RegQueryValueExW(key, L"StackMode", nullptr, &type, reinterpret_cast<BYTE*>(&mode),
+    if (RegQueryValueExW(key.Get(), L"StackMode", nullptr, &type, reinterpret_cast<BYTE*>(&mode),
                          &size) != ERROR_SUCCESS ||
         type != REG_DWORD)
         mode = 0;
-    RegCloseKey(key);
     return mode != 0 ? 1 : 0;
 }
 

@@ -16,7 +16,9 @@ void ApplyModeFile(const std::wstring& path) {
 void MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refresh) {
     if (order == SwitchOrder::ApplyThenRecord)
         ApplyModeFile(ModeFilePath(record.mode));
-    RecordCurrentMode(record);
+    // No caller has a message for a global file that cannot be written: the phone gets the mode
+    // all the same, and the file keeps naming the mode it named.
+    (void)RecordCurrentMode(record);
     if (refresh == Refresh::Tell)
         BroadcastRefresh();
     if (order == SwitchOrder::RecordThenApply)

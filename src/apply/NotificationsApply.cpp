@@ -55,33 +55,30 @@ void ApplyNotifications(const std::wstring& path) {
     std::vector<Section> sections = SectionsOf(mode);
     mode.Release();
 
-    HKEY root = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationsKey, 0, KEY_READ, &root) != ERROR_SUCCESS)
+    platform::UniqueKey root;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationsKey, 0, KEY_READ, root.Put()) !=
+        ERROR_SUCCESS)
         return;
     DWORD kinds = 0;
-    if (RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &kinds, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-        RegCloseKey(root);
+    if (RegQueryInfoKeyW(root.Get(), nullptr, nullptr, nullptr, &kinds, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return;
-    }
     const std::wstring prefix = std::wstring(kNotificationsKey) + L"\\";
     platform::WriteBatch batch;
     for (DWORD index = 0; index < kinds; ++index) {
-        std::optional<std::wstring> name = SubKeyName(root, index);
+        std::optional<std::wstring> name = SubKeyName(root.Get(), index);
         if (!name)
             continue;
-        HKEY kind = nullptr;
+        platform::UniqueKey kind;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, (prefix + *name).c_str(), 0, KEY_READ | KEY_WRITE,
-                          &kind) != ERROR_SUCCESS)
+                          kind.Put()) != ERROR_SUCCESS)
             continue;
-        std::wstring displayName = QueryTextValue(kind, nullptr);
+        std::wstring displayName = QueryTextValue(kind.Get(), nullptr);
         if (!displayName.empty())
             for (const Section& s : sections)
                 if (s.name == displayName) {
-                    WriteKind(kind, s);
+                    WriteKind(kind.Get(), s);
                     break;
                 }
-        RegCloseKey(kind);
     }
-    RegCloseKey(root);
 }

@@ -10,43 +10,29 @@ constexpr DWORD kHighestLineVersion = 0x00020000;
 
 void IgnoreLineEvents(DWORD, DWORD, DWORD_PTR, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}
 
-// Line device 0, the cellular line, opened as its owner for the one task.
+// Line device 0, the cellular line, opened as its owner for the one task; the line is closed
+// before the registration that opened it.
 struct CellularLine {
-    HLINEAPP app = nullptr;
-    HLINE line = nullptr;
+    platform::UniqueLineApp app;
+    platform::UniqueLine line;
 
     LONG Open() {
         DWORD devices = 0;
-        if (LONG rc = lineInitialize(&app, nullptr, IgnoreLineEvents, L"MXBTools", &devices)) {
-            app = nullptr;
+        if (LONG rc = lineInitialize(app.Put(), nullptr, IgnoreLineEvents, L"MXBTools", &devices)) {
+            app.Detach();
             return rc;
         }
         DWORD version = 0;
         LINEEXTENSIONID extension{};
-        if (LONG rc = lineNegotiateAPIVersion(app, 0, kLowestLineVersion, kHighestLineVersion,
+        if (LONG rc = lineNegotiateAPIVersion(app.Get(), 0, kLowestLineVersion, kHighestLineVersion,
                                               &version, &extension))
             return rc;
-        if (LONG rc = lineOpen(app, 0, &line, version, 0, 0, LINECALLPRIVILEGE_OWNER,
+        if (LONG rc = lineOpen(app.Get(), 0, line.Put(), version, 0, 0, LINECALLPRIVILEGE_OWNER,
                                LINEMEDIAMODE_INTERACTIVEVOICE, nullptr)) {
-            line = nullptr;
+            line.Detach();
             return rc;
         }
         return 0;
-    }
-
-    ~CellularLine() {
-        if (line)
-            lineClose(line);
-        if (app)
-            lineShutdown(app);
-    }
-};
-
-struct SimSession {
-    HSIM sim = nullptr;
-    ~SimSession() {
-        if (sim)
-            SimDeinitialize(sim);
     }
 };
 
@@ -59,21 +45,21 @@ LONG ApplyRadioState(DWORD equipState, const std::wstring& simCode) {
     DWORD current = 0;
     DWORD radioSupport = 0;
     // A state that cannot be read cannot be compared: the radio is left as it is.
-    if (LONG rc = lineGetEquipmentState(cellular.line, &current, &radioSupport))
+    if (LONG rc = lineGetEquipmentState(cellular.line.Get(), &current, &radioSupport))
         return rc;
-    SimSession session;
-    if (HRESULT hr = SimInitialize(SIM_INIT_NONE, nullptr, 0, &session.sim)) {
-        session.sim = nullptr;
+    platform::UniqueSim sim;
+    if (HRESULT hr = SimInitialize(SIM_INIT_NONE, nullptr, 0, sim.Put())) {
+        sim.Detach();
         return hr;
     }
     if (current == equipState)
         return 0;
     // A radio that did not change must not be given the code: a SIM counts every code it sees.
-    if (LONG rc = lineSetEquipmentState(cellular.line, equipState))
+    if (LONG rc = lineSetEquipmentState(cellular.line.Get(), equipState))
         return rc;
     if (equipState != LINEEQUIPSTATE_FULL)
         return 0;
-    HRESULT unlocked = SimUnlockPhone(session.sim, simCode.c_str(), L"");
-    lineRegister(cellular.line, LINEREGMODE_AUTOMATIC, nullptr, LINEOPFORMAT_NONE);
+    HRESULT unlocked = SimUnlockPhone(sim.Get(), simCode.c_str(), L"");
+    lineRegister(cellular.line.Get(), LINEREGMODE_AUTOMATIC, nullptr, LINEOPFORMAT_NONE);
     return unlocked;
 }

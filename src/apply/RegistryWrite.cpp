@@ -6,12 +6,12 @@ namespace {
 
 RegWrite WriteValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD type,
                     const BYTE* data, DWORD size) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS)
+    platform::UniqueKey opened;
+    if (RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, opened.Put()) != ERROR_SUCCESS)
         return RegWrite::NoKey;
-    LONG result = RegSetValueExW(opened, name, 0, type, data, size);
-    RegCloseKey(opened);
-    return result == ERROR_SUCCESS ? RegWrite::Written : RegWrite::Failed;
+    return RegSetValueExW(opened.Get(), name, 0, type, data, size) == ERROR_SUCCESS
+               ? RegWrite::Written
+               : RegWrite::Failed;
 }
 
 }  // namespace

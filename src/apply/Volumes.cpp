@@ -57,36 +57,42 @@ bool IsCellularPhone(HPHONEAPP app, DWORD device, DWORD apiVersion) {
 }
 
 void SetHandsetVolume(DWORD volume) {
-    HPHONEAPP app = nullptr;
+    platform::UniquePhoneApp app;
     DWORD devices = 0;
     DWORD apiVersion = kTapi20;
     PHONEINITIALIZEEXPARAMS params{};
     params.dwTotalSize = kPhoneInitializeExParamsSize;
     params.dwOptions = PHONEINITIALIZEEXOPTION_USEEVENT;
-    if (phoneInitializeEx(&app, nullptr, nullptr, L"MXBTools", &devices, &apiVersion, &params) != 0)
+    if (phoneInitializeEx(app.Put(), nullptr, nullptr, L"MXBTools", &devices, &apiVersion,
+                          &params) != 0) {
+        app.Detach();
         return;
+    }
     // The last device of that name wins.
     bool found = false;
     DWORD cellular = 0;
     for (DWORD device = 0; device < devices; ++device) {
         DWORD negotiated = 0;
         PHONEEXTENSIONID extension{};
-        if (phoneNegotiateAPIVersion(app, device, kTapi20, kTapi20, &negotiated, &extension) != 0)
+        if (phoneNegotiateAPIVersion(app.Get(), device, kTapi20, kTapi20, &negotiated,
+                                     &extension) != 0)
             continue;
-        if (IsCellularPhone(app, device, negotiated)) {
+        if (IsCellularPhone(app.Get(), device, negotiated)) {
             found = true;
             cellular = device;
         }
     }
-    HPHONE phone = nullptr;
-    if (found && phoneOpen(app, cellular, &phone, apiVersion, 0, 0, PHONEPRIVILEGE_OWNER) == 0) {
-        DWORD extVersion = 0;
-        if (phoneNegotiateExtVersion(app, cellular, apiVersion, kPhoneExtVersion, kPhoneExtVersion,
-                                     &extVersion) == 0)
-            phoneSetVolume(phone, PHONEHOOKSWITCHDEV_HANDSET, volume);
-        phoneClose(phone);
+    if (!found)
+        return;
+    platform::UniquePhone phone;
+    if (phoneOpen(app.Get(), cellular, phone.Put(), apiVersion, 0, 0, PHONEPRIVILEGE_OWNER) != 0) {
+        phone.Detach();
+        return;
     }
-    phoneShutdown(app);
+    DWORD extVersion = 0;
+    if (phoneNegotiateExtVersion(app.Get(), cellular, apiVersion, kPhoneExtVersion,
+                                 kPhoneExtVersion, &extVersion) == 0)
+        phoneSetVolume(phone.Get(), PHONEHOOKSWITCHDEV_HANDSET, volume);
 }
 
 }  // namespace

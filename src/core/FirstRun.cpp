@@ -125,14 +125,16 @@ void EnsureFirstRunFiles() {
         global.Release();
         return;
     }
+    // A folder that cannot be written leaves the program without some of its files: the run
+    // goes on with whatever exists, and the next start, finding no global file, tries again.
     FillDefaults(global);
-    global.Save();
+    (void)global.Save();
     global.Release();
     for (int n = 1; n <= 5; ++n) {
         SettingsFile mode;
         if (!mode.Load(ModeFilePath(n))) {
             FillDefaults(mode);
-            mode.Save();
+            (void)mode.Save();
         }
         mode.Release();
     }

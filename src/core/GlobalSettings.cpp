@@ -14,20 +14,20 @@ int CurrentModeNumber() {
     return DecimalValue(ReadGlobalValue(kDefaultModeKey));
 }
 
-void WriteGlobalValues(const std::vector<GlobalSetting>& values) {
+bool WriteGlobalValues(const std::vector<GlobalSetting>& values) {
     SettingsFile global;
     global.Load(GlobalSettingsPath());
     for (const GlobalSetting& value : values)
         global.Update(value.key, value.value);
-    global.Save();
+    return global.Save();
 }
 
-void RecordCurrentMode(const ModeRecord& record) {
+bool RecordCurrentMode(const ModeRecord& record) {
     std::vector<GlobalSetting> values = {{kDefaultModeKey, std::to_wstring(record.mode)}};
     if (record.switchMode)
         values.push_back({kSwitchModeKey, std::to_wstring(*record.switchMode)});
     if (record.switchOption)
         values.push_back({kSwitchOptionKey, std::wstring(*record.switchOption)});
     values.insert(values.end(), record.alongside.begin(), record.alongside.end());
-    WriteGlobalValues(values);
+    return WriteGlobalValues(values);
 }

@@ -42,8 +42,8 @@ struct GlobalSetting {
     std::wstring value;
 };
 // Sets the values in the order given, in one load and save of the file, so that what other
-// processes wrote meanwhile into other keys stays.
-void WriteGlobalValues(const std::vector<GlobalSetting>& values);
+// processes wrote meanwhile into other keys stays. Whether the file was written.
+[[nodiscard]] bool WriteGlobalValues(const std::vector<GlobalSetting>& values);
 
 // What making a mode current records: "DefaultMode", and where the caller keeps them, why.
 struct ModeRecord {
@@ -53,5 +53,5 @@ struct ModeRecord {
     std::vector<GlobalSetting> alongside = {};  // other values written in the same save
 };
 // Writes "DefaultMode", then "SwitchMode" and "SwitchOption" where the record has them, then the
-// values alongside.
-void RecordCurrentMode(const ModeRecord& record);
+// values alongside. Whether the file was written.
+[[nodiscard]] bool RecordCurrentMode(const ModeRecord& record);

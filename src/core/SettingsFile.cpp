@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/base/CodePage.h"
 #include "platform/files/Files.h"
 
 namespace {
@@ -31,20 +30,28 @@ std::optional<ValueSpan> ValueAt(const std::wstring& text, std::size_t match) {
 
 }  // namespace
 
+bool IsKeyLineValue(std::wstring_view value) {
+    return value.find_first_of(L"<>\r\n") == std::wstring_view::npos;
+}
+
 int SettingsFile::Load(const std::wstring& path) {
     path_ = path;
     text_.clear();
+    encoding_ = DocumentEncoding::CodePage;
+    oddByte_.clear();
     // Reading the whole file in one go holds nothing open, so other processes can read and
     // replace the file while this document lives.
     std::optional<std::string> bytes = platform::ReadDeviceFile(path);
-    if (!bytes)
+    if (!bytes || bytes->empty())
         return 0;
-    std::size_t nul = bytes->find('\0');
-    if (nul != std::string::npos)
-        bytes->resize(nul);
-    if (bytes->empty())
+    DocumentText read = DecodeDocument(*bytes);
+    // A file of nothing but NUL bytes is what some file systems leave of a file whose writer
+    // crashed: it holds no text.
+    if (read.text.find_first_not_of(L'\0') == std::wstring::npos)
         return 0;
-    text_ = platform::DecodeAnsi(*bytes);
+    text_ = std::move(read.text);
+    encoding_ = read.encoding;
+    oddByte_ = std::move(read.oddByte);
     return 1;
 }
 
@@ -84,19 +91,22 @@ void SettingsFile::Update(std::wstring_view key, std::wstring_view value) {
     }
 }
 
-void SettingsFile::Save() {
+bool SettingsFile::Save() {
     if (text_.empty())
-        return;
+        return false;
+    // Every LF is written as CR LF, a CR already before it included; any other CR is a
+    // character of the text like the rest, so nothing the file held is lost.
     std::wstring lines;
     lines.reserve(text_.size() + text_.size() / 16);
-    for (wchar_t c : text_) {
-        if (c == L'\r')
+    for (std::size_t at = 0; at < text_.size(); ++at) {
+        wchar_t c = text_[at];
+        if (c == L'\r' && at + 1 < text_.size() && text_[at + 1] == L'\n')
             continue;
         if (c == L'\n')
             lines += L'\r';
         lines += c;
     }
-    platform::WriteDeviceFile(path_, platform::EncodeAnsi(lines));
+    return platform::WriteDeviceFile(path_, EncodeDocument(lines, encoding_, oddByte_));
 }
 
 void SettingsFile::Release() {

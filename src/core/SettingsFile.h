@@ -5,11 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/DocumentText.h"
+
+// Whether a value can stand in a key line as it is: a "<" or ">" would end the value early or
+// start a key line of its own that later lookups would take for that key, and a line end would
+// split the line.
+bool IsKeyLineValue(std::wstring_view value);
+
 class SettingsFile {
   public:
-    // Records the path and reads the file's text. 1 when a text was loaded; 0 when the file is
-    // missing, unreadable or empty, which leaves the text empty. Only the bytes before the first
-    // NUL count.
+    // Records the path and reads the file's text, every byte of it (see DocumentText.h). 1 when
+    // a text was loaded; 0 when the file is missing, unreadable, empty or nothing but NULs,
+    // which leaves the text empty.
     int Load(const std::wstring& path);
     // The key's value, verbatim: the text from two characters after the colon of "<Key :" up to
     // the next ">". An absent key gives the key itself when keyAsDefault is set, else "".
@@ -18,9 +25,12 @@ class SettingsFile {
     // notification section and before "\t<SwitchMode"; a text with neither marker cannot take a
     // new key. The file is not touched.
     void Update(std::wstring_view key, std::wstring_view value);
-    // Writes the text to the recorded path with CR LF line ends. An empty text writes nothing.
-    // The new content replaces the old at once, so no reader ever sees a shortened file.
-    void Save();
+    // Writes the text to the recorded path with CR LF line ends, in the encoding it was read in.
+    // The new content replaces the old at once, so no reader ever sees a shortened file. True
+    // when the file was written; false when nothing was: an empty text (the file keeps what it
+    // holds), or a path that cannot be written (no such folder, a folder in the file's place, no
+    // room, no right).
+    [[nodiscard]] bool Save();
     // Empties the text; the document can be loaded again.
     void Release();
     // The number of "<Notification" occurrences in the text.
@@ -35,4 +45,6 @@ class SettingsFile {
   private:
     std::wstring path_;
     std::wstring text_;
+    DocumentEncoding encoding_ = DocumentEncoding::CodePage;
+    std::string oddByte_;
 };

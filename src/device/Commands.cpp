@@ -56,13 +56,18 @@ const std::vector<CommandSpec> kCommands = {
     {"send", "TITLE MESSAGE [WPARAM [LPARAM]]",
      "sends a message (a number, WM_CLOSE or WM_COMMAND) to the first window with that title; prints the result",
      2, 4, RunSend},
-    {"ui list", "TITLE", "the window and its controls in creation order (INDEX is the position)", 1, 1, RunUiList},
-    {"ui click", "TITLE TEXT", "taps the first enabled, visible button or check box of that text", 2, 2,
+    {"ui list", "WINDOW", "the window (its title or handle) and its controls in creation order: names, texts, "
+                          "states, entries, tree items", 1, 1, RunUiList},
+    {"ui click", "WINDOW CONTROL", "taps a button or check box (CONTROL: its name, #INDEX or text)", 2, 2,
      RunUiClick},
-    {"ui select", "TITLE INDEX ENTRY", "chooses an entry (its text, else its position) of list INDEX", 3, 3,
-     RunUiSelect},
-    {"ui type", "TITLE INDEX TEXT", "replaces the text of edit box INDEX as typing would", 3, 3, RunUiType},
-    {"ui shot", "TITLE FILE.png", "saves a picture of the window", 2, 2, RunUiShot},
+    {"ui select", "WINDOW CONTROL ENTRY", "chooses an entry of a drop-down list (ENTRY: its text or #POSITION)", 3,
+     3, RunUiSelect},
+    {"ui type", "WINDOW CONTROL TEXT", "replaces the text of an edit box as typing would", 3, 3, RunUiType},
+    {"ui dropdown", "WINDOW CONTROL open|close", "opens a drop-down list, or closes it without a choice", 3, 3,
+     RunUiDropDown},
+    {"ui tree", "WINDOW CONTROL expand|collapse|tap|doubletap [PATH]",
+     "taps an item's expand button or the item itself (no PATH: the tree's empty space)", 3, 4, RunUiTree},
+    {"ui shot", "WINDOW FILE.png", "saves a picture of the window", 2, 2, RunUiShot},
 };
 // clang-format on
 

@@ -61,6 +61,8 @@ int RunUiList(const Invocation&);
 int RunUiClick(const Invocation&);
 int RunUiSelect(const Invocation&);
 int RunUiType(const Invocation&);
+int RunUiDropDown(const Invocation&);
+int RunUiTree(const Invocation&);
 int RunUiShot(const Invocation&);
 
 }  // namespace mxbdevice

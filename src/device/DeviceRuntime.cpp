@@ -1,5 +1,6 @@
 #include "device/DeviceRuntime.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,12 @@ LRESULT CompanionProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void SetWidcommStackMode(DWORD mode) {
-    HKEY key = nullptr;
+    platform::UniqueKey key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", 0, KEY_SET_VALUE,
-                      &key) != ERROR_SUCCESS)
+                      key.Put()) != ERROR_SUCCESS)
         return;
-    RegSetValueExW(key, L"StackMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
+    RegSetValueExW(key.Get(), L"StackMode", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
                    sizeof mode);
-    RegCloseKey(key);
 }
 
 // The Widcomm stack's tray window: it switches the stack off at once and on only after a
@@ -76,9 +76,12 @@ LRESULT WidcommTrayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void StartDueRegistrations(HWND, UINT, UINT_PTR, DWORD) {
-    for (const platform::StartRegistration& start :
-         platform::TakeDueStarts(platform::DeviceNowMs()))
-        StartRegisteredProgram(start.application);
+    // The runtime goes on with the other registrations; the person who runs it learns of the
+    // start that failed and why.
+    for (const platform::StartRegistration& start : platform::TakeDueStarts(platform::DeviceNowMs()))
+        if (auto started = StartRegisteredProgram(start.application); !started)
+            std::fprintf(stderr, "mxbdevice: cannot start %s: %s\n",
+                         platform::ToUtf8(start.application).c_str(), started.message().c_str());
 }
 
 HWND MakeWindow(const wchar_t* className, const wchar_t* title, WNDPROC procedure, HWND parent) {

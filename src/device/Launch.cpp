@@ -89,8 +89,8 @@ platform::Result<long> StartProgram(const std::wstring& devicePath,
                               : "error " + std::to_string(error);
         return platform::Status::Error("cannot start " + platform::ToUtf8(devicePath) + ": " + why);
     }
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
+    platform::UniqueHandle process(info.hProcess);
+    platform::UniqueHandle thread(info.hThread);
     return static_cast<long>(info.dwProcessId);
 }
 

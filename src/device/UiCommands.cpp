@@ -1,5 +1,7 @@
-// ui list|click|select|type|shot: a person's taps, choices and typing in any window of the
-// device, answered by the process that owns the window. A request is its words, one a line.
+// ui list|click|select|type|dropdown|tree|shot: a person's taps, choices and typing in any window
+// of the device, answered by the process that owns the window. A request is its words, one a
+// line. The window is named by its title (of several, the topmost) or by its handle as `windows`
+// and `ui list` show it (0x00000024); a control by its name, #INDEX or text (see ui/Automation.h).
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -14,16 +16,26 @@ namespace mxbdevice {
 
 namespace {
 
-std::optional<HWND> WindowTitled(const std::string& title) {
-    std::wstring wanted = platform::FromUtf8(title);
-    for (const platform::WindowInfo& window : platform::ListWindows())
-        if (window.title == wanted)
+// Top-level windows only: a control's text is the title of its own window in the list.
+std::optional<HWND> WindowNamed(const std::string& name) {
+    const std::vector<platform::WindowInfo> windows = platform::ListWindows();
+    if (name.rfind("0x", 0) == 0) {
+        auto number = ParseNumber(name);
+        for (const platform::WindowInfo& window : windows)
+            if (number && !window.parent &&
+                reinterpret_cast<std::uintptr_t>(window.handle) ==
+                    static_cast<std::uintptr_t>(*number))
+                return window.handle;
+    }
+    std::wstring wanted = platform::FromUtf8(name);
+    for (const platform::WindowInfo& window : windows)
+        if (!window.parent && window.title == wanted)
             return window.handle;
     return std::nullopt;
 }
 
 // Sends the request to the window's owner; the answer, or the failure already reported.
-std::optional<std::string> Ask(const std::string& title, const std::vector<std::string>& words,
+std::optional<std::string> Ask(const std::string& name, const std::vector<std::string>& words,
                                int& code) {
     std::string request;
     for (const std::string& word : words) {
@@ -38,34 +50,29 @@ std::optional<std::string> Ask(const std::string& title, const std::vector<std::
         code = kExitFailed;
         return std::nullopt;
     }
-    auto window = WindowTitled(title);
+    auto window = WindowNamed(name);
     if (!window) {
-        code = Fail("no window titled \"" + title + "\"");
+        code = Fail("no window titled \"" + name + "\"");
         return std::nullopt;
     }
     auto answer = platform::RequestAutomation(*window, request);
     if (!answer) {
-        code = Fail("\"" + title + "\": " + answer.message());
+        code = Fail("\"" + name + "\": " + answer.message());
         return std::nullopt;
     }
     code = kExitOk;
     return answer.value();
 }
 
-int AskAndPrint(const std::string& title, const std::vector<std::string>& words) {
+int AskAndPrint(const std::string& name, const std::vector<std::string>& words) {
     int code = kExitOk;
-    auto answer = Ask(title, words, code);
+    auto answer = Ask(name, words, code);
     if (!answer)
         return code;
     std::fputs(answer->c_str(), stdout);
     if (!answer->empty() && answer->back() != '\n')
         std::fputc('\n', stdout);
     return kExitOk;
-}
-
-bool IsIndex(const std::string& text) {
-    auto number = ParseNumber(text);
-    return number && *number >= 0;
 }
 
 }  // namespace
@@ -79,15 +86,27 @@ int RunUiClick(const Invocation& in) {
 }
 
 int RunUiSelect(const Invocation& in) {
-    if (!IsIndex(in.words[1]))
-        return Fail("'" + in.words[1] + "' is not a control's index (see ui list)");
     return AskAndPrint(in.words[0], {"select", in.words[1], in.words[2]});
 }
 
 int RunUiType(const Invocation& in) {
-    if (!IsIndex(in.words[1]))
-        return Fail("'" + in.words[1] + "' is not a control's index (see ui list)");
     return AskAndPrint(in.words[0], {"type", in.words[1], in.words[2]});
+}
+
+int RunUiDropDown(const Invocation& in) {
+    if (in.words[2] != "open" && in.words[2] != "close")
+        return UsageError(in, "the drop-down is opened or closed, not '" + in.words[2] + "'");
+    return AskAndPrint(in.words[0], {"dropdown", in.words[1], in.words[2]});
+}
+
+int RunUiTree(const Invocation& in) {
+    const std::string& action = in.words[2];
+    if (action != "expand" && action != "collapse" && action != "tap" && action != "doubletap")
+        return UsageError(in, "a tree item is expanded, collapsed, tapped or double-tapped, not '" +
+                                  action + "'");
+    // A tap without a path is a tap on the tree's empty space.
+    const std::string path = in.words.size() > 3 ? in.words[3] : "";
+    return AskAndPrint(in.words[0], {"tree", in.words[1], action, path});
 }
 
 int RunUiShot(const Invocation& in) {

@@ -6,7 +6,8 @@
 // The entry reaches the windows through these three functions, which each image implements:
 // MXBTools replaces itself with the windowed image (same process, same command line, so the
 // program's path stays the device's), MXBToolsWindows opens the window. Each returns when its
-// window has ended; without a windowed image beside the program they return at once.
+// window has ended; without a windowed image beside the program they say why on standard error
+// and return at once.
 #pragma once
 
 namespace commandwindows {

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,17 +40,23 @@ std::vector<std::string> OwnArguments() {
     return words;
 }
 
+// Returns only when the windowed image cannot be run: the window then does not open, and the
+// run goes on to its end. Nobody looks at the program's output, but standard error of a program
+// the device started is kept in its programs.log, so the reason is told there.
 void ContinueAsWindowedProgram() {
     std::string program = (platform::HostBinaryFolder() / kWindowedProgramFileName).string();
     std::vector<std::string> words = OwnArguments();
-    if (words.empty())
+    if (words.empty()) {
+        std::fprintf(stderr, "MXBTools: no window: cannot read the program's own command line\n");
         return;
+    }
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    // Returns only when there is no windowed image to run: the window then does not open.
     execv(program.c_str(), argv.data());
+    std::fprintf(stderr, "MXBTools: no window: cannot run %s: %s\n", program.c_str(),
+                 std::strerror(errno));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// MXBTools: every start is one short run (or becomes the watcher). It prints nothing: it is
-// started by a tap, by a shortcut or by the platform at a registered time.
+// MXBTools: every start is one short run (or becomes the watcher). It prints nothing but the
+// reason a window cannot open (on standard error): it is started by a tap, by a shortcut or by
+// the platform at a registered time.
 #include <string>
 #include <vector>
 

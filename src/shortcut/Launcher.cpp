@@ -36,8 +36,8 @@ int main(int, char** argv) {
     PROCESS_INFORMATION started{};
     if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                        CREATE_NEW_CONSOLE, nullptr, nullptr, nullptr, &started)) {
-        CloseHandle(started.hThread);
-        CloseHandle(started.hProcess);
+        platform::UniqueHandle process(started.hProcess);
+        platform::UniqueHandle thread(started.hThread);
     }
     return 0;
 }

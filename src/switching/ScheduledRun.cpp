@@ -87,6 +87,8 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
     }
     if (after.current != before.current)
         changed.insert(changed.begin(), {kDefaultModeKey, std::to_wstring(after.current)});
-    WriteGlobalValues(changed);
+    // A global file that cannot be written keeps what it said: the next run acts on this one's
+    // stretch again, from the state the file still holds.
+    (void)WriteGlobalValues(changed);
     return now;
 }

@@ -13,12 +13,13 @@ namespace {
 
 QtMessageHandler toolkitMessages = nullptr;
 
-// Two notices that tell nothing here and would come with every window: the offscreen platform
-// has no stacking (the device's window list keeps the order), and a session may lack a runtime
-// folder (the windows keep nothing there).
+// Notices that tell nothing here and would come with every window: the offscreen platform has
+// no stacking (the device's window list keeps the order) and no keyboard to grab for an open
+// drop-down, and a session may lack a runtime folder (the windows keep nothing there).
 void FilterToolkitMessage(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
     if (message == QLatin1String("This plugin does not support raise()") ||
+        message == QLatin1String("This plugin does not support grabbing the keyboard") ||
         message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
     if (toolkitMessages)

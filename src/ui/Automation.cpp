@@ -1,15 +1,13 @@
 #include "ui/Automation.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
-#include <cstdio>
 #include <vector>
 
+#include "ui/AutomationListing.h"
 #include "ui/Controls.h"
 #include "ui/PanelWindow.h"
 
@@ -19,8 +17,9 @@ namespace {
 
 using platform::Result;
 using platform::Status;
+using Control = PanelWindow::Control;
 
-// An empty last word counts: "type" may empty a box.
+// An empty last word counts: "type" may empty a box, "tree ... tap" taps empty space.
 std::vector<std::string> Words(const std::string& request) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -33,63 +32,18 @@ std::vector<std::string> Words(const std::string& request) {
     }
 }
 
-std::string Quoted(const QString& text) {
-    std::string out = "\"";
-    for (char c : text.toStdString()) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
+// A whole decimal number, or -1.
+int Number(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(text);
 }
 
-// A pixel value in layout units; the graph window's label may sit half a unit off the grid.
-std::string Layout(int pixels, int scale) {
-    if (pixels % scale == 0)
-        return std::to_string(pixels / scale);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(pixels) / scale);
-    return text;
-}
-
-std::string ListControls(const PanelWindow& window) {
-    const int scale = window.Scale();
-    char handle[16];
-    std::snprintf(handle, sizeof handle, "0x%08lx",
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window.Handle())));
-    std::string out = "window title=" + Quoted(window.windowTitle()) + " handle=" + handle +
-                      " x=" + std::to_string(window.x()) + " y=" + std::to_string(window.y()) +
-                      " width=" + std::to_string(window.width()) +
-                      " height=" + std::to_string(window.height()) +
-                      " scale=" + std::to_string(scale) + "\n";
-    int index = 0;
-    for (const PanelWindow::Control& control : window.Controls()) {
-        const QWidget* w = control.widget;
-        out += "control index=" + std::to_string(index++) +
-               " kind=" + KindWord(control.layout.kind) + " text=" + Quoted(ControlText(w)) +
-               " x=" + Layout(w->x(), scale) + " y=" + Layout(w->y(), scale) +
-               " width=" + Layout(w->width(), scale) + " height=" + Layout(w->height(), scale) +
-               " enabled=" + (w->isEnabled() ? "1" : "0") +
-               " visible=" + (w->isVisibleTo(&window) ? "1" : "0");
-        if (auto* box = qobject_cast<const QCheckBox*>(w))
-            out += std::string(" checked=") + (box->isChecked() ? "1" : "0");
-        if (auto* list = qobject_cast<const QComboBox*>(w)) {
-            out += " items=";
-            for (int i = 0; i < list->count(); ++i)
-                out += (i ? "," : "") + Quoted(list->itemText(i));
-            out += " selected=" + std::to_string(list->currentIndex());
-        }
-        out += "\n";
-    }
-    return out;
-}
-
-// What a person can touch: an enabled control on a window that shows.
+// What a finger can touch: an enabled control that shows, on a window it can reach.
 Status Touchable(const PanelWindow& window, const QWidget* control) {
+    if (Status reachable = Reachable(window); !reachable)
+        return reachable;
     if (!control->isVisibleTo(&window))
         return Status::Error("the control is hidden");
     if (!control->isEnabled())
@@ -97,14 +51,50 @@ Status Touchable(const PanelWindow& window, const QWidget* control) {
     return {};
 }
 
-Result<QWidget*> ControlAt(const PanelWindow& window, const std::string& indexText) {
+// The control a word names, of the kind the verb acts on (kindWord, or any when null).
+Result<const Control*> FindControl(const PanelWindow& window, const std::string& word,
+                                   const char* kindWord) {
     const auto& controls = window.Controls();
-    char* end = nullptr;
-    long index = std::strtol(indexText.c_str(), &end, 10);
-    if (indexText.empty() || *end != '\0' || index < 0 ||
-        index >= static_cast<long>(controls.size()))
-        return Status::Error("no control with index " + indexText + " (see ui list)");
-    return controls[static_cast<std::size_t>(index)].widget;
+    auto ofKind = [kindWord](const Control& c) {
+        return !kindWord || std::string(KindWord(c.layout.kind)) == kindWord ||
+               (std::string(kindWord) == "button" && c.layout.kind == ControlKind::CheckBox);
+    };
+    const Control* found = nullptr;
+    const int index = Number(word.size() > 1 && word[0] == '#' ? word.substr(1) : word);
+    if (index >= 0) {
+        if (index >= static_cast<int>(controls.size()))
+            return Status::Error("no control with index " + word + " (see ui list)");
+        found = &controls[static_cast<std::size_t>(index)];
+    }
+    for (const Control& c : controls)
+        if (!found && c.layout.name && word == c.layout.name)
+            found = &c;
+    if (!found) {
+        // Of several controls with that text, the first one a finger can reach.
+        const QString text = QString::fromStdString(word);
+        for (const Control& c : controls) {
+            if (!ofKind(c) || ControlText(c.widget) != text)
+                continue;
+            if (!found || (!Touchable(window, found->widget) && Touchable(window, c.widget)))
+                found = &c;
+        }
+    }
+    if (!found)
+        return Status::Error(std::string("no ") + (kindWord ? kindWord : "control") +
+                             " named or showing \"" + word + "\" (see ui list)");
+    if (!ofKind(*found))
+        return Status::Error("control \"" + word + "\" is not a " + kindWord);
+    return found;
+}
+
+// The touchable control a word names.
+Result<QWidget*> Target(const PanelWindow& window, const std::string& word, const char* kindWord) {
+    Result<const Control*> control = FindControl(window, word, kindWord);
+    if (!control)
+        return control.status();
+    if (Status touchable = Touchable(window, control.value()->widget); !touchable)
+        return Status::Error("\"" + word + "\": " + touchable.message());
+    return control.value()->widget;
 }
 
 // Runs the action from the loop, after the answer has gone out; nothing happens if the
@@ -118,72 +108,105 @@ void Later(Widget* control, Action action) {
     });
 }
 
-Result<std::string> Click(PanelWindow& window, const std::string& text) {
-    const QString wanted = QString::fromStdString(text);
-    QAbstractButton* found = nullptr;
-    bool sawText = false;
-    for (const PanelWindow::Control& control : window.Controls()) {
-        auto* button = qobject_cast<QAbstractButton*>(control.widget);
-        if (!button || button->text() != wanted)
-            continue;
-        sawText = true;
-        if (Touchable(window, button)) {
-            found = button;
-            break;
-        }
-    }
-    if (!found && sawText)
-        return Status::Error("the button \"" + text + "\" is disabled or hidden");
-    if (!found)
-        return Status::Error("no button or check box with the text \"" + text + "\"");
-    Later(found, [](QAbstractButton* button) { button->click(); });
+Result<std::string> Click(const PanelWindow& window, const std::string& word) {
+    Result<QWidget*> control = Target(window, word, "button");
+    if (!control)
+        return control.status();
+    Later(static_cast<QAbstractButton*>(control.value()),
+          [](QAbstractButton* button) { button->click(); });
     return std::string("clicked\n");
 }
 
-Result<std::string> Select(PanelWindow& window, const std::string& indexText,
+Result<std::string> Select(const PanelWindow& window, const std::string& word,
                            const std::string& entry) {
-    Result<QWidget*> control = ControlAt(window, indexText);
+    Result<QWidget*> control = Target(window, word, "list");
     if (!control)
         return control.status();
-    auto* list = qobject_cast<QComboBox*>(control.value());
-    if (!list)
-        return Status::Error("control " + indexText + " is not a list");
-    if (Status touchable = Touchable(window, list); !touchable)
-        return touchable;
-    int position = list->findText(QString::fromStdString(entry), Qt::MatchExactly);
-    if (position < 0) {
-        char* end = nullptr;
-        long number = std::strtol(entry.c_str(), &end, 10);
-        if (!entry.empty() && *end == '\0' && number >= 0 && number < list->count())
-            position = static_cast<int>(number);
+    auto* list = static_cast<DropDownList*>(control.value());
+    int position = -1;
+    if (entry.size() > 1 && entry[0] == '#') {
+        position = Number(entry.substr(1));
+    } else {
+        position = list->findText(QString::fromStdString(entry), Qt::MatchExactly);
+        // A bare number that no entry shows is a position too.
+        if (position < 0)
+            position = Number(entry);
     }
-    if (position < 0)
-        return Status::Error("list " + indexText + " has no entry \"" + entry + "\"");
-    // The user's choice: the list's own signal of a choice, as a tap on the entry gives it.
-    Later(list, [position](QComboBox* box) {
-        box->setCurrentIndex(position);
-        emit box->activated(position);
-    });
+    if (position < 0 || position >= list->count())
+        return Status::Error("list \"" + word + "\" has no entry \"" + entry + "\"");
+    Later(list, [position](DropDownList* box) { box->Choose(position); });
     return std::string("selected\n");
 }
 
-Result<std::string> Type(PanelWindow& window, const std::string& indexText,
+Result<std::string> Type(const PanelWindow& window, const std::string& word,
                          const std::string& text) {
-    Result<QWidget*> control = ControlAt(window, indexText);
+    Result<QWidget*> control = Target(window, word, "edit");
     if (!control)
         return control.status();
-    auto* edit = qobject_cast<QLineEdit*>(control.value());
-    if (!edit)
-        return Status::Error("control " + indexText + " is not an edit box");
-    if (Status touchable = Touchable(window, edit); !touchable)
-        return touchable;
-    // insert() is an edit by the user: it emits textEdited, as typing does.
-    Later(edit, [typed = QString::fromStdString(text)](QLineEdit* box) {
-        box->setFocus();
-        box->selectAll();
-        box->insert(typed);
-    });
+    // insert() is an edit by the user: it emits textEdited, as typing does, and keeps to the
+    // box's limit.
+    Later(static_cast<QLineEdit*>(control.value()),
+          [typed = QString::fromStdString(text)](QLineEdit* box) {
+              box->setFocus();
+              box->selectAll();
+              box->insert(typed);
+          });
     return std::string("typed\n");
+}
+
+Result<std::string> DropDown(const PanelWindow& window, const std::string& word,
+                             const std::string& action) {
+    Result<QWidget*> control = Target(window, word, "list");
+    if (!control)
+        return control.status();
+    auto* list = static_cast<DropDownList*>(control.value());
+    if (action == "open") {
+        list->Open();
+        return std::string("opened\n");
+    }
+    if (action == "close") {
+        list->Close();
+        return std::string("closed\n");
+    }
+    return Status::Error("dropdown takes open or close, not \"" + action + "\"");
+}
+
+Result<std::string> TreeAction(const PanelWindow& window, const std::string& word,
+                               const std::string& action, const std::string& path) {
+    Result<QWidget*> control = Target(window, word, "tree");
+    if (!control)
+        return control.status();
+    TreeControl* tree = PanelWindow::Tree(control.value());
+    TreeItem* item = path.empty() ? nullptr : tree->ItemAtPath(QString::fromStdString(path));
+    if (!path.empty() && !item)
+        return Status::Error("the tree has no item \"" + path + "\"");
+    if (action == "tap" || action == "doubletap") {
+        if (item && !tree->visualItemRect(item).isValid())
+            return Status::Error("\"" + path + "\" is inside a collapsed item");
+        if (!item &&
+            tree->itemAt(QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 2)))
+            return Status::Error("the tree's items leave no empty space to tap");
+        // The item is found again when the tap comes: what ran meanwhile may have deleted it.
+        Later(tree, [wanted = QString::fromStdString(path),
+                     twice = action == "doubletap"](TreeControl* t) {
+            TreeItem* at = wanted.isEmpty() ? nullptr : t->ItemAtPath(wanted);
+            if (at || wanted.isEmpty())
+                t->Tap(at, twice);
+        });
+        return std::string("tapped\n");
+    }
+    if (action != "expand" && action != "collapse")
+        return Status::Error("tree takes expand, collapse, tap or doubletap, not \"" + action +
+                             "\"");
+    if (!item)
+        return Status::Error(action + " needs an item's path");
+    const bool expand = action == "expand";
+    if (item->isExpanded() == expand)
+        return Status::Error("\"" + path + "\" is " + (expand ? "expanded" : "collapsed") +
+                             " already");
+    if (!tree->TapExpandButton(item))
+        return Status::Error("\"" + path + "\" has no expand button");
+    return action + "ed " + std::to_string(item->childCount()) + " items\n";
 }
 
 Result<std::string> Shot(PanelWindow& window) {
@@ -205,13 +228,17 @@ Result<std::string> AnswerAutomation(HWND handle, const std::string& request) {
     std::vector<std::string> words = Words(request);
     const std::string verb = words.empty() ? "" : words[0];
     if (verb == "list" && words.size() == 1)
-        return ListControls(*window);
+        return ListWindow(*window);
     if (verb == "click" && words.size() == 2)
         return Click(*window, words[1]);
     if (verb == "select" && words.size() == 3)
         return Select(*window, words[1], words[2]);
     if (verb == "type" && words.size() == 3)
         return Type(*window, words[1], words[2]);
+    if (verb == "dropdown" && words.size() == 3)
+        return DropDown(*window, words[1], words[2]);
+    if (verb == "tree" && words.size() == 4)
+        return TreeAction(*window, words[1], words[2], words[3]);
     if (verb == "shot" && words.size() == 1)
         return Shot(*window);
     return Status::Error("unknown automation request \"" + verb + "\"");

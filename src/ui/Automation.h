@@ -3,19 +3,37 @@
 //
 //   list                    the window, then its controls in creation order, one a line:
 //                             window title="MXBMenu" handle=0x00000024 x=55 y=99 width=130
-//                             height=122 scale=1 control index=0 kind=button text="Mute" x=15 y=5
-//                             width=100 height=18 enabled=1 visible=1
+//                             height=122 scale=1 visible=1 covered=0
+//                             control index=0 name=mode1 kind=button text="Mute" x=15 y=5
+//                             width=100 height=18 enabled=1 visible=1 handle=0x00000028
 //                           the window in pixels, the controls in layout units (pixels divided
-//                           by the layout factor); check boxes add checked=0|1, lists
-//                           items="a","b" selected=N (-1: none)
-//   click TEXT              taps the first enabled, visible button or check box of that text
-//   select INDEX ENTRY      chooses the entry (its text, else its position) of list INDEX
-//   type INDEX TEXT         replaces the text of edit box INDEX as typing it would
+//                           by the layout factor); check boxes (and checkable buttons) add
+//                           checked=0|1, lists
+//                           items="a","b" selected=N (-1: none), password fields password=1
+//                           (their text as the screen shows it); a tree's items follow its line:
+//                             item control=0 path="\\My Documents" expanded=0 button=1
+//                             picture=1 selected=0
+//                           A window that is hidden, disabled or covered by a modal window of
+//                           the process shows its controls as not visible.
+//   click CONTROL           taps a button or check box
+//   select CONTROL ENTRY    chooses an entry of a drop-down list: its text, or #POSITION
+//   type CONTROL TEXT       replaces the text of an edit box as typing it would
+//   dropdown CONTROL open|close
+//                           opens a drop-down list's part, or closes it without a choice
+//   tree CONTROL expand|collapse|tap|doubletap PATH
+//                           taps an item's expand button, or the item (an empty PATH taps the
+//                           tree's empty space); PATH as the listing shows it
 //   shot                    a PNG picture of the window
 //
-// click, select and type answer before they act: what they start may open a modal window of
-// its own, and the requester is not kept waiting for it to close. The effects are exactly those
-// of a person's tap, choice or typing.
+// CONTROL is a control's name, #INDEX (its creation position; a bare number is read the same
+// way), or its text as shown; of several controls of that text, the first that a finger can
+// reach. Nothing is done for a person that a finger could not do: a control that is hidden or
+// disabled, or in a window that is hidden, disabled or covered by a modal window, refuses.
+//
+// click, select, type and tap answer before they act: what they start may open a modal window
+// of its own, and the requester is not kept waiting for it to close. dropdown, expand and
+// collapse answer once done (expand with the number of items the folder got). The effects are
+// exactly those of a person's tap, choice or typing.
 #pragma once
 
 #include <string>

@@ -7,11 +7,14 @@ namespace ui {
 namespace {
 
 const ControlSpec kMessage{
-    ControlKind::CentredLabel, nullptr, Text::Untranslated, 20, 100, 200, 100, 0x50010001};
+    "message", ControlKind::CentredLabel, nullptr, Text::Untranslated, 20, 100, 200, 100,
+    0x50010001};
 const ControlSpec kFirstOfTwo{
-    ControlKind::PushButton, nullptr, Text::Untranslated, 55, 200, 60, 20};
-const ControlSpec kSecond{ControlKind::PushButton, nullptr, Text::Untranslated, 125, 200, 60, 20};
-const ControlSpec kSingle{ControlKind::PushButton, nullptr, Text::Untranslated, 90, 200, 60, 20};
+    "first", ControlKind::PushButton, nullptr, Text::Untranslated, 55, 200, 60, 20};
+const ControlSpec kSecond{
+    "second", ControlKind::PushButton, nullptr, Text::Untranslated, 125, 200, 60, 20};
+const ControlSpec kSingle{
+    "first", ControlKind::PushButton, nullptr, Text::Untranslated, 90, 200, 60, 20};
 
 class ConfirmBox final : public PanelWindow {
   public:
@@ -38,7 +41,7 @@ class ConfirmBox final : public PanelWindow {
         }
     }
 
-    void Command(QWidget* control) override {
+    void Command(QWidget* control, WORD) override {
         if (control == first_) {
             result = 1;
             End(1);

@@ -2,15 +2,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QTreeWidget>
+#include <QTimer>
+#include <utility>
+
+#include "ui/FittedText.h"
+#include "ui/TreeControl.h"
 
 namespace ui {
 
@@ -18,6 +23,14 @@ namespace {
 
 QColor Colour(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// A pixel above and below a text that fills its box: its lines stay clear of the box's edges.
+constexpr int kTextMargin = 1;
+
+QColor TextColour(const QWidget* control, QPalette::ColorRole role) {
+    return control->palette().color(control->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                    role);
 }
 
 // The phone's check box: the box at the left, as tall as the text's capitals at any density,
@@ -42,8 +55,9 @@ class PanelCheckBox final : public QCheckBox {
         const QRect textRect(textLeft, 0, width() - textLeft, height());
         const int flags =
             Qt::AlignLeft | Qt::AlignVCenter | (multiLine_ ? Qt::TextWordWrap : Qt::TextSingleLine);
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
+        p.setPen(TextColour(this, QPalette::WindowText));
+        p.setFont(
+            FittedFont(font(), textRect.adjusted(0, kTextMargin, 0, -kTextMargin), flags, text()));
         p.drawText(textRect, flags, text());
         if (hasFocus()) {
             QStyleOptionFocusRect focus;
@@ -56,6 +70,41 @@ class PanelCheckBox final : public QCheckBox {
 
   private:
     bool multiLine_;
+};
+
+// A label draws its text whole: wrapped in its width, in a smaller font where the lines would
+// not fit its height.
+class PanelLabel final : public QLabel {
+  public:
+    PanelLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(TextColour(this, QPalette::WindowText));
+        DrawFittedText(p, contentsRect(), int(alignment()) | Qt::TextWordWrap, text(), kTextMargin);
+    }
+};
+
+// A push button's label is centred on one line, or on more in a smaller font when it is longer
+// than the button is wide.
+class PanelButton final : public QPushButton {
+  public:
+    PanelButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+        setAutoDefault(false);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        p.setPen(TextColour(this, QPalette::ButtonText));
+        DrawFittedText(p, room, Qt::AlignCenter | Qt::TextWordWrap, text(), kTextMargin);
+    }
 };
 
 // The group frame: a thin line in the panel's text colour, never over the controls it holds,
@@ -85,6 +134,54 @@ int ClosedListHeight(const QWidget* list) {
 
 }  // namespace
 
+DropDownList::DropDownList(bool sorted, QWidget* parent) : QComboBox(parent), sorted_(sorted) {}
+
+int DropDownList::AddEntry(const QString& text, int number) {
+    int position = count();
+    if (sorted_) {
+        position = 0;
+        while (position < count() &&
+               QString::compare(itemText(position), text, Qt::CaseInsensitive) <= 0)
+            ++position;
+    }
+    insertItem(position, text, number);
+    return position;
+}
+
+void DropDownList::Open() {
+    showPopup();
+}
+
+void DropDownList::Close() {
+    hidePopup();
+}
+
+void DropDownList::Choose(int position) {
+    if (onDropDown)
+        onDropDown();
+    setCurrentIndex(position);
+    emit activated(position);
+    open_ = true;
+    hidePopup();
+}
+
+void DropDownList::showPopup() {
+    if (!std::exchange(open_, true) && onDropDown)
+        onDropDown();
+    QComboBox::showPopup();
+}
+
+void DropDownList::hidePopup() {
+    QComboBox::hidePopup();
+    if (!std::exchange(open_, false))
+        return;
+    QPointer<DropDownList> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->onCloseUp)
+            self->onCloseUp();
+    });
+}
+
 QPalette PanelPalette() {
     QPalette palette = QApplication::palette();
     const QColor background = Colour(PanelBackground);
@@ -107,18 +204,14 @@ QPalette PanelPalette() {
 }
 
 QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const QRect& pixels,
-                           QWidget* parent) {
+                           int scale, QWidget* parent) {
     const DWORD style = layout.style ? layout.style : DefaultStyle(layout.kind);
-    QRect place = pixels;
     QWidget* widget = nullptr;
     bool systemColours = false;
     switch (layout.kind) {
-        case ControlKind::PushButton: {
-            auto* button = new QPushButton(text, parent);
-            button->setAutoDefault(false);
-            widget = button;
+        case ControlKind::PushButton:
+            widget = new PanelButton(text, parent);
             break;
-        }
         case ControlKind::GroupFrame:
             widget = new GroupFrame(parent);
             break;
@@ -127,7 +220,7 @@ QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const
             break;
         case ControlKind::Label:
         case ControlKind::CentredLabel: {
-            auto* label = new QLabel(text, parent);
+            auto* label = new PanelLabel(text, parent);
             label->setWordWrap(true);
             label->setAlignment(((style & SS_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft) |
                                 Qt::AlignTop);
@@ -136,11 +229,10 @@ QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const
             break;
         }
         case ControlKind::DropDownList: {
-            auto* list = new QComboBox(parent);
+            auto* list = new DropDownList((style & CBS_SORT) != 0, parent);
             // The rows that fit in the dropped height, the closed box included.
             const int row = list->fontMetrics().height() + 4;
-            list->setMaxVisibleItems(std::max(1, (place.height() - ClosedListHeight(list)) / row));
-            place.setHeight(ClosedListHeight(list));
+            list->setMaxVisibleItems(std::max(1, (pixels.height() - ClosedListHeight(list)) / row));
             widget = list;
             systemColours = true;
             break;
@@ -153,21 +245,26 @@ QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const
             systemColours = true;
             break;
         }
-        case ControlKind::Tree: {
-            auto* tree = new QTreeWidget(parent);
-            tree->setHeaderHidden(true);
-            tree->setRootIsDecorated(true);
-            widget = tree;
+        case ControlKind::Tree:
+            widget = new TreeControl(style, scale, parent);
             systemColours = true;
             break;
-        }
     }
     if (systemColours)
         widget->setPalette(QApplication::palette());
-    widget->setGeometry(place);
+    if (!(style & WS_TABSTOP))
+        widget->setFocusPolicy(Qt::NoFocus);
+    widget->setGeometry(ControlPlace(widget, pixels));
     if (!(style & WS_VISIBLE))
         widget->hide();
     return widget;
+}
+
+QRect ControlPlace(const QWidget* control, const QRect& pixels) {
+    QRect place = pixels;
+    if (qobject_cast<const QComboBox*>(control))
+        place.setHeight(ClosedListHeight(control));
+    return place;
 }
 
 QString ControlText(const QWidget* control) {
@@ -176,7 +273,7 @@ QString ControlText(const QWidget* control) {
     if (auto* label = qobject_cast<const QLabel*>(control))
         return label->text();
     if (auto* edit = qobject_cast<const QLineEdit*>(control))
-        return edit->text();
+        return edit->displayText();
     if (auto* list = qobject_cast<const QComboBox*>(control))
         return list->currentText();
     return {};
@@ -189,6 +286,35 @@ void SetControlText(QWidget* control, const QString& text) {
         label->setText(text);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
+}
+
+// The phone's password field shows its own character for each one typed, at once.
+class PasswordStyle final : public QProxyStyle {
+  public:
+    explicit PasswordStyle(QChar mask)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), mask_(mask) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return mask_.unicode();
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+  private:
+    QChar mask_;
+};
+
+void SetPasswordCharacter(QLineEdit* edit, wchar_t mask) {
+    if (mask == 0) {
+        edit->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    auto* style = new PasswordStyle(QChar(static_cast<char16_t>(mask)));
+    style->setParent(edit);
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
 }
 
 }  // namespace ui

@@ -68,6 +68,11 @@ enum class ControlKind {
     DropDownList,
     EditBox,
     Tree
+    // FIXME: the report list ("SysListView32") and the time picker ("SysDateTimePick32") come
+    // with the Time and Calendar pages, as do the check box's push-like style (BS_PUSHLIKE) and
+    // the drop-down list with an edit field (CBS_DROPDOWN): each needs its class and default
+    // style here, its widget in Controls.cpp, its commands in PanelWindow::Connect and its
+    // reading and driving in Automation.cpp.
 };
 
 // The platform class of a kind and the style it is made with unless its row names another
@@ -78,14 +83,28 @@ DWORD DefaultStyle(ControlKind kind);
 // "edit", "tree".
 const char* KindWord(ControlKind kind);
 
+// The style bits the controls honour besides WS_VISIBLE.
+constexpr DWORD WS_TABSTOP = 0x00010000;  // reached by the focus; without it, never
 constexpr DWORD ES_CENTER = 0x0001;
 constexpr DWORD SS_CENTER = 0x0001;
-constexpr DWORD BS_MULTILINE = 0x2000;
+constexpr DWORD BS_MULTILINE = 0x2000;  // the text wraps in the control's width
+constexpr DWORD CBS_SORT = 0x0100;      // entries are added in alphabetical order
+
+// The notification code that a control's WM_COMMAND carries in the high word of wParam. A
+// person's tap, choice or typing sends it, and so may another process; the program's own
+// changes to a control never do.
+constexpr WORD BN_CLICKED = 0;      // a button or check box was tapped
+constexpr WORD CBN_SELCHANGE = 1;   // an entry of a drop-down list was chosen
+constexpr WORD CBN_DROPDOWN = 7;    // the list's drop-down part opened
+constexpr WORD CBN_CLOSEUP = 8;     // the list's drop-down part closed, with or without a choice
+constexpr WORD EN_CHANGE = 0x0300;  // the user changed an edit box's text
 
 enum class Text { Translated, Untranslated };
 
-// One control, in layout units: the pixel place is each value times LayoutScale.
+// One control, in layout units: the pixel place is each value times LayoutScale. The name is
+// the control's own in its window, never shown: automation and tests find the control by it.
 struct ControlSpec {
+    const char* name;
     ControlKind kind;
     const wchar_t* text;
     Text translation;

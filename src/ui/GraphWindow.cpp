@@ -21,8 +21,8 @@ constexpr UINT NextModeMessage = WM_USER + 3;  // 0x403, from a second start
 constexpr UINT_PTR ApplyDelayTimer = 1;
 constexpr UINT kApplyDelayMs = 1500;
 
-const ControlSpec kNameLabel{ControlKind::Label, nullptr, Text::Untranslated, 0, 0, 80, 20,
-                             0x50000000};
+const ControlSpec kNameLabel{"name", ControlKind::Label, nullptr, Text::Untranslated, 0, 0, 80,
+                             20,     0x50000000};
 
 // The process's shown mode and armed flag: a tick applies only when no NextModeMessage came
 // since the tick before, so the last start is applied between one and two periods after it.

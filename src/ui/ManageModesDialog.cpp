@@ -1,9 +1,325 @@
+// The manage dialog. Its upper group renames, deletes, adds (as a copy of the chosen mode) and
+// applies modes; its lower group backs all mode files and the global settings file up into a
+// folder and restores them from one. Every command works on the files at once and re-reads what
+// it needs: the dialog keeps nothing of the modes but its list.
 #include "ui/ManageModesDialog.h"
+
+#include "apply/CurrentMode.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "platform/files/Files.h"
+#include "platform/shell/Shell.h"
+#include "ui/PanelWindow.h"
+#include "ui/Windows.h"
 
 namespace ui {
 
-// FIXME: the dialog comes with the manage-modes work; until then it returns at once, as a
-// dialog that fails to open does.
-void OpenManageModesDialog() {}
+namespace {
+
+enum Row {
+    kTitle,
+    kModeList,
+    kNameBox,
+    kRename,
+    kDelete,
+    kAdd,
+    kApply,
+    kKeyboard,
+    kUpperFrame,
+    kBackupTitle,
+    kFolderBox,
+    kBrowse,
+    kBackup,
+    kRestore,
+    kLowerFrame,
+    kQuit
+};
+const ControlSpec kLayout[] = {
+    {"title", ControlKind::Label, L"Manage Modes", Text::Translated, 25, 13, 150, 20, 0x50010000},
+    {"mode-list", ControlKind::DropDownList, nullptr, Text::Untranslated, 25, 35, 85, 150},
+    {"name-box", ControlKind::EditBox, L"", Text::Untranslated, 130, 35, 85, 20, 0x50810001},
+    {"rename", ControlKind::PushButton, L"Rename", Text::Translated, 130, 85, 85, 20},
+    {"delete", ControlKind::PushButton, L"Delete", Text::Translated, 25, 60, 85, 20},
+    {"add", ControlKind::PushButton, L"Add", Text::Translated, 130, 60, 85, 20},
+    {"apply", ControlKind::PushButton, L"Apply", Text::Translated, 25, 85, 85, 20},
+    {"keyboard", ControlKind::PushButton, L"abc", Text::Untranslated, 185, 13, 30, 18},
+    {"upper-frame", ControlKind::GroupFrame, L"", Text::Untranslated, 15, 0, 210, 112},
+    {"backup-title", ControlKind::Label, L"Backup/Restore Modes", Text::Translated, 25, 127, 140,
+     20, 0x50000000},
+    {"folder-box", ControlKind::EditBox, L"", Text::Untranslated, 25, 152, 190, 20, 0x50810000},
+    {"browse", ControlKind::PushButton, L"...", Text::Untranslated, 185, 127, 30, 20},
+    {"backup", ControlKind::PushButton, L"Backup", Text::Translated, 25, 177, 85, 20},
+    {"restore", ControlKind::PushButton, L"Restore", Text::Translated, 115, 177, 100, 20},
+    {"lower-frame", ControlKind::GroupFrame, L"", Text::Untranslated, 15, 113, 210, 92},
+    {"quit", ControlKind::PushButton, L"Quit", Text::Translated, 80, 215, 80, 20},
+};
+
+// What a running mode command disables, so that no second one starts from its nested windows.
+constexpr Row kBusyRows[] = {kModeList, kApply, kRename, kAdd, kDelete, kQuit};
+
+// A folder and a name in it, without an empty component: "\" and "MXBModes" give "\MXBModes".
+std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
+    if (!folder.empty() && folder.back() == L'\\')
+        return folder + name;
+    return folder + L"\\" + name;
+}
+
+bool Loads(const std::wstring& path) {
+    SettingsFile document;
+    const int loaded = document.Load(path);
+    document.Release();
+    return loaded == 1;
+}
+
+// Copies a file that loads as a settings document, replacing the target; one that is missing
+// or empty is passed over, so no backup or restore ever puts an empty file in a mode's place.
+// The copy lands whole or not at all, and a file copied onto itself stays as it is.
+void CopyIfLoads(const std::wstring& from, const std::wstring& to) {
+    if (Loads(from))
+        CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
+// A mode file worth restoring names its mode: an empty, binary or nameless file would take a
+// mode's place without being a mode the list could show, and the mode it replaced would be lost.
+void RestoreIfNamed(const std::wstring& from, const std::wstring& to) {
+    SettingsFile modeFile;
+    modeFile.Load(from);
+    const bool named = !modeFile.Lookup(L"Mode Name").empty();
+    modeFile.Release();
+    if (named)
+        CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
+class ManageModesDialog final : public PanelWindow {
+  public:
+    ManageModesDialog() : PanelWindow(kToolsTemplate) { SetActivateFlags(kHideTaskBarAndSip); }
+
+  protected:
+    void Build() override {
+        FullScreenSetUp(kHideTaskBarAndSip, true);
+        inputPanelShown_ = false;
+        {
+            LanguageFile language;
+            controls_ = AddAll(kLayout, &language);
+        }
+        FillList();
+    }
+
+    // The notification code is not looked at: only buttons are handled, and they have one.
+    void Command(QWidget* control, WORD) override {
+        if (control == controls_[kQuit]) {
+            End(0);
+        } else if (control == controls_[kKeyboard]) {
+            ToggleInputPanel();
+        } else if (control == controls_[kDelete]) {
+            Delete();
+        } else if (control == controls_[kApply]) {
+            Apply();
+        } else if (control == controls_[kRename]) {
+            Rename();
+        } else if (control == controls_[kAdd]) {
+            Add();
+        } else if (control == controls_[kBackup] || control == controls_[kRestore]) {
+            BackupOrRestore(control == controls_[kBackup]);
+        } else if (control == controls_[kBrowse]) {
+            // A cancelled choice empties the box as well.
+            SetText(controls_[kFolderBox], PickPath(L""));
+        }
+    }
+
+  private:
+    // Every mode with a name, in number order. Each entry keeps its mode's number, so a mode
+    // without a name shifts no entry after it onto another mode's file.
+    void FillList() {
+        QWidget* list = controls_[kModeList];
+        ResetEntries(list);
+        listed_ = 0;
+        for (int n = 1; n <= kModeCount; ++n) {
+            SettingsFile modeFile;
+            modeFile.Load(ModeFilePath(n));
+            const std::wstring name = modeFile.Lookup(L"Mode Name");
+            modeFile.Release();
+            if (!name.empty()) {
+                AddEntry(list, name, n);
+                ++listed_;
+            }
+        }
+        SetEnabled(controls_[kDelete], CanDelete());
+        SelectEntry(list, 0);
+    }
+
+    // At least two modes always remain.
+    bool CanDelete() const { return listed_ > 2; }
+
+    void SetBusy(bool busy) {
+        for (Row row : kBusyRows)
+            SetEnabled(controls_[row], !busy);
+        if (!busy)
+            SetEnabled(controls_[kDelete], CanDelete());
+    }
+
+    // The number of the mode the list shows chosen; 0 when none is.
+    int SelectedMode() const {
+        const int position = SelectedEntry(controls_[kModeList]);
+        return position < 0 ? 0 : EntryData(controls_[kModeList], position);
+    }
+
+    // The name box's text, when it can be a mode's name: never empty, and nothing that would
+    // break the mode file's key line (a refusal changes nothing).
+    std::optional<std::wstring> TypedName() const {
+        std::wstring name = TextOf(controls_[kNameBox]);
+        if (name.empty() || !IsKeyLineValue(name))
+            return std::nullopt;
+        return name;
+    }
+
+    void ToggleInputPanel() {
+        if (inputPanelShown_) {
+            SipShowIM(SIPF_OFF);
+            inputPanelShown_ = false;
+        } else {
+            SipShowIM(SIPF_ON);
+            inputPanelShown_ = true;
+            SetFocus(controls_[kNameBox]);
+        }
+    }
+
+    void Delete() {
+        inputPanelShown_ = false;
+        SetBusy(true);
+        if (AskConfirm(L"Are you sure to want to delete this mode ?", L"Yes", L"No") == 1) {
+            if (int mode = SelectedMode()) {
+                DeleteFileW(ModeFilePath(mode).c_str());
+                CloseNumberingGap();
+            }
+            FillList();
+        }
+        SetBusy(false);
+    }
+
+    // The files after a missing number move down one by one: with modes 1 to m and k deleted,
+    // k + 1 to m become k to m - 1. A rename never replaces a file.
+    static void CloseNumberingGap() {
+        int target = 0;  // unset
+        for (int n = 1; n <= kModeCount; ++n) {
+            if (!Loads(ModeFilePath(n))) {
+                target = n;
+            } else if (target != n) {
+                const int to = target == 0 ? 1 : target;
+                MoveFileW(ModeFilePath(n).c_str(), ModeFilePath(to).c_str());
+                target = to + 1;
+            }
+        }
+    }
+
+    // The mode is applied, then recorded as the current one ("DefaultMode" only: why it is
+    // current stays); nothing is told to other windows and the schedule stays as it is.
+    void Apply() {
+        SetBusy(true);
+        if (int mode = SelectedMode())
+            MakeModeCurrent(ModeRecord{mode}, SwitchOrder::ApplyThenRecord, Refresh::Quiet);
+        SetBusy(false);
+    }
+
+    void Rename() {
+        SetBusy(true);
+        const int mode = SelectedMode();
+        if (std::optional<std::wstring> name = TypedName(); name && mode) {
+            SettingsFile modeFile;
+            modeFile.Load(ModeFilePath(mode));
+            modeFile.Update(L"Mode Name", *name);
+            // Nothing is reported: the list, filled from the files, shows the name they hold.
+            (void)modeFile.Save();
+            modeFile.Release();
+            FillList();
+        }
+        SetBusy(false);
+    }
+
+    // The new mode is a copy of the chosen one under the typed name, with the first number
+    // that has no file: it never takes another mode's file, and with all seven numbers taken
+    // nothing is made.
+    void Add() {
+        inputPanelShown_ = false;
+        SetBusy(true);
+        if (std::optional<std::wstring> name = TypedName()) {
+            std::wstring question;
+            {
+                LanguageFile language;
+                question = language.Translate(L"Create the new mode based on") + L" " +
+                           EntryText(controls_[kModeList], SelectedEntry(controls_[kModeList])) +
+                           L" ?";
+            }
+            if (AskConfirm(question, L"Yes", L"No") == 1) {
+                const int source = SelectedMode();
+                const int target = FirstFreeNumber();
+                if (source && target &&
+                    CopyFileW(ModeFilePath(source).c_str(), ModeFilePath(target).c_str(), TRUE)) {
+                    // A copy that cannot take its name would be a second mode of the source's
+                    // name: it goes again.
+                    SettingsFile modeFile;
+                    bool named = false;
+                    if (modeFile.Load(ModeFilePath(target))) {
+                        modeFile.Update(L"Mode Name", *name);
+                        named = modeFile.Save();
+                    }
+                    modeFile.Release();
+                    if (!named)
+                        DeleteFileW(ModeFilePath(target).c_str());
+                }
+                FillList();
+                SetText(controls_[kNameBox], L"");
+            }
+        }
+        SetBusy(false);
+    }
+
+    static int FirstFreeNumber() {
+        for (int n = 1; n <= kModeCount; ++n)
+            if (GetFileAttributesW(ModeFilePath(n).c_str()) == INVALID_FILE_ATTRIBUTES)
+                return n;
+        return 0;
+    }
+
+    // Backup writes into the folder's MXBModes subfolder, while Restore reads from the folder
+    // itself: restoring a backup means choosing that subfolder.
+    void BackupOrRestore(bool backup) {
+        const std::wstring folder = TextOf(controls_[kFolderBox]);
+        if (folder.empty()) {
+            AskConfirm(L"You must select a Backup/Restore folder", L"Yes", L"");
+            return;
+        }
+        if (AskConfirm(backup ? L"Backup All Your Modes ?" : L"Restore All Your Modes ?", L"Yes",
+                       L"No") == 1) {
+            const std::wstring backupFolder = InFolder(folder, L"MXBModes");
+            if (backup)
+                CreateDirectoryW(backupFolder.c_str(), nullptr);
+            for (int n = 1; n <= kModeCount; ++n) {
+                const std::wstring name = L"MXBMode" + std::to_wstring(n) + L".txt";
+                if (backup)
+                    CopyIfLoads(ModeFilePath(n), InFolder(backupFolder, name));
+                else
+                    RestoreIfNamed(InFolder(folder, name), ModeFilePath(n));
+            }
+            if (backup)
+                CopyIfLoads(GlobalSettingsPath(), InFolder(backupFolder, L"MXBPhone.txt"));
+            else
+                CopyIfLoads(InFolder(folder, L"MXBPhone.txt"), GlobalSettingsPath());
+        }
+        FillList();
+    }
+
+    ControlGroup controls_;
+    bool inputPanelShown_ = false;
+    int listed_ = 0;
+};
+
+}  // namespace
+
+void OpenManageModesDialog() {
+    ScreenDpi();
+    ManageModesDialog dialog;
+    dialog.Run();
+}
 
 }  // namespace ui

@@ -21,12 +21,25 @@ constexpr int kFirstRow = 5;
 constexpr int kRowStep = 22;
 
 // The rows' y is the running position of the stack (the mode buttons) or follows it.
-const ControlSpec kModeButton{ControlKind::PushButton, nullptr, Text::Untranslated, 15, 0, 100, 18};
-const ControlSpec kSettings{ControlKind::PushButton, L"Settings", Text::Translated, 15, 5, 100, 18};
-const ControlSpec kQuit{ControlKind::PushButton, L"Quit", Text::Translated, 15, 25, 100, 18};
+// A mode's button is named after its number: "mode1" to "mode7".
+const char* const kModeButtonNames[] = {"",      "mode1", "mode2", "mode3",
+                                        "mode4", "mode5", "mode6", "mode7"};
+static_assert(std::size(kModeButtonNames) == kModeCount + 1);
+const ControlSpec kModeButton{
+    nullptr, ControlKind::PushButton, nullptr, Text::Untranslated, 15, 0, 100, 18};
+const ControlSpec kSettings{
+    "settings", ControlKind::PushButton, L"Settings", Text::Translated, 15, 5, 100, 18};
+const ControlSpec kQuit{"quit", ControlKind::PushButton, L"Quit", Text::Translated, 15, 25, 100,
+                        18};
 
 ControlSpec Below(ControlSpec row, int y) {
     row.y += y;
+    return row;
+}
+
+ControlSpec ModeButton(int mode, int y) {
+    ControlSpec row = Below(kModeButton, y);
+    row.name = kModeButtonNames[mode];
     return row;
 }
 
@@ -45,7 +58,7 @@ class MenuWindow final : public PanelWindow {
         for (int n = 1; n <= kModeCount; ++n) {
             SettingsFile modeFile;
             if (modeFile.Load(ModeFilePath(n))) {
-                modeButtons_[n] = Add(Below(kModeButton, y), modeFile.Lookup(L"Mode Name"));
+                modeButtons_[n] = Add(ModeButton(n, y), modeFile.Lookup(L"Mode Name"));
                 y += kRowStep;
                 ++count;
             }
@@ -66,7 +79,7 @@ class MenuWindow final : public PanelWindow {
         quit_ = Add(Below(kQuit, y), &language);
     }
 
-    void Command(QWidget* control) override {
+    void Command(QWidget* control, WORD) override {
         if (control == settings_) {
             ChooseSettings();
         } else if (control == quit_) {

@@ -7,12 +7,14 @@
 #include "core/ModeFiles.h"
 #include "platform/files/Files.h"
 #include "ui/Conventions.h"
+#include "ui/ImageList.h"
+#include "ui/WholePicture.h"
 
 QImage SHLoadImageFile(LPCWSTR path) {
     if (!path)
         return {};
     std::optional<std::string> bytes = platform::ReadDeviceFile(path);
-    if (!bytes)
+    if (!bytes || !ui::IsWholePicture(*bytes))
         return {};
     // The content decides the kind, not the name, as the shell's loader does.
     return QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()),
@@ -28,18 +30,6 @@ namespace ui {
 namespace {
 
 constexpr QRgb kKeyColour = 0xFFFF00FF;  // magenta: never drawn
-
-// The picture with its magenta pixels made transparent, so that scaling keeps the key exact.
-QImage KeyedOut(const QImage& picture) {
-    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x)
-            if ((line[x] | 0xFF000000) == kKeyColour)
-                line[x] = 0;
-    }
-    return keyed;
-}
 
 // Size at the screen's density: the picture's own size at 96 dots per inch, rounded.
 int DensitySize(int size, int dpi) {
@@ -84,7 +74,7 @@ void DrawModePicture(QPainter& painter, int mode, int x, int y, QSize room) {
     const QRect target(QPoint(x, y), size);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, KeyedOut(picture));
+    painter.drawImage(target, KeyedOut(picture, kKeyColour));
     painter.restore();
 }
 

@@ -9,8 +9,8 @@
 
 class QPainter;
 
-// The shell's image loaders, over Qt's image readers. A file that is missing or does not load,
-// and a resource the module lacks, give a null image.
+// The shell's image loaders, over Qt's image readers. A file that is missing, does not load or
+// was cut short, and a resource the module lacks, give a null image.
 QImage SHLoadImageFile(LPCWSTR path);
 QImage SHLoadImageResource(HINSTANCE module, UINT id);
 

@@ -30,15 +30,19 @@ enum Row {
     kQuit
 };
 const ControlSpec kLayout[] = {
-    {ControlKind::Label, L"Handle options", Text::Translated, 30, 25, 150, 20, 0x50010000},
-    {ControlKind::CheckBox, L"Handle Phone Events", Text::Translated, 30, 50, 185, 20},
-    {ControlKind::CheckBox, L"Handle Calendar Events", Text::Translated, 30, 70, 185, 20},
-    {ControlKind::GroupFrame, L"", Text::Untranslated, 20, 10, 200, 85},
-    {ControlKind::Label, L"Switches Options", Text::Translated, 30, 115, 150, 20, 0x50010000},
-    {ControlKind::CheckBox, L"Allow Calendar Based", Text::Translated, 30, 140, 180, 20},
-    {ControlKind::CheckBox, L"Allow Time Based", Text::Translated, 30, 160, 180, 20},
-    {ControlKind::GroupFrame, L"", Text::Untranslated, 20, 100, 200, 85},
-    {ControlKind::PushButton, L"Quit", Text::Translated, 80, 195, 80, 20},
+    {"handle-title", ControlKind::Label, L"Handle options", Text::Translated, 30, 25, 150, 20,
+     0x50010000},
+    {"phone", ControlKind::CheckBox, L"Handle Phone Events", Text::Translated, 30, 50, 185, 20},
+    {"calendar", ControlKind::CheckBox, L"Handle Calendar Events", Text::Translated, 30, 70, 185,
+     20},
+    {"handle-frame", ControlKind::GroupFrame, L"", Text::Untranslated, 20, 10, 200, 85},
+    {"switch-title", ControlKind::Label, L"Switches Options", Text::Translated, 30, 115, 150, 20,
+     0x50010000},
+    {"calendar-switch", ControlKind::CheckBox, L"Allow Calendar Based", Text::Translated, 30, 140,
+     180, 20},
+    {"time-switch", ControlKind::CheckBox, L"Allow Time Based", Text::Translated, 30, 160, 180, 20},
+    {"switch-frame", ControlKind::GroupFrame, L"", Text::Untranslated, 20, 100, 200, 85},
+    {"quit", ControlKind::PushButton, L"Quit", Text::Translated, 80, 195, 80, 20},
 };
 
 // The box of each key, in the order the dialog sets them.
@@ -72,7 +76,8 @@ class OptionsDialog final : public PanelWindow {
         global.Release();
     }
 
-    void Command(QWidget* control) override {
+    // A check box and a button have only the one notification: the code is not looked at.
+    void Command(QWidget* control, WORD) override {
         if (control == controls_[kQuit]) {
             End(0);
         } else if (control == controls_[kCalendarSwitch]) {
@@ -87,8 +92,10 @@ class OptionsDialog final : public PanelWindow {
   private:
     QCheckBox* Box(Row row) const { return static_cast<QCheckBox*>(controls_[row]); }
 
+    // The dialog has no message for a global file that cannot be written: the option then
+    // stays as the file holds it, and the box shows it so the next time the dialog opens.
     static void WriteKey(std::wstring_view key, bool on) {
-        WriteGlobalValues({{key, std::wstring(Flag(on))}});
+        (void)WriteGlobalValues({{key, std::wstring(Flag(on))}});
     }
 
     // Both watch keys are written whichever box was clicked, and a running watcher is told
@@ -105,7 +112,9 @@ class OptionsDialog final : public PanelWindow {
         global.Update(kWatchCalendarKey, Flag(calendar));
         if (!phone && !calendar)
             Tell(FindWindowByTitle(L"MXBWnd"), WM_CLOSE);
-        global.Save();
+        // As in WriteKey; the running watcher follows the boxes either way, and the next start
+        // of a watcher follows the file.
+        (void)global.Save();
         global.Release();
     }
 
@@ -114,7 +123,7 @@ class OptionsDialog final : public PanelWindow {
             SendMessageW(watcher, message, 0, 0);
     }
 
-    std::vector<QWidget*> controls_;
+    ControlGroup controls_;
 };
 
 }  // namespace

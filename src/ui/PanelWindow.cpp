@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include "platform/display/Display.h"
 #include "platform/process/Process.h"
@@ -114,7 +113,7 @@ LRESULT PanelWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) {
         for (const Control& control : controls_) {
             if (control.handle == reinterpret_cast<HWND>(lParam)) {
-                Command(control.widget);
+                Command(control.widget, HIWORD(wParam));
                 break;
             }
         }
@@ -191,7 +190,8 @@ QWidget* PanelWindow::Add(const ControlSpec& layout, const std::wstring& text) {
 QWidget* PanelWindow::AddControl(const ControlSpec& layout, const std::wstring& text,
                                  const QRect& pixels) {
     const DWORD style = layout.style ? layout.style : DefaultStyle(layout.kind);
-    QWidget* widget = MakeControlWidget(layout, QString::fromStdWString(text), pixels, this);
+    QWidget* widget =
+        MakeControlWidget(layout, QString::fromStdWString(text), pixels, scale_, this);
     HWND handle = CreateWindowExW(0, ClassName(layout.kind), text.c_str(), style, pixels.x(),
                                   pixels.y(), pixels.width(), pixels.height(), handle_, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
@@ -202,17 +202,78 @@ QWidget* PanelWindow::AddControl(const ControlSpec& layout, const std::wstring& 
     return widget;
 }
 
-void PanelWindow::Connect(QWidget* widget) {
-    auto command = [this, widget] { Command(widget); };
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        connect(button, &QAbstractButton::clicked, this, command);
-    } else if (auto* list = qobject_cast<QComboBox*>(widget)) {
-        connect(list, &QComboBox::activated, this, command);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        connect(edit, &QLineEdit::textEdited, this, command);
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
-        connect(tree, &QTreeWidget::itemClicked, this, command);
+void PanelWindow::Destroy(QWidget* control) {
+    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+        if (it->widget != control)
+            continue;
+        if (it->handle)
+            DestroyWindow(it->handle);
+        controls_.erase(it);
+        delete control;
+        return;
     }
+}
+
+// Only a person's actions are connected: the signals below never come from the program's own
+// changes (QComboBox::activated, not currentIndexChanged; QLineEdit::textEdited, not
+// textChanged).
+void PanelWindow::Connect(QWidget* widget) {
+    auto command = [this, widget](WORD code) {
+        return [this, widget, code] { Command(widget, code); };
+    };
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        connect(button, &QAbstractButton::clicked, this, command(BN_CLICKED));
+    } else if (auto* list = dynamic_cast<DropDownList*>(widget)) {
+        connect(list, &QComboBox::activated, this, command(CBN_SELCHANGE));
+        list->onDropDown = command(CBN_DROPDOWN);
+        list->onCloseUp = command(CBN_CLOSEUP);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        connect(edit, &QLineEdit::textEdited, this, command(EN_CHANGE));
+    } else if (auto* tree = Tree(widget)) {
+        tree->notify = [this, widget](const TreeNotification& n) { Notify(widget, n); };
+    }
+}
+
+HWND PanelWindow::HandleOf(const QWidget* widget) const {
+    const Control* control = ControlOf(widget);
+    return control ? control->handle : nullptr;
+}
+
+QWidget* PanelWindow::ControlNamed(std::string_view name) const {
+    for (const Control& control : controls_)
+        if (control.layout.name && name == control.layout.name)
+            return control.widget;
+    return nullptr;
+}
+
+void PanelWindow::Show(QWidget* control, bool shown) {
+    control->setVisible(shown);
+    if (HWND handle = HandleOf(control))
+        ShowWindow(handle, shown ? SW_SHOW : SW_HIDE);
+}
+
+void PanelWindow::ShowGroup(const ControlGroup& controls, bool shown) {
+    platform::WriteBatch batch;
+    for (QWidget* control : controls)
+        Show(control, shown);
+}
+
+void PanelWindow::SetEnabled(QWidget* control, bool enabled) {
+    control->setEnabled(enabled);
+}
+
+void PanelWindow::EnableGroup(const ControlGroup& controls, bool enabled) {
+    for (QWidget* control : controls)
+        SetEnabled(control, enabled);
+}
+
+void PanelWindow::Move(QWidget* control, int x, int y, int width, int height) {
+    const QRect pixels(x * scale_, y * scale_, width * scale_, height * scale_);
+    control->setGeometry(ControlPlace(control, pixels));
+    if (HWND handle = HandleOf(control))
+        platform::SetWindowRectInList(
+            handle, RECT{pixels.left(), pixels.top(), pixels.left() + pixels.width(),
+                         pixels.top() + pixels.height()});
 }
 
 void PanelWindow::SetText(QWidget* control, const std::wstring& text) {
@@ -226,8 +287,84 @@ void PanelWindow::SetText(QWidget* control, const std::wstring& text) {
     }
 }
 
-void PanelWindow::SetEnabled(QWidget* control, bool enabled) {
-    control->setEnabled(enabled);
+std::wstring PanelWindow::TextOf(const QWidget* control) const {
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text().toStdWString();
+    return ControlText(control).toStdWString();
+}
+
+void PanelWindow::SetFocus(QWidget* control) {
+    control->setFocus();
+}
+
+bool PanelWindow::IsChecked(const QWidget* box) const {
+    auto* button = qobject_cast<const QAbstractButton*>(box);
+    return button && button->isChecked();
+}
+
+void PanelWindow::SetChecked(QWidget* box, bool checked) {
+    if (auto* button = qobject_cast<QAbstractButton*>(box))
+        button->setChecked(checked);
+}
+
+void PanelWindow::ResetEntries(QWidget* list) {
+    if (auto* box = qobject_cast<QComboBox*>(list))
+        box->clear();
+}
+
+int PanelWindow::AddEntry(QWidget* list, const std::wstring& text, int number) {
+    auto* box = dynamic_cast<DropDownList*>(list);
+    return box ? box->AddEntry(QString::fromStdWString(text), number) : -1;
+}
+
+void PanelWindow::Fill(QWidget* list, const std::vector<std::wstring>& entries) {
+    ResetEntries(list);
+    for (const std::wstring& entry : entries)
+        AddEntry(list, entry);
+}
+
+void PanelWindow::SelectEntry(QWidget* list, int position) {
+    if (auto* box = qobject_cast<QComboBox*>(list))
+        box->setCurrentIndex(position >= 0 && position < box->count() ? position : -1);
+}
+
+int PanelWindow::SelectedEntry(const QWidget* list) const {
+    auto* box = qobject_cast<const QComboBox*>(list);
+    return box ? box->currentIndex() : -1;
+}
+
+std::wstring PanelWindow::EntryText(const QWidget* list, int position) const {
+    auto* box = qobject_cast<const QComboBox*>(list);
+    return box ? box->itemText(position).toStdWString() : std::wstring();
+}
+
+int PanelWindow::EntryData(const QWidget* list, int position) const {
+    auto* box = qobject_cast<const QComboBox*>(list);
+    return box ? box->itemData(position).toInt() : 0;
+}
+
+int PanelWindow::EntryCount(const QWidget* list) const {
+    auto* box = qobject_cast<const QComboBox*>(list);
+    return box ? box->count() : 0;
+}
+
+void PanelWindow::LimitText(QWidget* edit, int characters) {
+    if (auto* box = qobject_cast<QLineEdit*>(edit))
+        box->setMaxLength(characters > 0 ? characters : 32767);
+}
+
+void PanelWindow::SetPasswordChar(QWidget* edit, wchar_t mask) {
+    if (auto* box = qobject_cast<QLineEdit*>(edit))
+        SetPasswordCharacter(box, mask);
+}
+
+bool PanelWindow::IsModifiedByUser(const QWidget* edit) const {
+    auto* box = qobject_cast<const QLineEdit*>(edit);
+    return box && box->isModified();
+}
+
+TreeControl* PanelWindow::Tree(QWidget* control) {
+    return dynamic_cast<TreeControl*>(control);
 }
 
 void PanelWindow::HideWindow() {

@@ -5,17 +5,28 @@
 // control's kind), so other processes find the dialog by its title and can send it messages:
 // WM_CLOSE, WM_COMMAND naming a control's handle, and the windows' own private messages. A
 // person's tap, choice or edit and a WM_COMMAND from outside reach the window the same way, as
-// Command(control). Controls are known by identity (widget and handle), never by identifiers.
+// Command(control, notification code); a tree's notifications arrive as Notify. Controls are
+// known by identity (widget and handle), never by identifiers; automation and tests know them by
+// the names of the layout's rows.
+//
+// The helpers below are the only way windows change their controls (show, hide, move, fill,
+// select, enable), so the device's window list stays in step with what the screen shows, and
+// none of these changes is ever taken for a person's command.
 #pragma once
 
 #include <QDialog>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/Conventions.h"
+#include "ui/TreeControl.h"
 
 namespace ui {
+
+// Controls that are shown, hidden or enabled together (a page), in creation order.
+using ControlGroup = std::vector<QWidget*>;
 
 class PanelWindow : public QDialog {
   public:
@@ -37,6 +48,46 @@ class PanelWindow : public QDialog {
     int Scale() const { return scale_; }
     const std::vector<Control>& Controls() const { return controls_; }
     const Control* ControlOf(const QWidget* widget) const;
+    // The control of that layout name, or null.
+    QWidget* ControlNamed(std::string_view name) const;
+
+    // Shows or hides controls (a page as a whole), enables or disables them.
+    void Show(QWidget* control, bool shown);
+    void ShowGroup(const ControlGroup& controls, bool shown);
+    void SetEnabled(QWidget* control, bool enabled);
+    void EnableGroup(const ControlGroup& controls, bool enabled);
+    // MoveWindow of a control, in layout units (a drop-down list's height is its dropped one).
+    void Move(QWidget* control, int x, int y, int width, int height);
+    void SetText(QWidget* control, const std::wstring& text);
+    // The text of a control as GetWindowTextW reads it: an edit box's own text, also behind its
+    // password characters.
+    std::wstring TextOf(const QWidget* control) const;
+    void SetFocus(QWidget* control);
+
+    // Check boxes (BM_GETCHECK, BM_SETCHECK).
+    bool IsChecked(const QWidget* box) const;
+    void SetChecked(QWidget* box, bool checked);
+
+    // Drop-down lists: CB_RESETCONTENT, CB_ADDSTRING (with the entry's number, CB_SETITEMDATA;
+    // gives the entry's position), CB_SETCURSEL (-1: none), CB_GETCURSEL (-1: none),
+    // CB_GETLBTEXT, CB_GETITEMDATA, CB_GETCOUNT; Fill empties the list and adds the texts.
+    void ResetEntries(QWidget* list);
+    int AddEntry(QWidget* list, const std::wstring& text, int number = 0);
+    void Fill(QWidget* list, const std::vector<std::wstring>& entries);
+    void SelectEntry(QWidget* list, int position);
+    int SelectedEntry(const QWidget* list) const;
+    std::wstring EntryText(const QWidget* list, int position) const;
+    int EntryData(const QWidget* list, int position) const;
+    int EntryCount(const QWidget* list) const;
+
+    // Edit boxes: EM_LIMITTEXT (what a person can type), EM_SETPASSWORDCHAR, EM_GETMODIFY
+    // (whether the person has changed the text since the program last set it).
+    void LimitText(QWidget* edit, int characters);
+    void SetPasswordChar(QWidget* edit, wchar_t mask);
+    bool IsModifiedByUser(const QWidget* edit) const;
+
+    // The tree of a row.
+    static TreeControl* Tree(QWidget* control);
 
     // The live window with that handle in this process, or null.
     static PanelWindow* FromHandle(HWND window);
@@ -44,9 +95,19 @@ class PanelWindow : public QDialog {
   protected:
     // WM_INITDIALOG: the window sets itself up and creates its controls.
     virtual void Build() = 0;
-    // WM_COMMAND by control: a tap on a button or check box, a choice in a list, an edit by the
-    // user, or a WM_COMMAND that names the control.
-    virtual void Command(QWidget* control) { (void)control; }
+    // WM_COMMAND by control, with its notification code: a tap on a button or check box
+    // (BN_CLICKED), a list's drop-down part opened or closed (CBN_DROPDOWN, CBN_CLOSEUP) or an
+    // entry chosen (CBN_SELCHANGE), an edit by the user (EN_CHANGE), or a WM_COMMAND from
+    // anywhere that names the control, with the code in the high word of its wParam.
+    virtual void Command(QWidget* control, WORD code) {
+        (void)control;
+        (void)code;
+    }
+    // WM_NOTIFY of a tree.
+    virtual void Notify(QWidget* control, const TreeNotification& notification) {
+        (void)control;
+        (void)notification;
+    }
     // Every other message sent or posted to the window; answered with the result.
     virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -72,8 +133,8 @@ class PanelWindow : public QDialog {
     QWidget* Add(const ControlSpec& layout, const std::wstring& text);
     // A whole table, in its order; gives the widgets in the same order.
     template <std::size_t N>
-    std::vector<QWidget*> AddAll(const ControlSpec (&rows)[N], const LanguageFile* language) {
-        std::vector<QWidget*> widgets;
+    ControlGroup AddAll(const ControlSpec (&rows)[N], const LanguageFile* language) {
+        ControlGroup widgets;
         for (const ControlSpec& row : rows)
             widgets.push_back(Add(row, language));
         return widgets;
@@ -81,8 +142,8 @@ class PanelWindow : public QDialog {
     // One control at a pixel place that is not a layout position times the factor (the graph
     // window places its label from the picture's size).
     QWidget* AddControl(const ControlSpec& layout, const std::wstring& text, const QRect& pixels);
-    void SetText(QWidget* control, const std::wstring& text);
-    void SetEnabled(QWidget* control, bool enabled);
+    // DestroyWindow of a control: it leaves the window and the device's list.
+    void Destroy(QWidget* control);
     // ShowWindow SW_HIDE of the dialog: it vanishes before the work that follows.
     void HideWindow();
 
@@ -97,7 +158,7 @@ class PanelWindow : public QDialog {
     static INT_PTR Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void Connect(QWidget* widget);
-    void RecordRect();
+    HWND HandleOf(const QWidget* widget) const;
 
     DialogTemplateSpec template_;
     HWND handle_ = nullptr;

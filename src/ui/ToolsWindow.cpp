@@ -12,13 +12,15 @@ namespace {
 
 enum Row { kTitle, kVersion, kManage, kConfigure, kControl, kQuit, kFrame };
 const ControlSpec kLayout[] = {
-    {ControlKind::CentredLabel, L"Moxabell", Text::Untranslated, 20, 10, 200, 20, 0x50000001},
-    {ControlKind::CentredLabel, L"Version 6.0", Text::Untranslated, 20, 185, 200, 20, 0x50000001},
-    {ControlKind::PushButton, L"Manage", Text::Translated, 50, 50, 140, 20},
-    {ControlKind::PushButton, L"Configure", Text::Translated, 50, 80, 140, 20},
-    {ControlKind::PushButton, L"Control", Text::Translated, 50, 110, 140, 20},
-    {ControlKind::PushButton, L"Quit", Text::Translated, 50, 140, 140, 20},
-    {ControlKind::GroupFrame, L"", Text::Untranslated, 30, 30, 180, 142},
+    {"title", ControlKind::CentredLabel, L"Moxabell", Text::Untranslated, 20, 10, 200, 20,
+     0x50000001},
+    {"version", ControlKind::CentredLabel, L"Version 6.0", Text::Untranslated, 20, 185, 200, 20,
+     0x50000001},
+    {"manage", ControlKind::PushButton, L"Manage", Text::Translated, 50, 50, 140, 20},
+    {"configure", ControlKind::PushButton, L"Configure", Text::Translated, 50, 80, 140, 20},
+    {"control", ControlKind::PushButton, L"Control", Text::Translated, 50, 110, 140, 20},
+    {"quit", ControlKind::PushButton, L"Quit", Text::Translated, 50, 140, 140, 20},
+    {"frame", ControlKind::GroupFrame, L"", Text::Untranslated, 30, 30, 180, 142},
 };
 
 class ToolsWindow final : public PanelWindow {
@@ -33,7 +35,8 @@ class ToolsWindow final : public PanelWindow {
         controls_[kConfigure]->setFocus();
     }
 
-    void Command(QWidget* control) override {
+    // The notification code is not looked at: a button has only the one.
+    void Command(QWidget* control, WORD) override {
         if (control == controls_[kControl]) {
             WhileDisabled(OpenOptionsDialog);
         } else if (control == controls_[kManage]) {
@@ -57,7 +60,7 @@ class ToolsWindow final : public PanelWindow {
             SetEnabled(controls_[row], true);
     }
 
-    std::vector<QWidget*> controls_;
+    ControlGroup controls_;
 };
 
 }  // namespace

@@ -17,5 +17,10 @@ void OpenOptionsDialog();
 // without either. An empty second label gives a single button. All three texts are translated.
 int AskConfirm(const std::wstring& text, const std::wstring& firstLabel,
                const std::wstring& secondLabel);
+// The folder and file picker. An empty filter takes folders only, another text only the paths
+// that contain it (".exe", ".wav"). The chosen path, lower-cased ("\my documents\ring.wav"),
+// or empty when nothing acceptable was chosen or the picker was cancelled; closed without either
+// button (WM_CLOSE), the path last tapped, as it is.
+std::wstring PickPath(const std::wstring& filter);
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/storage/StatusLine.h"
 #include "platform/telephony/Telephony.h"
@@ -19,7 +20,7 @@ std::wstring WriteModeFile(int number, const KeyValues& values, const std::wstri
     SettingsFile mode;
     mode.Load(ModeFilePath(number));
     mode.Text() = text;
-    mode.Save();
+    EXPECT_TRUE(mode.Save()) << "cannot write " << platform::ToUtf8(ModeFilePath(number));
     return ModeFilePath(number);
 }
 
@@ -33,20 +34,19 @@ KeyValues AllFlags(const wchar_t* value) {
 }
 
 void SetRegDword(HKEY root, const wchar_t* key, const wchar_t* name, DWORD value) {
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+    platform::UniqueKey opened;
+    ASSERT_EQ(
+        RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, opened.Put(), nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(opened.Get(), name, 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&value), sizeof value),
               ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(opened, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                             sizeof value),
-              ERROR_SUCCESS);
-    RegCloseKey(opened);
 }
 
 void DeleteRegValue(HKEY root, const wchar_t* key, const wchar_t* name) {
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, &opened), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteValueW(opened, name), ERROR_SUCCESS);
-    RegCloseKey(opened);
+    platform::UniqueKey opened;
+    ASSERT_EQ(RegOpenKeyExW(root, key, 0, KEY_SET_VALUE, opened.Put()), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(opened.Get(), name), ERROR_SUCCESS);
 }
 
 std::string ServiceStatus(const std::string& label) {

@@ -9,13 +9,14 @@
 #include "ApplyTesting.h"
 #include "apply/Bluetooth.h"
 #include "core/RegistryValues.h"
-#include "device/ToolSupport.h"
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/display/Display.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
+#include "support/DeviceTool.h"
 #include "support/JournalLines.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class RunningPhone {
   public:
     explicit RunningPhone(BluetoothStacks stacks, const char* stackDelayMs = "0")
         : device_(Profile(stacks)) {
-        device_.Device().SetSetting("widcomm.delay_ms", stackDelayMs);
+        EXPECT_TRUE(device_.Device().SetSetting("widcomm.delay_ms", stackDelayMs));
         runtime_.emplace(std::vector<std::string>{"run"});
         EXPECT_TRUE(mxbtest::WaitFor([] { return mxbtest::WindowOwner(L"MXBTray") != 0; }));
     }

@@ -2,21 +2,26 @@
 // order in which it got there, and who was told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ApplyTesting.h"
 #include "core/RegistryValues.h"
-#include "device/ToolSupport.h"
 #include "platform/base/Text.h"
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/events/Events.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/storage/Journal.h"
 #include "platform/telephony/Telephony.h"
+#include "support/DeviceTool.h"
 #include "support/JournalLines.h"
 #include "support/ProgramFiles.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -219,6 +224,62 @@ TEST_F(SetModeTest, TheTodayItemHearsOfEverySetModeAndALookAlikeTrayOfNone) {
         << "only the exact title \"MXBTray\" is the tray";
     EXPECT_LT(firstReceived, firstWrite) << "the refresh comes before the mode is applied";
     EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"4");
+}
+
+// A global settings file that another program saved with a stray NUL, or in UTF-16: SetMode
+// changes the mode it records and nothing else of the file.
+TEST_F(SetModeTest, KeepsEveryByteOfAGlobalFileWithANulOrInUtf16) {
+    const std::filesystem::path file = device_.Host(GlobalSettingsPath());
+    const std::string plain = mxbtest::ReadHostFile(file);
+    SetMode("4");
+    const std::string plainAfter = mxbtest::ReadHostFile(file);
+    ASSERT_NE(plain, plainAfter);
+    auto nulAfterLine4 = [](std::string bytes) {
+        std::size_t at = 0;
+        for (int line = 0; line < 4; ++line)
+            at = bytes.find('\n', at) + 1;
+        return bytes.insert(at, 1, '\0');
+    };
+    auto utf16 = [](const std::string& bytes) {
+        std::string out = "\xFF\xFE";
+        for (char c : bytes) {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    const std::pair<const char*, std::function<std::string(const std::string&)>> forms[] = {
+        {"a NUL after line 4", nulAfterLine4}, {"UTF-16", utf16}};
+    for (const auto& [rule, form] : forms) {
+        SCOPED_TRACE(rule);
+        mxbtest::WriteHostFile(file, form(plain));
+        SetMode("4");
+        EXPECT_EQ(mxbtest::ReadHostFile(file), form(plainAfter));
+        SetMode("4");
+        EXPECT_EQ(mxbtest::ReadHostFile(file), form(plainAfter)) << "after a second save";
+    }
+}
+
+// Links in the program's folder that lead out of the device are not followed: a mode file that
+// is a link to a host file is no mode file, and a modes folder that is a link to a host folder
+// gets nothing written into it.
+TEST_F(SetModeTest, LinksOutOfTheDeviceAreNotFollowed) {
+    const std::filesystem::path outside = device_.Folder().parent_path() / "host";
+    std::filesystem::create_directories(outside / "folder");
+    const std::filesystem::path mode4 = device_.Host(ModeFilePath(4));
+    std::filesystem::rename(mode4, outside / "MXBMode4.txt");
+    std::filesystem::create_symlink(outside / "MXBMode4.txt", mode4);
+    std::vector<std::string> steps;
+    for (const auto& line : SetMode("4"))
+        steps.push_back(line.operation);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "RegSetValueExW"), 0)
+        << "the host's file was applied";
+
+    const std::filesystem::path modes = device_.Host(ModesFolder());
+    std::filesystem::remove_all(modes);
+    std::filesystem::create_directory_symlink(outside / "folder", modes);
+    mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), {"SetMode", "2"});
+    EXPECT_TRUE(std::filesystem::is_empty(outside / "folder"));
 }
 
 }  // namespace

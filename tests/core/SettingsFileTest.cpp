@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/SettingsFile.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -132,7 +135,7 @@ TEST(SettingsFileUpdate, HoldsTextsOfAnyLengthWhole) {
     EXPECT_EQ(document.Lookup(L"Added"), L"1");
 }
 
-TEST(SettingsFileLoad, ReadsWhatTheFileHoldsUpToItsFirstNul) {
+TEST(SettingsFileLoad, ReadsEveryByteOfTheFile) {
     TempDevice device;
     struct Case {
         const char* rule;
@@ -148,9 +151,17 @@ TEST(SettingsFileLoad, ReadsWhatTheFileHoldsUpToItsFirstNul) {
         {"bare LF line ends are read as they are", std::string("\t<A : 1>\n"), 1, L"\t<A : 1>\n"},
         {"a file without line ends is one line", std::string("\t<A : 1>\t<B : 2>"), 1,
          L"\t<A : 1>\t<B : 2>"},
-        {"bytes after a NUL are not part of the text", std::string("\t<A : 1>\0\t<B : 2>", 17), 1,
-         L"\t<A : 1>"},
-        {"a file that starts with a NUL is empty", std::string("\0\t<A : 1>", 9), 0, L""},
+        {"a NUL is an ordinary character", std::string("\t<A : 1>\0\t<B : 2>", 17), 1,
+         std::wstring(L"\t<A : 1>\0\t<B : 2>", 17)},
+        {"a file that starts with a NUL holds text all the same", std::string("\0\t<A : 1>", 9), 1,
+         std::wstring(L"\0\t<A : 1>", 9)},
+        {"a little-endian byte-order mark makes the file UTF-16",
+         std::string("\xFF\xFE<\0\xAC\x20>\0", 8), 1, L"<\u20ac>"},
+        {"so does a big-endian one", std::string("\xFE\xFF\0<\x20\xAC\0>", 8), 1, L"<\u20ac>"},
+        {"a pair of surrogates is one character", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), 1,
+         L"\U0001F600"},
+        {"a byte-order mark alone is an empty file", std::string("\xFF\xFE"), 0, L""},
+        {"a file of NUL bytes alone holds no text", std::string(16, '\0'), 0, L""},
         {"8-bit characters are read in the device's code page",
          std::string("\t<Price : 5\x80 \xe9t\xe9>"), 1, L"\t<Price : 5\u20ac \u00e9t\u00e9>"},
         {"binary noise loads as text without harm", std::string("\x01\xff\x7f<:>\x90\x81\x8d"), 1,
@@ -191,6 +202,7 @@ TEST(SettingsFileLoad, ReadsFiftyKilobytesAndLongPathsWhole) {
 }
 
 TEST(SettingsFileSave, WritesCrLfOnceAndLeavesFilesAloneWhenEmpty) {
+    using namespace std::string_literals;
     TempDevice device;
     struct Case {
         const char* rule;
@@ -203,12 +215,15 @@ TEST(SettingsFileSave, WritesCrLfOnceAndLeavesFilesAloneWhenEmpty) {
          "<A>\r\n\t<B : 1>\r\n<\\A>"},
         {"LF in memory is written as CR LF", L"<A>\n\t<B : 1>\n<\\A>", "old",
          "<A>\r\n\t<B : 1>\r\n<\\A>"},
-        {"a lone CR is dropped", L"a\rb", "old", "ab"},
+        {"a lone CR is kept", L"a\rb\r\r\nc\r", "old", "a\rb\r\r\nc\r"},
+        {"a NUL is written as it stands", std::wstring(L"\t<A : 1>\0\n", 10), "old",
+         std::string("\t<A : 1>\0\r\n", 11)},
         {"% is written verbatim", L"\t<A : 100%s%d>\n", "old", "\t<A : 100%s%d>\r\n"},
         {"characters are written in the device's code page", L"\t<A : \u20ac\u00e9>", "old",
          "\t<A : \x80\xe9>"},
         {"a character the code page lacks becomes ?", L"\t<A : \u4e2d>", "old", "\t<A : ?>"},
-        {"an empty document leaves the file byte for byte", L"", "keep\r\n\0me", "keep\r\n\0me"},
+        // The file holds a NUL: a std::string literal keeps what follows it.
+        {"an empty document leaves the file byte for byte", L"", "keep\r\n\0me"s, "keep\r\n\0me"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -216,7 +231,7 @@ TEST(SettingsFileSave, WritesCrLfOnceAndLeavesFilesAloneWhenEmpty) {
         SettingsFile document;
         document.Load(kPath);
         document.Text() = c.text;
-        document.Save();
+        EXPECT_EQ(document.Save(), !c.text.empty()) << "only a text is written";
         EXPECT_EQ(ReadHostFile(device.Host(kPath)), c.after);
         EXPECT_EQ(document.Text(), c.text) << "the text stays in memory after saving";
     }
@@ -229,9 +244,9 @@ TEST(SettingsFileSave, RoundTripsEveryRuleOfTheText) {
     // A document whose load failed can be filled and saved: the file is created.
     document.Text() =
         L"<Mode>\n\t<Ring Tone : mystic >\n\t<Sim Code : >\n\t<Name : 50% <b>\n<\\Mode>";
-    document.Save();
+    EXPECT_TRUE(document.Save());
     document.Update(L"Sim Code", L"1234");
-    document.Save();
+    EXPECT_TRUE(document.Save());
     document.Release();
     EXPECT_EQ(document.Text(), L"");
 
@@ -244,13 +259,114 @@ TEST(SettingsFileSave, RoundTripsEveryRuleOfTheText) {
     EXPECT_EQ(again.Lookup(L"Name"), L"50% <b");
 }
 
+// The files other programs left behind: each survives any number of saves byte for byte, apart
+// from the value that was changed.
+TEST(SettingsFileSave, KeepsEveryByteOfTheFileApartFromTheEditedValue) {
+    TempDevice device;
+    auto utf16 = [](std::string_view mark, std::u16string_view text, bool big) {
+        std::string bytes(mark);
+        for (char16_t unit : text) {
+            char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes += big ? high : low;
+            bytes += big ? low : high;
+        }
+        return bytes;
+    };
+    const std::u16string text =
+        u"<Moxabell>\r\n\t<DefaultMode : 3>\r\n\t<Name : \u00e9\u4e2d\U0001F600>\r\n"
+        u"\t<SwitchMode : -1>\r\n<\\Moxabell>\r\n";
+    const std::u16string edited =
+        u"<Moxabell>\r\n\t<DefaultMode : 4>\r\n\t<Name : \u00e9\u4e2d\U0001F600>\r\n"
+        u"\t<SwitchMode : -1>\r\n<\\Moxabell>\r\n";
+    const std::u16string lone = u"\t<DefaultMode : 3>\r\n\t<Odd : \xD800x\xDC00>\r\n";
+    const std::u16string loneEdited = u"\t<DefaultMode : 4>\r\n\t<Odd : \xD800x\xDC00>\r\n";
+    struct Case {
+        const char* rule;
+        std::string before;
+        std::string after;  // DefaultMode set to 4
+    };
+    const Case cases[] = {
+        {"a stray NUL after the fourth line",
+         std::string("<Moxabell>\r\n\t<DefaultMode : 3>\r\n\t<A : 1>\r\n\t<B : 2>\r\n") + '\0' +
+             "\t<C : 3>\r\n\t<SwitchMode : -1>\r\n<\\Moxabell>\r\n",
+         std::string("<Moxabell>\r\n\t<DefaultMode : 4>\r\n\t<A : 1>\r\n\t<B : 2>\r\n") + '\0' +
+             "\t<C : 3>\r\n\t<SwitchMode : -1>\r\n<\\Moxabell>\r\n"},
+        {"UTF-16, little-endian", utf16("\xFF\xFE", text, false), utf16("\xFF\xFE", edited, false)},
+        {"UTF-16, big-endian", utf16("\xFE\xFF", text, true), utf16("\xFE\xFF", edited, true)},
+        {"UTF-16 with lone surrogates and an odd last byte", utf16("\xFF\xFE", lone, false) + "!",
+         utf16("\xFF\xFE", loneEdited, false) + "!"},
+        {"every 8-bit byte",
+         "\t<DefaultMode : 3>" +
+             [] {
+                 std::string all;
+                 for (int b = 1; b < 256; ++b)
+                     all += static_cast<char>(b == '\n' || b == '\r' ? ' ' : b);
+                 return all;
+             }(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        WriteHostFile(device.Host(kPath), c.before);
+        std::string expected = c.after;
+        if (expected.empty()) {
+            expected = c.before;
+            expected[expected.find('3')] = '4';
+        }
+        for (int save = 0; save < 3; ++save) {
+            SettingsFile document;
+            ASSERT_EQ(document.Load(kPath), 1);
+            EXPECT_EQ(document.Lookup(L"DefaultMode"), save == 0 ? L"3" : L"4");
+            document.Update(L"DefaultMode", L"4");
+            ASSERT_TRUE(document.Save());
+            document.Release();
+            EXPECT_EQ(ReadHostFile(device.Host(kPath)), expected) << "after save " << save + 1;
+        }
+    }
+}
+
 TEST(SettingsFileSave, AFileThatCannotBeWrittenIsSkippedQuietly) {
     TempDevice device;
     SettingsFile document;
     document.Load(L"\\No Such Folder\\Settings.txt");
     document.Text() = L"\t<A : 1>";
-    document.Save();
+    EXPECT_FALSE(document.Save()) << "the caller learns that nothing was written";
     EXPECT_FALSE(std::filesystem::exists(device.Host(L"\\No Such Folder")));
+}
+
+TEST(SettingsFileSave, TellsItsCallerWhenAFolderCannotBeWritten) {
+    TempDevice device;
+    const std::filesystem::path folder = device.Host(L"\\My Documents");
+    struct Case {
+        const char* rule;
+        const wchar_t* path;
+        bool readOnly;  // the folder
+    };
+    const Case cases[] = {
+        {"a file in a read-only folder keeps its content", L"\\My Documents\\Settings.txt", true},
+        {"a new file is not made in a read-only folder", L"\\My Documents\\New.txt", true},
+        {"a folder in the file's place stays a folder", L"\\My Documents\\Folder", false},
+    };
+    std::filesystem::create_directories(folder / "Folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        WriteHostFile(folder / "Settings.txt", "old");
+        std::filesystem::remove(folder / "New.txt");
+        SettingsFile document;
+        document.Load(c.path);
+        document.Text() = L"\t<A : 1>";
+        {
+            std::optional<mxbtest::ReadOnlyFolder> readOnly;
+            if (c.readOnly)
+                readOnly.emplace(folder);
+            EXPECT_FALSE(document.Save());
+        }
+        EXPECT_EQ(ReadHostFile(folder / "Settings.txt"), "old");
+        EXPECT_FALSE(std::filesystem::exists(folder / "New.txt"));
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "Folder"));
+        EXPECT_TRUE(document.Save() || !c.readOnly)
+            << "the same document is written once it can be";
+    }
 }
 
 TEST(SettingsFileSave, AReaderNeverSeesAShortenedFile) {
@@ -262,7 +378,7 @@ TEST(SettingsFileSave, AReaderNeverSeesAShortenedFile) {
     SettingsFile document;
     document.Load(kPath);
     document.Text() = longText;
-    document.Save();
+    ASSERT_TRUE(document.Save());
 
     // The reader reads the host file as any other process would, without the platform.
     std::atomic<bool> done{false};
@@ -279,7 +395,7 @@ TEST(SettingsFileSave, AReaderNeverSeesAShortenedFile) {
     });
     for (int i = 0; i < 300; ++i) {
         document.Text() = i % 2 ? longText : shortText;
-        document.Save();
+        ASSERT_TRUE(document.Save());
     }
     done = true;
     reader.join();

@@ -69,7 +69,7 @@ TEST(SimCode, TheSealedValueTravelsWholeThroughAModeFile) {
     mode.Load(path);
     mode.Text() = L"<Mode>\n\t<Sim Code : >\n\t<Notification : A>\n<\\Mode>";
     mode.Update(L"Sim Code", SealSimCode(L"4321"));
-    mode.Save();
+    ASSERT_TRUE(mode.Save());
     mode.Release();
 
     std::string onDisk = mxbtest::ReadHostFile(device.Host(path));

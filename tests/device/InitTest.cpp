@@ -2,6 +2,8 @@
 // device's time.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,67 @@ TEST(MxbdeviceInit, RefusesAnExistingDeviceUnlessForced) {
     platform::Device::Select(device.Folder());
     EXPECT_EQ(device.Device().State("marker"), "");
     EXPECT_EQ(device.Device().Setting("profile.dpi"), "192");
+}
+
+// A disk that fills up while a device is made, at every size from none to more than a device
+// needs, into a new folder and into an empty folder made by hand: the device is refused with
+// the reason, and leaves nothing behind, or the device is whole, registry and all.
+TEST(MxbdeviceInit, ADiskThatFillsUpGivesAWholeDeviceOrTheReason) {
+    namespace fs = std::filesystem;
+    mxbtest::TempDevice device;
+    const fs::path base = device.Folder().parent_path() / "full";
+    fs::create_directories(base);
+    struct Attempt {
+        int kilobytes;
+        bool intoEmptyFolder;
+        fs::path folder;
+        std::future<mxbtest::RunResult> run;
+    };
+    std::vector<Attempt> attempts;
+    for (int kilobytes = 0; kilobytes <= 320; kilobytes += 8)
+        for (bool intoEmptyFolder : {false, true})
+            attempts.push_back(
+                {kilobytes,
+                 intoEmptyFolder,
+                 base / ((intoEmptyFolder ? "empty-" : "fresh-") + std::to_string(kilobytes)),
+                 {}});
+    for (Attempt& a : attempts) {
+        if (a.intoEmptyFolder)
+            fs::create_directories(a.folder);
+        // Beyond the limit a write fails (EFBIG), as on a full disk, instead of ending the
+        // process.
+        a.run = std::async(std::launch::async, [&a] {
+            return mxbtest::Run(
+                "/bin/bash",
+                {"-c", "trap '' XFSZ; ulimit -f \"$0\"; exec \"$1\" init --device \"$2\"",
+                 std::to_string(a.kilobytes), BuiltProgram("mxbdevice").string(),
+                 a.folder.string()});
+        });
+    }
+    int made = 0;
+    int refused = 0;
+    for (Attempt& a : attempts) {
+        SCOPED_TRACE(std::to_string(a.kilobytes) + " KB" +
+                     (a.intoEmptyFolder ? " into an empty folder" : " into a new folder"));
+        mxbtest::RunResult r = a.run.get();
+        if (r.exitCode != 0) {
+            ++refused;
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.err.rfind("mxbdevice: cannot ", 0), 0u) << r.err;
+            EXPECT_FALSE(platform::Device::Exists(a.folder)) << "a refused device is no device";
+            continue;
+        }
+        ++made;
+        auto volume =
+            Device({"reg", "get", "--device", a.folder.string(), "HKCU\\ControlPanel\\Volume"});
+        EXPECT_EQ(volume.exitCode, 0) << "a device reported made has its registry: " << volume.err;
+    }
+    EXPECT_GT(refused, 0) << "the smallest sizes hold no device";
+    EXPECT_GT(made, 0) << "the largest sizes hold a whole device";
+    // Every staging folder went with its attempt.
+    for (const fs::directory_entry& entry : fs::directory_iterator(base))
+        EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
+            << entry.path();
 }
 
 TEST(MxbdeviceClock, SetTimeRunsOnFromThere) {

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "device/ToolSupport.h"
+#include "support/DeviceTool.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -25,8 +26,14 @@ TEST(MxbdeviceUi, ListShotAndClickInTheMenuWindow) {
     auto list = Tool({"ui", "list", "MXBMenu"});
     ASSERT_EQ(list.exitCode, 0) << list.err;
     EXPECT_EQ(list.out.rfind("window title=\"MXBMenu\"", 0), 0u) << list.out;
-    EXPECT_NE(list.out.find("control index=1 kind=button text=\"Quiet\""), std::string::npos)
+    EXPECT_NE(list.out.find("control index=1 name=mode2 kind=button text=\"Quiet\""),
+              std::string::npos)
         << list.out;
+    // The window by its handle, as the listing shows it, is the same window.
+    const std::string handle = list.out.substr(list.out.find("handle=") + 7, 10);
+    auto byHandle = Tool({"ui", "list", handle});
+    ASSERT_EQ(byHandle.exitCode, 0) << byHandle.err;
+    EXPECT_EQ(byHandle.out, list.out);
 
     auto picture = device.Folder().parent_path() / "menu.png";
     auto shot = Tool({"ui", "shot", "MXBMenu", picture.string()});
@@ -54,10 +61,15 @@ TEST(MxbdeviceUi, RequestsThatCannotBeAnsweredFail) {
     const Case cases[] = {
         {"no such window", {"ui", "list", "MXBTools"}, 1, "no window titled \"MXBTools\""},
         {"a window no one automates", {"ui", "click", "Plain", "OK"}, 1, "\"Plain\": "},
-        {"index is not a number",
-         {"ui", "select", "Plain", "first", "Mute"},
-         1,
-         "is not a control's index"},
+        {"a handle that is no window's", {"ui", "list", "0x7ffffff0"}, 1, "no window titled"},
+        {"a drop-down is opened or closed",
+         {"ui", "dropdown", "Plain", "list", "shut"},
+         2,
+         "opened or closed"},
+        {"a tree item is tapped, expanded or collapsed",
+         {"ui", "tree", "Plain", "tree", "fold", "\\"},
+         2,
+         "expanded, collapsed"},
         {"a line end would split the request",
          {"ui", "type", "Plain", "0", "a\nclick\nQuit"},
          1,

@@ -1,36 +1,41 @@
-// Feeds arbitrary bytes to the document operations as a file's text, a key, a value and a
-// notification name: none of them may crash, hang or lose the text it was given.
+// Feeds arbitrary bytes to the settings documents: as a file's bytes, which must decode and
+// encode back to themselves, and as a text, a key, a value and a notification name for the
+// document operations, none of which may crash, hang or lose the text it was given.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "FuzzSupport.h"
+#include "core/DocumentText.h"
 #include "core/NotificationSections.h"
 #include "core/SettingsFile.h"
 
 namespace {
 
-// Splits the input at its first two 0x00 bytes: text, key, value. Bytes are taken as Latin-1
-// characters, which is all that a code page can give.
-std::wstring Widen(std::string_view bytes) {
-    std::wstring text;
-    text.reserve(bytes.size());
-    for (unsigned char c : bytes)
-        text += static_cast<wchar_t>(c);
-    return text;
+// A file is written back byte for byte, whatever it holds.
+void RoundTripsItsBytes(std::string_view bytes) {
+    DocumentText read = DecodeDocument(bytes);
+    if (EncodeDocument(read.text, read.encoding, read.oddByte) != bytes)
+        __builtin_trap();
+}
+
+int Next(int n) {
+    return n == INT_MAX ? INT_MIN : n + 1;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::TheDevice();  // the code page is the device's
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::size_t first = input.find('\0');
-    std::size_t second = first == std::string_view::npos ? first : input.find('\0', first + 1);
-    std::wstring text = Widen(input.substr(0, first));
-    std::wstring key = first == std::string_view::npos
-                           ? L"Key"
-                           : Widen(input.substr(first + 1, second - first - 1));
-    std::wstring value = second == std::string_view::npos ? L"v" : Widen(input.substr(second + 1));
+    RoundTripsItsBytes(input);
+
+    fuzz::Input pieces(data, size);
+    std::wstring text = fuzz::Widen(pieces.Piece());
+    std::wstring key = pieces.Empty() ? L"Key" : fuzz::Widen(pieces.Piece());
+    std::wstring value = pieces.Empty() ? L"v" : fuzz::Widen(pieces.Rest());
 
     SettingsFile document;
     document.Text() = text;
@@ -47,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int options = 0;
     int duration = 0;
     ReadNotificationSection(document, key, options, duration, wave);
-    WriteNotificationSection(document, key, options + 1, duration + 1, value);
+    WriteNotificationSection(document, key, Next(options), Next(duration), value);
     for (int n = 0; n <= sections + 1 && n < 64; ++n)
         NotificationSectionAt(document, n, name, options, duration, wave);
     document.Release();

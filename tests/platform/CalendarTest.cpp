@@ -495,15 +495,15 @@ TEST_F(CalendarTest, WhatCannotBeReadIsSkippedAndSaid) {
         "BEGIN:VEVENT\nUID:a\nSUMMARY:A\nDTSTART:20250310T090000\nEND:VEVENT\n";
     const std::string after =
         "BEGIN:VEVENT\nUID:c\nSUMMARY:C\nDTSTART:20250312T090000\nEND:VEVENT\n";
-    const std::string a = "2025-03-10T09:00:00 2025-03-10T09:00:00 2 [] A";
-    const std::string b = "2025-03-11T09:00:00 2025-03-11T09:00:00 2 [] B";
-    const std::string c = "2025-03-12T09:00:00 2025-03-12T09:00:00 2 [] C";
+    const std::string occA = "2025-03-10T09:00:00 2025-03-10T09:00:00 2 [] A";
+    const std::string occB = "2025-03-11T09:00:00 2025-03-11T09:00:00 2 [] B";
+    const std::string occC = "2025-03-12T09:00:00 2025-03-12T09:00:00 2 [] C";
     const Case cases[] = {
         {"a property name folded across an empty line: that event has no start",
          IcsCalendar(before +
                      "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTST\n\n ART:20250311T090000\nEND:VEVENT\n" +
                      after),
-         {a, c},
+         {occA, occC},
          {"lines 9-15: the VEVENT \"B\" has no start (DTSTART) that can be read",
           "line 12: not an iCalendar content line"}},
         {"the END of an alarm folded across an empty line: the alarm does not swallow the rest",
@@ -511,14 +511,14 @@ TEST_F(CalendarTest, WhatCannotBeReadIsSkippedAndSaid) {
                      "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nBEGIN:VALARM\nTRIGGER:-PT5M\nEND:VAL\n\n "
                      "ARM\nDTSTART:20250311T090000\nEND:VEVENT\n" +
                      after),
-         {a, c},
+         {occA, occC},
          {"lines 9-18: the VEVENT \"B\" has no start (DTSTART) that can be read",
           "lines 14-16: not iCalendar content lines"}},
         {"the END of an event folded: it ends where the next one begins",
          IcsCalendar(before +
                      "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTSTART:20250311T090000\nEN\n\n D:VEVENT\n" +
                      after),
-         {a, b, c},
+         {occA, occB, occC},
          {"line 13: not an iCalendar content line"}},
         {"a VTIMEZONE without offsets: its events are floating, the rest as usual",
          IcsCalendar("BEGIN:VTIMEZONE\nTZID:Nowhere\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
@@ -526,14 +526,14 @@ TEST_F(CalendarTest, WhatCannotBeReadIsSkippedAndSaid) {
                      before +
                      "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTSTART;TZID=Nowhere:20250311T090000\n"
                      "END:VEVENT\n"),
-         {a, b},
+         {occA, occB},
          {"lines 4-9: the VTIMEZONE Nowhere has no STANDARD or DAYLIGHT part with a start and "
           "offsets"}},
         {"a start that is no date",
          IcsCalendar(before +
                      "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTSTART:2025-03-11 09:00\nEND:VEVENT\n" +
                      after),
-         {a, c},
+         {occA, occC},
          {"lines 9-13: the VEVENT \"B\": Can't parse as DATE-TIME value in DTSTART property. "
           "Removing entire property: 2025-03-11 09:00",
           "lines 9-13: the VEVENT \"B\" has no start (DTSTART) that can be read"}},

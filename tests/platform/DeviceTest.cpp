@@ -9,13 +9,16 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/StandardProfile.h"
@@ -246,6 +249,128 @@ TEST(Device, AnExistingDeviceIsReplacedOnlyWhenAsked) {
     EXPECT_EQ(device.Device().Setting("profile.dpi"), "192");
     EXPECT_FALSE(platform::RegistryValues(device.Device(),
                                           platform::ParseRegistryPath(L"HKCU\\Mine").value()));
+}
+
+// Every path below a folder, links not followed, with what it is (a folder, a link and where it
+// points, a file's size and first bytes): a folder as it stands, to compare before and after.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string kind;
+        if (entry.is_symlink())
+            kind = "-> " + fs::read_symlink(entry).string();
+        else if (entry.is_directory())
+            kind = "folder";
+        else
+            kind = std::to_string(entry.file_size()) +
+                   " bytes: " + mxbtest::ReadHostFile(entry.path()).substr(0, 16);
+        found[entry.path().lexically_relative(folder).string()] = kind;
+    }
+    return found;
+}
+
+// A device can only be made in a folder that holds none of its parts (an empty folder of the
+// same name excepted), and a creation that cannot finish leaves the folder as it found it.
+TEST(Device, AFailedCreationLeavesTheFolderAsItWas) {
+    struct Case {
+        const char* rule;
+        std::map<std::string, std::string> files;  // what the folder holds before
+        bool made;
+    };
+    const Case cases[] = {
+        {"a run folder with something in it", {{"run/endpoint", "x"}, {"mine.txt", "keep"}}, false},
+        {"a root folder with something in it", {{"root/My Documents/a.txt", "a"}}, false},
+        {"a key of another device", {{"protect.key", "old key"}}, false},
+        {"empty folders of the same names are taken over", {{"run/", ""}, {"root/", ""}}, true},
+        {"other files stay beside the device", {{"notes.txt", "mine"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Scratch scratch;
+        const fs::path folder = scratch.Path() / "device";
+        fs::create_directories(folder);
+        for (const auto& [name, bytes] : c.files) {
+            if (name.back() == '/')
+                fs::create_directories(folder / name);
+            else
+                mxbtest::WriteHostFile(folder / name, bytes);
+        }
+        const auto before = Contents(folder);
+        platform::Status made = platform::Device::Create(folder, {}, false);
+        if (c.made) {
+            EXPECT_TRUE(made) << made.message();
+            EXPECT_TRUE(platform::Device::Exists(folder));
+            for (const auto& [name, bytes] : c.files) {
+                if (name.back() != '/') {
+                    EXPECT_EQ(mxbtest::ReadHostFile(folder / name), bytes);
+                }
+            }
+        } else {
+            ASSERT_FALSE(made);
+            EXPECT_NE(made.message().find("cannot make a device in " + folder.string()),
+                      std::string::npos)
+                << made.message();
+            EXPECT_EQ(Contents(folder), before);
+        }
+        std::set<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(scratch.Path()))
+            beside.insert(entry.path().filename());
+        EXPECT_EQ(beside, (std::set<std::string>{".device.lock", "device"}))
+            << "nothing of the creation is left beside";
+    }
+}
+
+// The folder and all in it are private to their user, as ~/.ssh is: a new device, what the
+// device makes later, and a device that an older build left readable, once it is opened.
+TEST(Device, ADeviceIsPrivateToItsUser) {
+    mxbtest::TempDevice device;
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\My Documents\\New.txt", "new"));
+    ASSERT_TRUE(CreateDirectoryW(L"\\Made", nullptr));
+    ASSERT_EQ(platform::ReplaceHostFile(device.Device().CalendarFile(), "BEGIN:VCALENDAR"), 0);
+    ASSERT_TRUE(device.Device().SetState("test.written", "1"));
+    // What others may read, enter or write in a folder, itself included.
+    auto open = [](const fs::path& folder) {
+        std::vector<std::string> readable;
+        auto check = [&](const fs::path& path) {
+            struct stat st;
+            if (lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077))
+                readable.push_back(path.lexically_relative(folder).string());
+        };
+        check(folder);
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            check(entry.path());
+        return readable;
+    };
+    EXPECT_EQ(open(device.Folder()), std::vector<std::string>{});
+    struct stat st;
+    ASSERT_EQ(stat(device.Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((device.Folder() / "device.db").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // As an older build left it: everything readable by all.
+    for (const auto& entry : fs::recursive_directory_iterator(device.Folder()))
+        if (!entry.is_symlink())
+            fs::permissions(
+                entry.path(),
+                fs::perms::group_read | fs::perms::others_read |
+                    (entry.is_directory() ? fs::perms::group_exec | fs::perms::others_exec
+                                          : fs::perms::none),
+                fs::perm_options::add);
+    fs::permissions(device.Folder(),
+                    fs::perms::group_read | fs::perms::others_read | fs::perms::group_exec |
+                        fs::perms::others_exec,
+                    fs::perm_options::add);
+    ASSERT_FALSE(open(device.Folder()).empty());
+    const fs::path program =
+        fs::read_symlink(device.Root() / "Program Files" / "MXBTools" / "MXBTools.exe");
+    ASSERT_EQ(stat(program.c_str(), &st), 0);
+    const auto programMode = st.st_mode;
+    platform::Device::Select(device.Folder());
+    ASSERT_NE(platform::Device::Current(), nullptr);
+    EXPECT_EQ(open(device.Folder()), std::vector<std::string>{});
+    ASSERT_EQ(stat(program.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode, programMode) << "what a link points to is not the device's";
 }
 
 bool HasKey(platform::Device& device, const wchar_t* path) {

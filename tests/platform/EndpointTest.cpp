@@ -115,7 +115,7 @@ long peerPid = 0;
 LRESULT SendsALineEventMeanwhile(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != 0x500)
         return 0;
-    platform::SendFrame(peerPid, platform::FrameKind::LineEvent, "during", false);
+    EXPECT_TRUE(platform::SendFrame(peerPid, platform::FrameKind::LineEvent, "during", false).ok());
     return static_cast<LRESULT>(wParam) + lParam;
 }
 

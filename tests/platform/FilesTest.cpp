@@ -1,14 +1,23 @@
 // The device's file system: paths below D/root without regard to case, refused paths, searches,
 // the file operations and their error codes, and whole-file replacement.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/files/DevicePaths.h"
 #include "platform/files/Files.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
@@ -44,6 +53,8 @@ TEST_F(Files, DevicePathsMapBelowTheRootWithoutRegardToCase) {
         {L"\\Nowhere\\Deeper\\x", "Nowhere/Deeper/x", "missing folders as given"},
         {L"my documents", "My Documents", "no leading backslash: from the root as well"},
         {L"\\My Documents\\..\\..\\etc", nullptr, "\"..\" would leave the root"},
+        {L"\\My Documents\\.\\Ring.WAV", "My Documents/Ring.WAV", "\".\" is the folder itself"},
+        {L"\\My Documents\\.", "My Documents", "also at the end"},
         {L"\\My Documents\\\\Ring.WAV", nullptr, "an empty name between backslashes"},
         {L"\\My Documents\\", nullptr, "a trailing backslash"},
         {L"\\My Documents/Ring.WAV", nullptr, "\"/\" inside a name"},
@@ -179,6 +190,97 @@ TEST_F(Files, CopyReplacesOnlyWhenAsked) {
     }
 }
 
+TEST_F(Files, AFileCopiedOntoItselfStaysAsItIs) {
+    struct stat before;
+    ASSERT_EQ(stat((device_.Root() / "My Documents" / "notes.txt").c_str(), &before), 0);
+    for (const wchar_t* spelling : {L"\\My Documents\\notes.txt", L"\\MY DOCUMENTS\\Notes.TXT"}) {
+        SCOPED_TRACE(platform::ToUtf8(spelling));
+        SetLastError(0);
+        EXPECT_FALSE(CopyFileW(L"\\my documents\\notes.txt", spelling, FALSE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(Read("My Documents/notes.txt"), "notes");
+        struct stat after;
+        ASSERT_EQ(stat((device_.Root() / "My Documents" / "notes.txt").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not rewritten either";
+    }
+}
+
+// Whoever runs the device, the superuser included, a file or folder without write bits is
+// read-only, as a write-protected card is on the phone.
+TEST_F(Files, ReadOnlyFilesAndFoldersRefuseEveryChange) {
+    fs::create_directories(device_.Root() / "Locked");
+    mxbtest::WriteHostFile(device_.Root() / "Locked" / "kept.txt", "kept");
+    mxbtest::WriteHostFile(device_.Root() / "My Documents" / "fixed.txt", "fixed");
+    chmod((device_.Root() / "My Documents" / "fixed.txt").c_str(), 0444);
+    chmod((device_.Root() / "Locked").c_str(), 0555);
+    struct Case {
+        const char* why;
+        std::function<BOOL()> change;
+    } cases[] = {
+        {"a copy into the folder",
+         [] { return CopyFileW(L"\\My Documents\\notes.txt", L"\\Locked\\new.txt", FALSE); }},
+        {"a copy over a file in it",
+         [] { return CopyFileW(L"\\My Documents\\notes.txt", L"\\Locked\\kept.txt", FALSE); }},
+        {"a copy over the read-only file",
+         [] {
+             return CopyFileW(L"\\My Documents\\notes.txt", L"\\My Documents\\fixed.txt", FALSE);
+         }},
+        {"a replacement of the file",
+         [] { return platform::WriteDeviceFile(L"\\My Documents\\fixed.txt", "changed"); }},
+        {"a new file in the folder",
+         [] { return platform::WriteDeviceFile(L"\\Locked\\new.txt", "new"); }},
+        {"a folder in it", [] { return CreateDirectoryW(L"\\Locked\\Inner", nullptr); }},
+        {"a move out of it", [] { return MoveFileW(L"\\Locked\\kept.txt", L"\\Empty\\kept.txt"); }},
+        {"a move into it",
+         [] { return MoveFileW(L"\\My Documents\\notes.txt", L"\\Locked\\notes.txt"); }},
+        {"deleting a file in it", [] { return DeleteFileW(L"\\Locked\\kept.txt"); }},
+        {"deleting the read-only file", [] { return DeleteFileW(L"\\My Documents\\fixed.txt"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetLastError(0);
+        EXPECT_FALSE(c.change());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(Read("Locked/kept.txt"), "kept");
+    EXPECT_EQ(Read("My Documents/fixed.txt"), "fixed");
+    EXPECT_EQ(Found(L"\\Locked\\*"), std::vector<std::wstring>{L"kept.txt"});
+    EXPECT_EQ(GetFileAttributesW(L"\\My Documents\\fixed.txt"),
+              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
+    chmod((device_.Root() / "Locked").c_str(), 0755);
+}
+
+// Copies a file while the process may write no more than a few bytes to any file: the disk that
+// fills up in the middle of a copy.
+MXB_CHILD_TASK(CopyOnAFullDisk) {
+    // The device is opened first: its database may write more than the limit.
+    if (!platform::HostPath(L"\\"))
+        return 4;
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    const BOOL copied = CopyFileW(platform::FromUtf8(args.at(0)).c_str(),
+                                  platform::FromUtf8(args.at(1)).c_str(), FALSE);
+    if (copied)
+        return 1;
+    return GetLastError() == static_cast<DWORD>(ERROR_DISK_FULL) ? 0 : 2;
+}
+
+TEST_F(Files, ACopyThatTheDiskCutsShortLeavesTheTargetAsItWas) {
+    mxbtest::WriteHostFile(device_.Root() / "My Documents" / "large.txt", std::string(8000, 'L'));
+    pid_t child = mxbtest::StartChild("CopyOnAFullDisk",
+                                      {"\\My Documents\\large.txt", "\\My Documents\\notes.txt"});
+    EXPECT_EQ(mxbtest::WaitChild(child), 0) << "the copy fails with ERROR_DISK_FULL";
+    EXPECT_EQ(Read("My Documents/notes.txt"), "notes") << "whole, as it was";
+    EXPECT_EQ(
+        Found(L"\\My Documents\\*"),
+        (std::vector<std::wstring>{L"large.txt", L"My Ringtones/", L"notes.txt", L"Ring.WAV"}))
+        << "nothing half-written is left beside it";
+    for (const auto& entry : fs::directory_iterator(device_.Root() / "My Documents"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".~", 0), std::string::npos);
+}
+
 TEST_F(Files, MoveNeverReplaces) {
     EXPECT_TRUE(MoveFileW(L"\\My Documents\\notes.txt", L"\\Empty\\Moved.txt"));
     EXPECT_EQ(Read("Empty/Moved.txt"), "notes");
@@ -265,6 +367,71 @@ TEST_F(Files, WholeFilesAreReadAndReplaced) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+// Symbolic links inside the device: those that stay below D/root are the place they lead to,
+// those that leave it are refused as a path outside the device is, and a link itself can still
+// be deleted.
+TEST_F(Files, LinksThatLeaveTheRootAreRefused) {
+    const fs::path outside = device_.Folder().parent_path() / "host";
+    fs::create_directories(outside);
+    mxbtest::WriteHostFile(outside / "secret.txt", "host file");
+    const fs::path root = device_.Root();
+    fs::create_directory_symlink(outside, root / "Out");
+    fs::create_symlink(outside / "secret.txt", root / "OutFile");
+    fs::create_directory_symlink("../..", root / "My Documents" / "Up");
+    fs::create_symlink("Loop", root / "Loop");
+    fs::create_directory_symlink("My Documents", root / "Inside");
+    fs::create_directory_symlink(root / "My Documents", root / "AbsoluteInside");
+    fs::create_directory_symlink("Inside", root / "Chain");
+    fs::create_symlink("OutFile", root / "ChainOut");
+    fs::create_symlink("Empty/new.txt", root / "Dangling");
+    struct Case {
+        const wchar_t* path;
+        const char* reads;  // nullptr: refused
+        const char* why;
+    } cases[] = {
+        {L"\\Out\\secret.txt", nullptr, "a folder link to a host folder"},
+        {L"\\OutFile", nullptr, "a file link to a host file"},
+        {L"\\My Documents\\Up\\device.db", nullptr, "a relative link up and out"},
+        {L"\\Loop", nullptr, "a link that leads to itself"},
+        {L"\\ChainOut", nullptr, "a link to a link that leaves"},
+        {L"\\Inside\\ring.wav", "ring", "a relative link that stays inside"},
+        {L"\\AbsoluteInside\\Ring.WAV", "ring", "an absolute link into the root"},
+        {L"\\Chain\\notes.txt", "notes", "a link to a link inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SetLastError(0);
+        auto read = platform::ReadDeviceFile(c.path);
+        if (!c.reads) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+            EXPECT_FALSE(platform::WriteDeviceFile(c.path, "planted"));
+            EXPECT_EQ(GetFileAttributesW(c.path), INVALID_FILE_ATTRIBUTES);
+            EXPECT_FALSE(CopyFileW(L"\\My Documents\\notes.txt", c.path, FALSE));
+            continue;
+        }
+        EXPECT_EQ(read, c.reads);
+        EXPECT_NE(GetFileAttributesW(c.path), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_FALSE(platform::WriteDeviceFile(L"\\Out\\new.txt", "planted"));
+    EXPECT_FALSE(CreateDirectoryW(L"\\Out\\Made", nullptr));
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(L"\\Out\\*", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(mxbtest::ReadHostFile(outside / "secret.txt"), "host file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Inside\\Written.txt", "through a link"));
+    EXPECT_EQ(Read("My Documents/Written.txt"), "through a link");
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Dangling", "made where it points"));
+    EXPECT_EQ(Read("Empty/new.txt"), "made where it points");
+    EXPECT_TRUE(fs::is_symlink(root / "Dangling"));
+    EXPECT_TRUE(DeleteFileW(L"\\OutFile")) << "the link itself goes, not what it points to";
+    EXPECT_FALSE(fs::is_symlink(root / "OutFile"));
+    EXPECT_TRUE(MoveFileW(L"\\Out", L"\\Moved"));
+    EXPECT_TRUE(fs::is_symlink(root / "Moved"));
+    EXPECT_EQ(mxbtest::ReadHostFile(outside / "secret.txt"), "host file");
+}
+
 // Replaces one file over and over with a long and a short content.
 MXB_CHILD_TASK(FileReplacer) {
     const std::wstring path = platform::FromUtf8(args.at(0));
@@ -292,6 +459,55 @@ TEST_F(Files, AReaderNeverSeesAPartOfAReplacement) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(reads, 0);
     EXPECT_EQ(Found(L"\\Empty\\*"), std::vector<std::wstring>{L"Shared.txt"});
+}
+
+// Stays until killed: a live process whose temporary file no one may remove.
+MXB_CHILD_TASK(Sleeper) {
+    for (;;)
+        pause();
+}
+
+std::vector<std::string> Temporaries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".~mxb."))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writers killed at random moments of their saves: what they leave behind goes with the next
+// save in that folder, or when the device is opened for the device folder itself, but a live
+// process's temporary file stays.
+TEST_F(Files, KilledSavesLeaveNoTemporaryFilesForLong) {
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Empty\\Shared.txt", "short"));
+    std::mt19937 random(std::random_device{}());
+    pid_t dead = 0;
+    for (int kill = 0; kill < 30; ++kill) {
+        dead = mxbtest::StartChild("FileReplacer", {"\\Empty\\Shared.txt", "100000"});
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 8000));
+        ::kill(dead, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(dead, &status, 0), dead);
+    }
+    // Leftovers as a crash leaves them, whether or not one of the kills above made any.
+    pid_t live = mxbtest::StartChild("Sleeper", {});
+    const fs::path folder = device_.Root() / "Empty";
+    const std::string ofTheDead = ".~mxb." + std::to_string(dead) + ".1";
+    const std::string ofTheLiving = ".~mxb." + std::to_string(live) + ".1";
+    mxbtest::WriteHostFile(folder / ofTheDead, "half");
+    mxbtest::WriteHostFile(folder / ofTheLiving, "in flight");
+    mxbtest::WriteHostFile(folder / ".~mxb.notapid", "not a temporary of ours");
+    mxbtest::WriteHostFile(device_.Folder() / ofTheDead, "half a calendar");
+
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\Empty\\Shared.txt", "after"));
+    EXPECT_EQ(Temporaries(folder), (std::vector<std::string>{ofTheLiving, ".~mxb.notapid"}));
+    EXPECT_EQ(platform::ReadDeviceFile(L"\\Empty\\Shared.txt"), "after");
+    platform::Device::Select(device_.Folder());
+    ASSERT_TRUE(platform::Device::Current());
+    EXPECT_EQ(Temporaries(device_.Folder()), std::vector<std::string>{});
+    ::kill(live, SIGKILL);
+    waitpid(live, nullptr, 0);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/registry/RegistryText.h"
 #include "platform/storage/Journal.h"
+#include "support/Golden.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -123,8 +125,9 @@ TEST(RegistryText, ABadImportChangesNothingAndNamesItsLine) {
     mxbtest::TempDevice device;
     auto& d = device.Device();
     const std::string before = Export(d);
+    using namespace std::string_literals;
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;  // a part of the message
     } cases[] = {
         {"[HKEY_CURRENT_USER\\A]\n", "line 1: a REGEDIT4 text starts"},
@@ -149,6 +152,11 @@ TEST(RegistryText, ABadImportChangesNothingAndNamesItsLine) {
         {"REGEDIT4\n[HKEY_CURRENT_USER\\A\n", "line 2: a key line ends with ]"},
         {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"x\"=hex(z):01\n",
          "line 3: \"z\" is not a hex number"},
+        // No call can name such a key or value again: its name would end at the NUL.
+        {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n[HKEY_CURRENT_USER\\A\\B\0C]\n"s,
+         "line 3: a key name cannot hold a NUL character"},
+        {"REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"x\0y\"=dword:1\n"s,
+         "line 3: a value name cannot hold a NUL character"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -218,10 +226,9 @@ TEST(RegistryText, DataAsAPersonTypesIt) {
 
 TEST(RegistryText, ANewStandardDeviceExportsAsItsGoldenFile) {
     mxbtest::TempDevice device;
-    std::string golden = mxbtest::ReadHostFile(std::filesystem::path(__FILE__).parent_path() /
-                                               "golden" / "standard-profile.reg");
-    ASSERT_FALSE(golden.empty()) << "the golden file is missing";
-    EXPECT_EQ(Export(device.Device()), golden);
+    EXPECT_TRUE(mxbtest::MatchesGolden(
+        Export(device.Device()),
+        std::filesystem::path(__FILE__).parent_path() / "golden" / "standard-profile.reg"));
 }
 
 }  // namespace

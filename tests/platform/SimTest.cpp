@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/storage/Journal.h"
@@ -97,6 +99,47 @@ TEST(SimTest, ThePinNeverLeavesTheCard) {
     for (const auto& line : platform::SimStatus())
         statusShown |= line.label == "SIM" && line.value == "unlocked";
     EXPECT_TRUE(statusShown);
+}
+
+// Every byte the device keeps on disk, for a search for a secret in clear.
+std::string DeviceBytes(const std::filesystem::path& folder) {
+    std::string bytes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            bytes += mxbtest::ReadHostFile(entry.path());
+    return bytes;
+}
+
+// The card keeps a hash of its PIN: no file of the device holds the PIN, and a device that an
+// older build made with the PIN in clear has it hashed in its place once the card is asked.
+TEST(SimTest, TheCardKeepsAHashOfItsPinNeverThePin) {
+    const std::wstring pin = L"80427193";
+    const std::string clear = "80427193";
+    struct Case {
+        const char* rule;
+        bool olderBuild;
+    };
+    for (const Case& c :
+         {Case{"a card put in now", false}, Case{"a card an older build kept in clear", true}}) {
+        SCOPED_TRACE(c.rule);
+        TempDevice device;
+        if (c.olderBuild) {
+            ASSERT_TRUE(device.Device().SetSetting("sim.pin", clear));
+            ASSERT_TRUE(device.Device().SetState("sim.state", "locked"));
+        } else {
+            ASSERT_TRUE(platform::InsertSim(pin));
+        }
+        EXPECT_EQ(platform::CurrentSimState(), SimState::Locked);
+        HSIM sim = nullptr;
+        ASSERT_EQ(SimInitialize(SIM_INIT_NONE, nullptr, 0, &sim), S_OK);
+        EXPECT_EQ(SimUnlockPhone(sim, L"80427194", nullptr), SIM_E_INCORRECTPASSWORD);
+        EXPECT_EQ(SimUnlockPhone(sim, pin.c_str(), nullptr), S_OK);
+        SimDeinitialize(sim);
+        // What SQLite does with the log as it grows, done at once.
+        ASSERT_TRUE(device.Device().Db().Exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        EXPECT_EQ(DeviceBytes(device.Folder()).find(clear), std::string::npos);
+        EXPECT_NE(device.Device().Setting("sim.pinhash").find("$argon2id$"), std::string::npos);
+    }
 }
 
 TEST(SimTest, SessionsAreCheckedLikeHandles) {

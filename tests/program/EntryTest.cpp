@@ -146,12 +146,27 @@ TEST_F(EntryTest, WindowCommandsReturnAtOnceWithoutTheWindowedProgram) {
     fs::path alone = device_.Folder().parent_path() / "alone";
     fs::create_directories(alone);
     fs::copy_file(mxbtest::BuiltProgram("MXBTools"), alone / "MXBTools");
+    const std::string why = "MXBTools: no window: cannot run " +
+                            (alone / "MXBToolsWindows").string() + ": No such file or directory\n";
     for (const std::vector<std::string>& words :
          std::vector<std::vector<std::string>>{{}, {"Menu"}, {"Tools"}}) {
         SCOPED_TRACE(words.empty() ? "no word" : words[0]);
-        ExpectQuietSuccess(mxbtest::Run(alone / "MXBTools", words));
+        RunResult run = mxbtest::Run(alone / "MXBTools", words);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, why) << "the run says why no window opened";
     }
     EXPECT_EQ(Global(), baseline_);
+
+    // Started as a tap on its icon starts it, the program's reason is in the device's log.
+    fs::create_directories(device_.Root() / "Program Files" / "Alone");
+    fs::create_symlink(alone / "MXBTools",
+                       device_.Root() / "Program Files" / "Alone" / "MXBTools.exe");
+    RunResult started =
+        mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"),
+                     {"start", "--wait", "/Program Files/Alone/MXBTools.exe", "Menu"});
+    EXPECT_EQ(started.exitCode, 0) << started.err;
+    EXPECT_EQ(ReadHostFile(device_.Folder() / "programs.log"), why);
 }
 
 // The program and the stand-in windowed image side by side in a folder of their own.

@@ -5,6 +5,7 @@
 // makes mode 4 current through the program's own settings code, as the real one may.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -49,7 +50,9 @@ void OpenToolsWindow() {
     SettingsFile global;
     global.Load(GlobalSettingsPath());
     global.Update(L"DefaultMode", L"4");
-    global.Save();
+    // The entry's tests expect a quiet run: a word here fails them with its reason.
+    if (!global.Save())
+        std::fputs("stand-in tools window: cannot write the global settings file\n", stderr);
     global.Release();
 }
 

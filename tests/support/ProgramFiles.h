@@ -22,7 +22,7 @@ inline void PrepareProgramFiles() {
     global.Load(GlobalSettingsPath());
     global.Update(L"WatchCalendar", L"0");
     global.Update(L"WatchPhone", L"0");
-    global.Save();
+    ASSERT_TRUE(global.Save()) << "cannot write the global settings file";
 }
 
 inline std::wstring FileValue(const std::wstring& path, const wchar_t* key) {
@@ -35,7 +35,7 @@ inline void SetFileValue(const std::wstring& path, const wchar_t* key, const std
     SettingsFile file;
     ASSERT_TRUE(file.Load(path)) << platform::ToUtf8(path);
     file.Update(key, value);
-    file.Save();
+    ASSERT_TRUE(file.Save()) << platform::ToUtf8(path);
 }
 
 inline std::wstring GlobalValue(const wchar_t* key) {

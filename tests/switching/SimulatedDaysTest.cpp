@@ -10,8 +10,9 @@
 
 #include "SwitchingSupport.h"
 #include "apply/ApplyMode.h"
-#include "device/ToolSupport.h"
 #include "platform/telephony/Calls.h"
+#include "support/DeviceTool.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -271,8 +272,8 @@ const Zone kZones[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Zones, SimulatedDays, ::testing::ValuesIn(kZones),
-                         [](const ::testing::TestParamInfo<Zone>& info) {
-                             std::string name = info.param.name;
+                         [](const auto& instance) {
+                             std::string name = instance.param.name;
                              for (char& c : name)
                                  if (c == '/')
                                      c = '_';

@@ -2,6 +2,8 @@
 // layout and translation of its three texts.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "InProcess.h"
 #include "WindowTesting.h"
 #include "core/ModeFiles.h"
@@ -48,9 +50,9 @@ TEST_F(ConfirmBoxTest, AnswersWithTheButtonPressedOrZeroWhenClosed) {
 }
 
 TEST_F(ConfirmBoxTest, LaysOutOneOrTwoButtonsUnderTheTranslatedText) {
-    platform::WriteDeviceFile(
+    ASSERT_TRUE(platform::WriteDeviceFile(
         LanguageFilePath(),
-        "<Language>\r\n\t<Yes : Oui>\r\n\t<Backup All Your Modes ? : Sauver ?>\r\n");
+        "<Language>\r\n\t<Yes : Oui>\r\n\t<Backup All Your Modes ? : Sauver ?>\r\n"));
     struct Case {
         const char* name;
         const wchar_t* second;
@@ -99,6 +101,41 @@ TEST_F(ConfirmBoxTest, GoesFullScreenWithTheInputPanelHidden) {
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
               (std::vector<std::string>{"SHInitDialog", "SipShowIM", "SetForegroundWindow",
                                         "SHFullScreen"}));
+}
+
+TEST_F(ConfirmBoxTest, AMessageAndLabelsAsLongAsTheBoxKeepsAreDrawnWhole) {
+    std::wstring message;
+    while (message.size() < 249)
+        message += L"A long question that wraps ";
+    message.resize(249);
+    const std::wstring label(L"A label of forty-nine characters, as long as kept");
+    ASSERT_EQ(label.size(), 49u);
+    QImage shot;
+    uitest::WhenWindowIsUp(L"MXBTools", [&](HWND box) {
+        const std::string png = uitest::Automate(box, "shot");
+        shot = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
+                                static_cast<int>(png.size()));
+        SendMessageW(box, WM_CLOSE, 0, 0);
+    });
+    ui::AskConfirm(message, label, label);
+    ASSERT_FALSE(shot.isNull());
+    struct Area {
+        const char* name;
+        QRect rect;  // where the text must stay: the message's place, inside the buttons' frames
+        int lines;   // at least
+    };
+    const Area areas[] = {
+        {"the message", QRect(20, 100, 200, 100), 6},
+        {"the first button", QRect(56, 201, 58, 18), 2},
+        {"the second button", QRect(126, 201, 58, 18), 2},
+    };
+    for (const Area& area : areas) {
+        SCOPED_TRACE(area.name);
+        const std::vector<bool> rows = uitest::TextRows(shot, area.rect);
+        EXPECT_FALSE(rows.front()) << "nothing cut at the top";
+        EXPECT_FALSE(rows.back()) << "nothing cut at the bottom";
+        EXPECT_GE(uitest::TextBands(rows), area.lines);
+    }
 }
 
 }  // namespace

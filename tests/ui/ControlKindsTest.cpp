@@ -1,6 +1,7 @@
 // The control kinds as a window built on the shared layer has them, in the test's own process:
-// what each kind does, and that only a person's tap, choice or edit reaches the window as a
-// command, never the program's own changes.
+// what each kind does; that only a person's tap, choice or edit, or a WM_COMMAND from anywhere,
+// reaches the window as a command, with its notification code, never the program's own
+// changes; the helpers that show, hide, move and fill controls; and what automation may touch.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,87 +9,306 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "InProcess.h"
 #include "WindowTesting.h"
+#include "platform/base/Text.h"
 #include "support/ProgramFiles.h"
+#include "ui/Automation.h"
 #include "ui/PanelWindow.h"
+#include "ui/Windows.h"
 
 namespace {
 
-enum Row { kList, kCentred, kLeft, kBox, kLabel, kQuit };
+using ui::ControlKind;
+using ui::Text;
+
+enum Row { kList, kSorted, kCentred, kLeft, kSecret, kBox, kLabel, kPageA, kPageB, kAsk, kQuit };
 const ui::ControlSpec kLayout[] = {
-    {ui::ControlKind::DropDownList, nullptr, ui::Text::Untranslated, 25, 35, 85, 150},
-    {ui::ControlKind::EditBox, L"", ui::Text::Untranslated, 130, 35, 85, 20, 0x50810001},
-    {ui::ControlKind::EditBox, L"", ui::Text::Untranslated, 25, 152, 190, 20},
-    {ui::ControlKind::CheckBox, L"A text long enough to need a second line", ui::Text::Untranslated,
+    {"list", ControlKind::DropDownList, nullptr, Text::Untranslated, 25, 35, 85, 150},
+    {"sorted", ControlKind::DropDownList, nullptr, Text::Untranslated, 130, 10, 85, 100,
+     0x50210103},
+    {"centred", ControlKind::EditBox, L"", Text::Untranslated, 130, 35, 85, 20, 0x50810001},
+    {"left", ControlKind::EditBox, L"", Text::Untranslated, 25, 152, 190, 20},
+    {"secret", ControlKind::EditBox, L"", Text::Untranslated, 150, 127, 60, 18, 0x50810001},
+    {"box", ControlKind::CheckBox, L"A text long enough to need a second line", Text::Untranslated,
      30, 50, 90, 40},
-    {ui::ControlKind::CentredLabel, L"Centred", ui::Text::Untranslated, 20, 100, 200, 20},
-    {ui::ControlKind::PushButton, L"Quit", ui::Text::Untranslated, 80, 215, 80, 20},
+    {"label", ControlKind::CentredLabel, L"Centred", Text::Untranslated, 20, 100, 200, 20},
+    {"page-a", ControlKind::Label, L"Page A", Text::Untranslated, 20, 180, 60, 15},
+    {"page-b", ControlKind::Label, L"Page B", Text::Untranslated, 90, 180, 60, 15},
+    {"ask", ControlKind::PushButton, L"Ask", Text::Untranslated, 10, 215, 60, 20},
+    {"quit", ControlKind::PushButton, L"Quit", Text::Untranslated, 80, 215, 80, 20},
 };
+
+struct Received {
+    int row;
+    WORD code;
+    bool operator==(const Received&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Received& c) {
+    return out << "{" << kLayout[c.row].name << ", " << c.code << "}";
+}
 
 class KindsWindow final : public ui::PanelWindow {
   public:
     KindsWindow() : PanelWindow(ui::kToolsTemplate) {}
-    std::vector<QWidget*> controls;
-    std::vector<int> commands;  // rows, in the order their commands came
+    ui::ControlGroup controls;
+    std::vector<Received> commands;  // in the order they came
+
+    ui::ControlGroup Page() const { return {controls[kPageA], controls[kPageB]}; }
 
   protected:
     void Build() override {
         FullScreenSetUp(ui::kHideTaskBarSipAndStart, false);
         controls = AddAll(kLayout, nullptr);
-        auto* list = static_cast<QComboBox*>(controls[kList]);
-        list->addItems({"Mute", "Quiet", "Normal"});
+        Fill(controls[kList], {L"Mute", L"Quiet", L"Normal"});
+        for (const wchar_t* entry : {L"loud", L"Mute", L"quiet", L"Alarm"})
+            AddEntry(controls[kSorted], entry);
+        LimitText(controls[kSecret], 8);
+        SetPasswordChar(controls[kSecret], L'*');
         // The program's own changes: none of them is a command.
-        list->setCurrentIndex(1);
+        SelectEntry(controls[kList], 1);
         SetText(controls[kCentred], L"set by the program");
-        static_cast<QCheckBox*>(controls[kBox])->setChecked(true);
+        SetChecked(controls[kBox], true);
     }
-    void Command(QWidget* control) override {
+    void Command(QWidget* control, WORD code) override {
         for (std::size_t row = 0; row < controls.size(); ++row)
             if (controls[row] == control)
-                commands.push_back(static_cast<int>(row));
+                commands.push_back({static_cast<int>(row), code});
+        if (control == controls[kAsk])
+            ui::AskConfirm(L"Covered?", L"Yes", L"");
         if (control == controls[kQuit])
             End(0);
     }
 };
 
-TEST(ControlKinds, OnlyTheUsersChoicesEditsAndTapsAreCommands) {
+class ControlKinds : public ::testing::Test {
+  protected:
     mxbtest::TempDevice device;
-    uitest::EnsureInProcessApplication();
-    mxbtest::PrepareProgramFiles();
+    void SetUp() override {
+        uitest::EnsureInProcessApplication();
+        mxbtest::PrepareProgramFiles();
+    }
+    static uitest::Listing List(HWND window) {
+        return uitest::ParseListing(uitest::Automate(window, "list"));
+    }
+};
+
+TEST_F(ControlKinds, OnlyAPersonsActionsAreCommandsEachWithItsNotificationCode) {
     KindsWindow window;
     uitest::Listing before, after;
-    uitest::WhenWindowIsUp(L"MXBTools", [&](HWND handle) {
-        before = uitest::ParseListing(uitest::Automate(handle, "list"));
-        uitest::Automate(handle, "select\n0\nNormal");
-        uitest::Automate(handle, "type\n2\ntyped by a person");
-        uitest::Automate(handle, "click\nA text long enough to need a second line");
-        // The answers come first; the actions follow from the loop, in order.
-        uitest::WhenWindowIsUp(L"MXBTools", [&](HWND again) {
-            after = uitest::ParseListing(uitest::Automate(again, "list"));
-            uitest::Automate(again, "click\nQuit");
+    uitest::InTurns(
+        L"MXBTools",
+        {
+            [&](HWND w) {
+                before = List(w);
+                uitest::Automate(w, "select\nlist\nNormal");
+            },
+            [&](HWND w) { uitest::Automate(w, "type\nleft\ntyped by a person"); },
+            [&](HWND w) { uitest::Automate(w, "click\nA text long enough to need a second line"); },
+            // Opened and closed again without a choice.
+            [&](HWND w) { uitest::Automate(w, "dropdown\nlist\nopen"); },
+            [&](HWND w) { uitest::Automate(w, "dropdown\nlist\nclose"); },
+            [&](HWND w) {
+                after = List(w);
+                uitest::Automate(w, "click\nQuit");
+            },
         });
-    });
     window.Run();
 
-    EXPECT_EQ(window.commands, (std::vector<int>{kList, kLeft, kBox, kQuit}));
+    const std::vector<Received> expected = {
+        {kList, ui::CBN_DROPDOWN}, {kList, ui::CBN_SELCHANGE}, {kList, ui::CBN_CLOSEUP},
+        {kLeft, ui::EN_CHANGE},    {kBox, ui::BN_CLICKED},     {kList, ui::CBN_DROPDOWN},
+        {kList, ui::CBN_CLOSEUP},  {kQuit, ui::BN_CLICKED},
+    };
+    EXPECT_EQ(window.commands, expected);
     ASSERT_EQ(before.controls.size(), std::size(kLayout));
-    EXPECT_EQ(before.controls[kList].items, (std::vector<std::string>{"Mute", "Quiet", "Normal"}));
-    EXPECT_EQ(before.controls[kList].selected, 1);
-    EXPECT_LT(before.controls[kList].height, 150)
+    EXPECT_EQ(before.Named("list").items, (std::vector<std::string>{"Mute", "Quiet", "Normal"}));
+    EXPECT_EQ(before.Named("list").selected, 1);
+    EXPECT_LT(before.Named("list").height, 150)
         << "the closed list; it drops down to its table height";
-    EXPECT_EQ(before.controls[kCentred].text, "set by the program");
-    EXPECT_EQ(before.controls[kBox].checked, std::optional<bool>(true));
-    EXPECT_EQ(after.controls[kList].selected, 2);
-    EXPECT_EQ(after.controls[kLeft].text, "typed by a person");
-    EXPECT_EQ(after.controls[kBox].checked, std::optional<bool>(false));
+    EXPECT_EQ(before.Named("centred").text, "set by the program");
+    EXPECT_EQ(before.Named("box").checked, std::optional<bool>(true));
+    EXPECT_EQ(after.Named("list").selected, 2);
+    EXPECT_EQ(after.Named("left").text, "typed by a person");
+    EXPECT_EQ(after.Named("box").checked, std::optional<bool>(false));
 }
 
-TEST(ControlKinds, EachKindBehavesAsThePhonesControlOfThatKind) {
-    mxbtest::TempDevice device;
-    uitest::EnsureInProcessApplication();
-    mxbtest::PrepareProgramFiles();
+TEST_F(ControlKinds, AWmCommandFromAnotherProcessCarriesItsNotificationCode) {
+    KindsWindow window;
+    uitest::ProgramRuns runs;
+    const WORD codes[] = {ui::CBN_CLOSEUP, ui::CBN_SELCHANGE, ui::EN_CHANGE};
+    std::vector<Received> expected;
+    uitest::WhenWindowIsUp(L"MXBTools", [&](HWND w) {
+        const uitest::Listing listing = List(w);
+        for (WORD code : codes) {
+            const int row = code == ui::EN_CHANGE ? kLeft : kList;
+            expected.push_back({row, code});
+            runs.StartHost(mxbtest::BuiltProgram("mxbdevice"),
+                           {"send", "MXBTools", "WM_COMMAND", std::to_string(MAKEWPARAM(0, code)),
+                            listing.controls[row].handle});
+        }
+        // The senders wait for this process, which answers them from its loop meanwhile.
+        auto* poll = new QTimer;
+        auto started = std::chrono::steady_clock::now();
+        QObject::connect(poll, &QTimer::timeout, [&window, &codes, w, poll, started] {
+            if (window.commands.size() < std::size(codes) &&
+                std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+                return;
+            poll->deleteLater();
+            SendMessageW(w, WM_CLOSE, 0, 0);
+        });
+        poll->start(5);
+    });
+    window.Run();
+    std::sort(expected.begin(), expected.end(),
+              [](const Received& a, const Received& b) { return a.code < b.code; });
+    std::sort(window.commands.begin(), window.commands.end(),
+              [](const Received& a, const Received& b) { return a.code < b.code; });
+    EXPECT_EQ(window.commands, expected) << "the senders ran side by side, in any order";
+}
+
+TEST_F(ControlKinds, SortedListsLimitedAndPasswordFieldsShowWhatTheScreenShows) {
+    KindsWindow window;
+    uitest::Listing typed;
+    std::wstring secret;
+    uitest::InTurns(L"MXBTools",
+                    {
+                        [&](HWND w) { uitest::Automate(w, "type\nsecret\n1234567890"); },
+                        [&](HWND w) {
+                            typed = List(w);
+                            secret = window.TextOf(window.controls[kSecret]);
+                            SendMessageW(w, WM_CLOSE, 0, 0);
+                        },
+                    });
+    window.Run();
+    EXPECT_EQ(typed.Named("sorted").items,
+              (std::vector<std::string>{"Alarm", "loud", "Mute", "quiet"}))
+        << "CBS_SORT: in alphabetical order, letter case aside";
+    const uitest::ListedControl& field = typed.Named("secret");
+    EXPECT_TRUE(field.password);
+    EXPECT_EQ(field.text, "********") << "the screen's characters, never the typed ones";
+    EXPECT_EQ(secret, L"12345678") << "a person can type no more than the limit";
+}
+
+TEST_F(ControlKinds, GroupsAreShownHiddenMovedAndEnabledAsAWholeAndTheDeviceListFollows) {
+    KindsWindow window;
+    uitest::Listing hidden, moved;
+    std::vector<bool> listedVisible;
+    uitest::InTurns(L"MXBTools", {
+                                     [&](HWND w) {
+                                         window.ShowGroup(window.Page(), false);
+                                         hidden = List(w);
+                                         for (const auto& info : platform::ListWindows())
+                                             if (info.title == L"Page A" || info.title == L"Page B")
+                                                 listedVisible.push_back(info.visible);
+                                         window.ShowGroup(window.Page(), true);
+                                         window.EnableGroup(window.Page(), false);
+                                         window.Move(window.controls[kPageA], 5, 60, 230, 120);
+                                         moved = List(w);
+                                         SendMessageW(w, WM_CLOSE, 0, 0);
+                                     },
+                                 });
+    window.Run();
+    EXPECT_FALSE(hidden.Named("page-a").visible);
+    EXPECT_FALSE(hidden.Named("page-b").visible);
+    EXPECT_TRUE(hidden.Named("quit").visible);
+    EXPECT_EQ(listedVisible, (std::vector<bool>{false, false})) << "the device's window list";
+    const uitest::ListedControl& a = moved.Named("page-a");
+    EXPECT_TRUE(a.visible);
+    EXPECT_FALSE(a.enabled);
+    EXPECT_FALSE(moved.Named("page-b").enabled);
+    EXPECT_EQ(std::vector<double>({a.x, a.y, a.width, a.height}),
+              std::vector<double>({5, 60, 230, 120}));
+}
+
+TEST_F(ControlKinds, AControlIsNamedByItsNameIndexOrTextAndOnlyAsItsKind) {
+    struct Case {
+        const char* name;
+        std::string request;
+        const char* error;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"by name", "click\nquit", nullptr},
+        {"by #INDEX", "click\n#10", nullptr},
+        {"by a bare index, as before", "click\n10", nullptr},
+        {"by text", "click\nQuit", nullptr},
+        {"an entry by #POSITION", "select\nsorted\n#3", nullptr},
+        {"an entry by text", "select\nsorted\nloud", nullptr},
+        {"an unknown name", "click\nnothing", "no button named or showing \"nothing\""},
+        {"an index past the last control", "click\n#11", "no control with index #11"},
+        {"a label is no button", "click\nlabel", "is not a button"},
+        {"a list is no edit box", "type\nlist\nabc", "is not a edit"},
+        {"an entry the list lacks", "select\nlist\nLoud", "has no entry \"Loud\""},
+        {"a position past the entries", "select\nlist\n#3", "has no entry \"#3\""},
+        {"a tree verb on a list", "tree\nlist\ntap\n", "is not a tree"},
+        {"a drop-down that neither opens nor closes", "dropdown\nlist\nshut", "open or close"},
+    };
+    KindsWindow window;
+    std::vector<std::string> answers;
+    uitest::WhenWindowIsUp(L"MXBTools", [&](HWND w) {
+        for (const Case& c : cases) {
+            // Each request is checked when it comes; what it does follows from the loop (the
+            // first "quit" ends the window), so the window is still as built for the next one.
+            platform::Result<std::string> answer = ui::AnswerAutomation(w, c.request);
+            answers.push_back(answer ? "" : answer.message());
+        }
+    });
+    window.Run();
+    ASSERT_EQ(answers.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (!cases[i].error) {
+            EXPECT_EQ(answers[i], "");
+        } else {
+            EXPECT_NE(answers[i].find(cases[i].error), std::string::npos) << answers[i];
+        }
+    }
+}
+
+// A hidden dialog has either ended or opened another one over itself (MenuWindowTest has the
+// hidden menu under the tools window).
+TEST_F(ControlKinds, AFingerCannotReachADisabledOrCoveredWindow) {
+    struct Case {
+        const char* name;
+        std::function<void(KindsWindow&, HWND)> makeUnreachable;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"disabled", [](KindsWindow& k, HWND) { k.setEnabled(false); }, "the window is disabled"},
+        {"covered by a message box it opened",
+         [](KindsWindow&, HWND w) { uitest::Automate(w, "click\nask"); },
+         "the window is covered by a modal window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KindsWindow window;
+        std::string refused;
+        uitest::Listing listing;
+        uitest::WhenWindowIsUp(L"MXBTools", [&](HWND handle) {
+            c.makeUnreachable(window, handle);
+            // After what the step started from the loop: the message box's own run, if any.
+            QTimer::singleShot(0, [&, handle] {
+                platform::Result<std::string> click = ui::AnswerAutomation(handle, "click\nquit");
+                refused = click ? "" : click.message();
+                listing = List(handle);
+                if (HWND top = FindWindowW(nullptr, L"MXBTools"); top != handle)
+                    SendMessageW(top, WM_CLOSE, 0, 0);
+                QTimer::singleShot(0, [handle] { SendMessageW(handle, WM_CLOSE, 0, 0); });
+            });
+        });
+        window.Run();
+        EXPECT_NE(refused.find(c.error), std::string::npos) << refused;
+        const std::vector<Received> asked = {{kAsk, ui::BN_CLICKED}};
+        EXPECT_TRUE(window.commands.empty() || window.commands == asked) << "never the quit";
+        for (const uitest::ListedControl& control : listing.controls)
+            EXPECT_FALSE(control.visible) << control.name;
+    }
+}
+
+TEST_F(ControlKinds, EachKindBehavesAsThePhonesControlOfThatKind) {
     KindsWindow window;
     uitest::WhenWindowIsUp(L"MXBTools", [&](HWND handle) { SendMessageW(handle, WM_CLOSE, 0, 0); });
     window.Run();
@@ -99,6 +319,8 @@ TEST(ControlKinds, EachKindBehavesAsThePhonesControlOfThatKind) {
     EXPECT_TRUE(static_cast<QLineEdit*>(window.controls[kLeft])->alignment() & Qt::AlignLeft);
     EXPECT_TRUE(static_cast<QLabel*>(window.controls[kLabel])->alignment() & Qt::AlignHCenter);
     EXPECT_TRUE(static_cast<QLabel*>(window.controls[kLabel])->wordWrap());
+    EXPECT_EQ(window.controls[kLabel]->focusPolicy(), Qt::NoFocus) << "no WS_TABSTOP";
+    EXPECT_NE(window.controls[kQuit]->focusPolicy(), Qt::NoFocus) << "WS_TABSTOP";
     // Edit boxes and lists keep the system's colours; the panel's are for the rest.
     EXPECT_EQ(window.controls[kLeft]->palette().color(QPalette::Base),
               QApplication::palette().color(QPalette::Base));

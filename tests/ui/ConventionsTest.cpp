@@ -132,4 +132,43 @@ TEST_F(DrawModePictureTest, MagentaIsNotDrawnAndTheDensityKeepsTheOwnSizeAt96) {
     EXPECT_EQ(ui::ModePictureWidth(1), 32) << "mode 1 has no file: the built-in width";
 }
 
+TEST_F(DrawModePictureTest, APictureFileCutShortIsSkippedForTheNextOne) {
+    struct Case {
+        const char* name;
+        const char* file;  // of tests/data/media, written by other programs
+        std::size_t cut;   // its first bytes only; 0: whole
+        const wchar_t* as;
+        QSize loaded;  // 20 x 20: the PNG file after it
+    };
+    const Case cases[] = {
+        {"a whole 4-bit BMP", "asprite-32x32-4bpp.bmp", 0, L"3.bmp", {32, 32}},
+        {"a whole top-down BMP with bit fields", "V4_R5_G6_B5-16x16.bmp", 0, L"3.bmp", {16, 16}},
+        {"a BMP whose header promises more rows than it has",
+         "bad-shortfile.bmp",
+         0,
+         L"3.bmp",
+         {20, 20}},
+        {"a BMP cut in its pixel rows", "asprite-32x32-4bpp.bmp", 300, L"3.bmp", {20, 20}},
+        {"a BMP cut in its header", "V5_A8_R8_G8_B8_Rgb-32x32.bmp", 30, L"3.bmp", {20, 20}},
+        {"a whole baseline JPEG", "iptc-64x48-baseline.jpg", 0, L"3.jpg", {64, 48}},
+        {"a whole progressive JPEG", "red-32x32-progressive.jpg", 0, L"3.jpg", {32, 32}},
+        {"a baseline JPEG cut in its scan", "iptc-64x48-baseline.jpg", 1500, L"3.jpg", {20, 20}},
+        {"a JPEG cut in its headers", "iptc-64x48-baseline.jpg", 200, L"3.jpg", {20, 20}},
+        {"a whole GIF", "bomb-16x24.gif", 0, L"3.gif", {16, 24}},
+        {"a GIF cut short", "bomb-16x24.gif", 600, L"3.gif", {20, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(device.Host(IconsFolder()));
+        WritePicture(L"3.png", "PNG", QColor(Qt::blue));
+        std::string bytes =
+            mxbtest::ReadHostFile(mxbtest::TestData(std::string("media/") + c.file));
+        ASSERT_FALSE(bytes.empty());
+        if (c.cut)
+            bytes.resize(c.cut);
+        mxbtest::WriteHostFile(device.Host(IconsFolder() + L"\\" + c.as), bytes);
+        EXPECT_EQ(ui::LoadModePictureFile(3).size(), c.loaded);
+    }
+}
+
 }  // namespace

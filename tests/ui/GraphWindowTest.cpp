@@ -70,7 +70,7 @@ TEST_F(GraphWindowTest, StepsWrapToModeOneAfterTheLastModeThatExists) {
                 SettingsFile extra;
                 extra.Load(ModeFilePath(mode));
                 extra.Update(L"Mode Name", L"Extra");
-                extra.Save();
+                ASSERT_TRUE(extra.Save());
                 extra.Release();
             } else {
                 uitest::DeleteModeFile(mode);

@@ -1,6 +1,8 @@
 // The menu window, started as "MXBTools Menu" and driven through mxbdevice ui.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "WindowTesting.h"
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
@@ -135,6 +137,12 @@ TEST_F(MenuWindowTest, SettingsOpensTheToolsWindowAndAppliesTheCurrentModeAfterI
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
     EXPECT_FALSE(IsWindowVisible(FindWindowW(nullptr, L"MXBMenu")))
         << "the menu is hidden meanwhile";
+    // Where no finger can reach it, neither can automation.
+    mxbtest::RunResult hiddenClick = uitest::Ui({"click", "MXBMenu", "Quiet"});
+    EXPECT_EQ(hiddenClick.exitCode, 1);
+    EXPECT_NE(hiddenClick.err.find("the window is hidden"), std::string::npos) << hiddenClick.err;
+    for (const uitest::ListedControl& control : uitest::UiList("MXBMenu").controls)
+        EXPECT_FALSE(control.visible) << control.text;
 
     ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Quit"}).exitCode, 0);
     ASSERT_TRUE(runs.WaitForEnd(pid));
@@ -144,6 +152,14 @@ TEST_F(MenuWindowTest, SettingsOpensTheToolsWindowAndAppliesTheCurrentModeAfterI
         if (line.pid == pid && line.operation == "AudioUpdateFromRegistry")
             applied = true;
     EXPECT_TRUE(applied);
+}
+
+// The windows' process, in its toolkit's loop, ends too when its device folder is deleted.
+TEST_F(MenuWindowTest, AnOpenMenuEndsWhenItsDeviceIsDeleted) {
+    long pid = runs.Start({L"Menu"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+    std::filesystem::remove_all(device.Folder());
+    EXPECT_TRUE(runs.WaitForEnd(pid, 2000)) << "it still runs 2 s after";
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ class ToolsWindowTest : public ::testing::Test {
 
 TEST_F(ToolsWindowTest, ShowsTheLayoutFullScreenWithOnlyTheButtonTextsTranslated) {
     // A language file that translates "Quit" and nothing else.
-    platform::WriteDeviceFile(LanguageFilePath(),
-                              "<Language>\r\n\t<Quit : Sortir>\r\n\t<Moxabell : Nope>\r\n");
+    ASSERT_TRUE(platform::WriteDeviceFile(
+        LanguageFilePath(), "<Language>\r\n\t<Quit : Sortir>\r\n\t<Moxabell : Nope>\r\n"));
     OpenTools();
     uitest::Listing tools = uitest::UiList("MXBTools");
     EXPECT_EQ(tools.width, 240);

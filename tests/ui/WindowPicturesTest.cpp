@@ -1,11 +1,14 @@
 // Pictures of the windows taken with mxbdevice ui shot, at both densities of the device
-// profiles: the panel colours where the Parts give them, everything twice as large at 192.
+// profiles: the panel colours where the windows paint them, everything twice as large at 192.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
+#include <optional>
 
 #include "WindowTesting.h"
+#include "core/ModeFiles.h"
+#include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
 
 namespace {
@@ -18,7 +21,18 @@ struct Density {
     int scale;
 };
 
-class WindowPicturesTest : public ::testing::TestWithParam<Density> {};
+// A device of the density's profile with the program's files.
+class WindowPicturesTest : public ::testing::TestWithParam<Density> {
+  protected:
+    void SetUp() override {
+        platform::DeviceProfile profile;
+        profile.dpi = GetParam().dpi;
+        device.emplace(profile);
+        mxbtest::PrepareProgramFiles();
+    }
+    std::optional<mxbtest::TempDevice> device;
+    uitest::ProgramRuns runs;  // ended before the device goes
+};
 
 QImage Shot(const std::string& title, const std::filesystem::path& file) {
     mxbtest::RunResult shot = uitest::Ui({"shot", title, file.string()});
@@ -35,17 +49,11 @@ bool Holds(const QImage& picture, const QRect& area, const QColor& colour) {
 }
 
 TEST_P(WindowPicturesTest, ToolsAndMenuWindowsShowThePanelColoursAtTheDevicesScale) {
-    const Density density = GetParam();
-    platform::DeviceProfile profile;
-    profile.dpi = density.dpi;
-    mxbtest::TempDevice device(profile);
-    mxbtest::PrepareProgramFiles();
-    uitest::ProgramRuns runs;
-    const int s = density.scale;
+    const int s = GetParam().scale;
 
     runs.Start({L"Tools"});
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
-    QImage tools = Shot("MXBTools", device.Folder() / "tools.png");
+    QImage tools = Shot("MXBTools", device->Folder() / "tools.png");
     ASSERT_EQ(tools.size(), QSize(240 * s, 320 * s)) << "the whole screen";
     EXPECT_FALSE(tools.hasAlphaChannel());
     EXPECT_EQ(tools.pixelColor(2 * s, 300 * s), kPanelBackground);
@@ -56,7 +64,7 @@ TEST_P(WindowPicturesTest, ToolsAndMenuWindowsShowThePanelColoursAtTheDevicesSca
 
     runs.Start({L"Menu"});
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
-    QImage menu = Shot("MXBMenu", device.Folder() / "menu.png");
+    QImage menu = Shot("MXBMenu", device->Folder() / "menu.png");
     ASSERT_EQ(menu.size(), QSize(130 * s, (22 * 5 + 56) * s)) << "five first-run modes";
     EXPECT_EQ(menu.pixelColor(5 * s, 60 * s), kPanelBackground);
     EXPECT_TRUE(Holds(menu, QRect(15 * s, 5 * s, 100 * s, 18 * s), kPanelText))
@@ -64,18 +72,12 @@ TEST_P(WindowPicturesTest, ToolsAndMenuWindowsShowThePanelColoursAtTheDevicesSca
 }
 
 TEST_P(WindowPicturesTest, TheGraphWindowReservesTheBuiltInPictureOfTheDensity) {
-    const Density density = GetParam();
-    platform::DeviceProfile profile;
-    profile.dpi = density.dpi;
-    mxbtest::TempDevice device(profile);
-    mxbtest::PrepareProgramFiles();
-    uitest::ProgramRuns runs;
-    const int s = density.scale;
+    const int s = GetParam().scale;
     const int a = 32 * s;
 
     runs.Start({});
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
-    QImage graph = Shot("MXBGraph", device.Folder() / "graph.png");
+    QImage graph = Shot("MXBGraph", device->Folder() / "graph.png");
     ASSERT_EQ(graph.size(), QSize((a + 90) * s, a + 20 * s + 2));
     // The picture's white square starts at 10 x the factor, inside the black border.
     EXPECT_EQ(graph.pixelColor(10 * s + a / 2, 10 * s + a / 4), QColor(Qt::white));
@@ -83,8 +85,30 @@ TEST_P(WindowPicturesTest, TheGraphWindowReservesTheBuiltInPictureOfTheDensity) 
     mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"), {"send", "MXBGraph", "WM_CLOSE"});
 }
 
+TEST_P(WindowPicturesTest, ATranslationThatWrapsIsDrawnWholeInsideItsCheckBox) {
+    // In the device's code page (1252): "Gérer les événements du téléphone et des appels entrants".
+    ASSERT_TRUE(platform::WriteDeviceFile(
+        LanguageFilePath(),
+        "<Language>\r\n\t<Handle Phone Events : G\xe9rer les \xe9v\xe9nements "
+        "du t\xe9l\xe9phone et des appels entrants>\r\n"));
+    const int s = GetParam().scale;
+    runs.Start({L"Tools"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
+    ASSERT_EQ(uitest::Ui({"click", "MXBTools", "control"}).exitCode, 0);
+    ASSERT_TRUE(mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
+    QImage options = Shot("MXBTools", device->Folder() / "options.png");
+    // The box's text, right of its square: 30, 50, 185 x 20.
+    const std::vector<bool> rows =
+        uitest::TextRows(options, QRect(55 * s, 50 * s, 160 * s, 20 * s));
+    EXPECT_FALSE(rows.front()) << "the accents of the first line are not cut at the top";
+    EXPECT_FALSE(rows.back()) << "the second line is not cut at the bottom";
+    EXPECT_EQ(uitest::TextBands(rows), 2) << "both lines are there";
+}
+
 INSTANTIATE_TEST_SUITE_P(Densities, WindowPicturesTest,
                          ::testing::Values(Density{96, 1}, Density{192, 2}),
-                         [](const auto& info) { return "Dpi" + std::to_string(info.param.dpi); });
+                         [](const auto& instance) {
+                             return "Dpi" + std::to_string(instance.param.dpi);
+                         });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 
+#include <QColor>
 #include <regex>
 
 #include "core/ModeFiles.h"
@@ -131,6 +132,46 @@ const ListedControl* Listing::Find(const std::string& text) const {
     return nullptr;
 }
 
+const ListedControl& Listing::Named(const std::string& name) const {
+    for (const ListedControl& control : controls)
+        if (control.name == name)
+            return control;
+    ADD_FAILURE() << "no control named " << name << " in " << title;
+    static const ListedControl none;
+    return none;
+}
+
+const ListedItem* ListedControl::Item(const std::string& path) const {
+    for (const ListedItem& item : treeItems)
+        if (item.path == path)
+            return &item;
+    return nullptr;
+}
+
+std::vector<bool> TextRows(const QImage& picture, const QRect& area) {
+    const QColor text(0xDF, 0xEF, 0xF9);
+    std::vector<bool> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            // Near enough, as the text's edges blend into what is behind it.
+            ink = std::abs(c.red() - text.red()) + std::abs(c.green() - text.green()) +
+                      std::abs(c.blue() - text.blue()) <
+                  160;
+        }
+        rows.push_back(ink);
+    }
+    return rows;
+}
+
+int TextBands(const std::vector<bool>& rows) {
+    int bands = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        bands += rows[i] && (i == 0 || !rows[i - 1]);
+    return bands;
+}
+
 mxbtest::RunResult Ui(const std::vector<std::string>& words) {
     std::vector<std::string> args = {"ui"};
     args.insert(args.end(), words.begin(), words.end());
@@ -151,6 +192,12 @@ Listing ParseListing(const std::string& answer) {
             for (const auto& [key, value] : pairs) {
                 if (key == "title")
                     listing.title = Unquote(value);
+                if (key == "handle")
+                    listing.handle = value;
+                if (key == "visible")
+                    listing.visible = value == "1";
+                if (key == "covered")
+                    listing.covered = value == "1";
                 if (key == "x")
                     listing.x = std::stoi(value);
                 if (key == "y")
@@ -167,6 +214,12 @@ Listing ParseListing(const std::string& answer) {
             for (const auto& [key, value] : pairs) {
                 if (key == "index")
                     c.index = std::stoi(value);
+                if (key == "name")
+                    c.name = value;
+                if (key == "handle")
+                    c.handle = value;
+                if (key == "password")
+                    c.password = value == "1";
                 if (key == "kind")
                     c.kind = value;
                 if (key == "text")
@@ -191,6 +244,21 @@ Listing ParseListing(const std::string& answer) {
                     c.selected = std::stoi(value);
             }
             listing.controls.push_back(c);
+        } else if (line.rfind("item ", 0) == 0 && !listing.controls.empty()) {
+            ListedItem item;
+            for (const auto& [key, value] : pairs) {
+                if (key == "path")
+                    item.path = Unquote(value);
+                if (key == "expanded")
+                    item.expanded = value == "1";
+                if (key == "button")
+                    item.button = value == "1";
+                if (key == "picture")
+                    item.picture = std::stoi(value);
+                if (key == "selected")
+                    item.selected = value == "1";
+            }
+            listing.controls.back().treeItems.push_back(item);
         }
     }
     return listing;

@@ -2,6 +2,7 @@
 // the phone starts them, and the automation of their windows through mxbdevice ui.
 #pragma once
 
+#include <QImage>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,17 @@ class ProgramRuns {
     std::vector<long> pids_;
 };
 
+struct ListedItem {
+    std::string path;
+    bool expanded = false;
+    bool button = false;
+    int picture = -1;
+    bool selected = false;
+};
+
 struct ListedControl {
     int index = -1;
+    std::string name;
     std::string kind;
     std::string text;
     double x = 0, y = 0, width = 0, height = 0;
@@ -42,14 +52,28 @@ struct ListedControl {
     std::optional<bool> checked;
     std::vector<std::string> items;
     int selected = -1;
+    bool password = false;
+    std::string handle;
+    std::vector<ListedItem> treeItems;
+    const ListedItem* Item(const std::string& path) const;
 };
 
 struct Listing {
     std::string title;
+    std::string handle;
     int x = 0, y = 0, width = 0, height = 0, scale = 0;
+    bool visible = false;
+    bool covered = false;
     std::vector<ListedControl> controls;
     const ListedControl* Find(const std::string& text) const;
+    // The control of that name; a failed test and an empty control when there is none.
+    const ListedControl& Named(const std::string& name) const;
 };
+
+// The rows of a picture's area that hold pixels of the panel's text colour: whether the text of
+// a control stays inside its box, and its lines, each a band of such rows.
+std::vector<bool> TextRows(const QImage& picture, const QRect& area);
+int TextBands(const std::vector<bool>& rows);
 
 // mxbdevice ui WORDS...
 mxbtest::RunResult Ui(const std::vector<std::string>& words);

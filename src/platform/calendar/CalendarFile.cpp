@@ -60,23 +60,6 @@ bool NamesPossibleDays(const icalrecurrencetype& rule, const icaltimetype& start
 
 namespace {
 
-bool SameUpper(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i])
-            return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
 struct RawTime {
     icaltimetype time = icaltime_null_time();
     std::string tzid;

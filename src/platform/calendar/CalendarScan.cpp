@@ -20,28 +20,11 @@ constexpr std::string_view kEventProperties[] = {"DTSTART",       "DTEND",
                                                  "TRANSP",        "CATEGORIES",
                                                  "SUMMARY",       "X-MICROSOFT-CDO-BUSYSTATUS"};
 
-bool SameUpper(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i])
-            return false;
-    return true;
-}
-
 std::string Upper(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
 }
 
 // Content lines with their folding undone, with the lines of the file they came from. Lines may
@@ -297,6 +280,23 @@ class Scanner {
 };
 
 }  // namespace
+
+bool SameUpper(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i])
+            return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
 
 void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver) {
     Scanner scanner(store, receiver);

@@ -28,4 +28,10 @@ class ComponentReceiver {
 // a calendar, and what it skipped.
 void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver);
 
+// Names and keywords of iCalendar text compare without regard to ASCII case: text against a
+// word in capitals.
+bool SameUpper(std::string_view text, std::string_view upper);
+// The text without the blanks around it.
+std::string_view Trim(std::string_view text);
+
 }  // namespace platform::calendar

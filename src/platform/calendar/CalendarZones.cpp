@@ -12,20 +12,13 @@
 #include <limits>
 #include <optional>
 
+#include "platform/calendar/CalendarScan.h"
 #include "platform/calendar/CalendarStore.h"
 #include "platform/clock/Clock.h"
 
 namespace platform::calendar {
 
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 class FixedZone : public Zone {
   public:
@@ -282,7 +275,7 @@ const Zone* ZoneBook::Utc() {
 bool ZoneBook::Add(std::size_t scope, icalcomponent* vtimezone, std::string& why) {
     icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
     const char* id = tzid ? icalproperty_get_tzid(tzid) : nullptr;
-    std::string name = id ? std::string(Trimmed(id)) : std::string();
+    std::string name = id ? std::string(Trim(id)) : std::string();
     if (name.empty()) {
         why = "a VTIMEZONE without a TZID";
         return false;

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <cwctype>
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
+#include "platform/files/DevicePaths.h"
+#include "platform/process/Process.h"
 #include "platform/storage/Device.h"
 
 namespace platform {
@@ -24,52 +25,6 @@ namespace {
 // Replacements are written under this prefix beside their target and renamed over it; listings
 // pass them over, so no one sees a file that is still being written.
 constexpr std::string_view kTempPrefix = ".~mxb.";
-
-// The names of a device path below "\": nullopt for a path the device refuses.
-std::optional<std::vector<std::wstring_view>> DeviceNames(std::wstring_view path) {
-    if (path.empty())
-        return std::nullopt;
-    std::vector<std::wstring_view> names;
-    if (path.front() == L'\\')
-        path.remove_prefix(1);
-    if (path.empty())
-        return names;  // the root itself
-    // A drive letter names a place outside the device.
-    if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0]))
-        return std::nullopt;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = path.find(L'\\', start);
-        std::wstring_view name =
-            path.substr(start, end == std::wstring_view::npos ? end : end - start);
-        if (name.empty() || name == L".." ||
-            name.find_first_of(std::wstring_view(L"/\0", 2)) != std::wstring_view::npos)
-            return std::nullopt;
-        names.push_back(name);
-        if (end == std::wstring_view::npos)
-            break;
-        start = end + 1;
-    }
-    return names;
-}
-
-// The entry of a folder whose name equals `name` without regard to case; of several, the first
-// in byte order, so the choice is always the same.
-std::optional<std::string> FindNoCase(const fs::path& folder, std::wstring_view name) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return std::nullopt;
-    std::optional<std::string> best;
-    while (dirent* entry = readdir(dir)) {
-        std::string_view candidate = entry->d_name;
-        if (candidate == "." || candidate == "..")
-            continue;
-        if (EqualsNoCase(FromUtf8(candidate), name) && (!best || candidate < *best))
-            best = std::string(candidate);
-    }
-    closedir(dir);
-    return best;
-}
 
 bool IsFolder(const fs::path& path) {
     struct stat st;
@@ -90,6 +45,7 @@ DWORD ErrorFor(int error, const fs::path& host) {
             return ERROR_DIR_NOT_EMPTY;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:
             return ERROR_DISK_FULL;
         case ENAMETOOLONG:
             return ERROR_INVALID_NAME;
@@ -110,15 +66,44 @@ BOOL FailFor(int error, const fs::path& host) {
 }
 
 // The host path of a caller's device path; a refused path fails as a missing one.
-std::optional<fs::path> Resolve(LPCWSTR path) {
+std::optional<fs::path> Resolve(LPCWSTR path, LastLink lastLink = LastLink::Followed) {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return std::nullopt;
     }
-    auto host = HostPath(path);
+    auto host = HostPath(path, lastLink);
     if (!host)
         SetLastError(ERROR_PATH_NOT_FOUND);
     return host;
+}
+
+bool ReadOnlyMode(mode_t mode) {
+    return (mode & 0222) == 0;
+}
+
+// The kernel lets the superuser write anywhere; the device keeps its read-only folders for
+// every user.
+bool InReadOnlyFolder(const fs::path& host) {
+    struct stat st;
+    return stat(host.parent_path().c_str(), &st) == 0 && ReadOnlyMode(st.st_mode);
+}
+
+bool IsReadOnlyFile(const fs::path& host) {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ReadOnlyMode(st.st_mode);
+}
+
+// The process that writes a temporary file: its name is the prefix, the pid, a dot and more.
+long TemporaryOwner(std::string_view name) {
+    if (!name.starts_with(kTempPrefix))
+        return 0;
+    name.remove_prefix(kTempPrefix.size());
+    long pid = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
+         ++digits)
+        pid = pid * 10 + (name[digits] - '0');
+    return digits > 0 && digits < name.size() && name[digits] == '.' ? pid : 0;
 }
 
 // Writes bytes to a new file beside target and renames it into place: readers and a crash see
@@ -126,20 +111,23 @@ std::optional<fs::path> Resolve(LPCWSTR path) {
 // (EEXIST). Gives 0 or the errno.
 int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
                std::optional<mode_t> keepMode) {
+    if (InReadOnlyFolder(target) || IsReadOnlyFile(target))
+        return EACCES;
     static unsigned counter = 0;
+    RemoveStaleTemporaries(target.parent_path());
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target.parent_path() / (std::string(kTempPrefix) + std::to_string(getpid()) + "." +
-                                       std::to_string(++counter));
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        temp = target.parent_path() / TemporaryName(std::to_string(++counter));
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return errno;
     }
     if (fd < 0)
         return EEXIST;
     int error = 0;
-    if (keepMode && fchmod(fd, *keepMode) != 0)
+    // A replaced file keeps its mode, less what other users had: the device is private.
+    if (keepMode && fchmod(fd, *keepMode & 07700) != 0)
         error = errno;
     for (std::size_t done = 0; !error && done < bytes.size();) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -278,53 +266,21 @@ void Fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
 
 }  // namespace
 
-std::optional<fs::path> HostPath(const std::wstring& devicePath) {
-    Device* device = Device::Current();
-    if (!device)
-        return std::nullopt;
-    auto names = DeviceNames(devicePath);
-    if (!names)
-        return std::nullopt;
-    fs::path host = device->Root();
-    bool existing = true;
-    for (auto name : *names) {
-        std::string spelled = ToUtf8(name);
-        if (existing) {
-            struct stat st;
-            if (lstat((host / spelled).c_str(), &st) == 0) {
-                host /= spelled;
-                continue;
-            }
-            if (auto match = FindNoCase(host, name)) {
-                host /= *match;
-                continue;
-            }
-            existing = false;
-        }
-        host /= spelled;
-    }
-    return host;
+std::string TemporaryName(std::string_view purpose) {
+    return std::string(kTempPrefix) + std::to_string(getpid()) + "." + std::string(purpose);
 }
 
-std::optional<std::wstring> DevicePath(const fs::path& hostPath) {
-    Device* device = Device::Current();
-    if (!device)
-        return std::nullopt;
-    fs::path relative = fs::absolute(hostPath).lexically_normal().lexically_relative(
-        device->Root().lexically_normal());
-    if (relative.empty())
-        return std::nullopt;
-    std::wstring path;
-    for (const auto& part : relative) {
-        std::string name = part.string();
-        if (name == ".")
-            continue;
-        if (name == ".." || name.empty() || name.find('\\') != std::string::npos)
-            return std::nullopt;
-        path += L'\\';
-        path += FromUtf8(name);
+void RemoveStaleTemporaries(const fs::path& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    long self = getpid();
+    while (dirent* entry = readdir(dir)) {
+        long owner = TemporaryOwner(entry->d_name);
+        if (owner > 0 && owner != self && entry->d_type != DT_DIR && !ProcessAlive(owner))
+            unlinkat(dirfd(dir), entry->d_name, 0);
     }
-    return path.empty() ? std::wstring(L"\\") : path;
+    closedir(dir);
 }
 
 std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath) {
@@ -374,13 +330,16 @@ BOOL CreateDirectoryW(LPCWSTR path, void*) {
     auto host = Resolve(path);
     if (!host)
         return FALSE;
-    if (mkdir(host->c_str(), 0755) != 0)
+    if (InReadOnlyFolder(*host))
+        return Fail(GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? ERROR_ALREADY_EXISTS
+                                                                        : ERROR_ACCESS_DENIED);
+    if (mkdir(host->c_str(), 0700) != 0)
         return FailFor(errno, *host);
     return TRUE;
 }
 
 BOOL RemoveDirectoryW(LPCWSTR path) {
-    auto host = Resolve(path);
+    auto host = Resolve(path, LastLink::Itself);
     if (!host)
         return FALSE;
     if (DevicePath(*host) == L"\\")
@@ -390,19 +349,21 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
         return FailFor(errno, *host);
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
+    if (InReadOnlyFolder(*host))
+        return Fail(ERROR_ACCESS_DENIED);
     if (rmdir(host->c_str()) != 0)
         return FailFor(errno == EEXIST ? ENOTEMPTY : errno, *host);
     return TRUE;
 }
 
 BOOL DeleteFileW(LPCWSTR path) {
-    auto host = Resolve(path);
+    auto host = Resolve(path, LastLink::Itself);
     if (!host)
         return FALSE;
     struct stat st;
     if (lstat(host->c_str(), &st) != 0)
         return FailFor(errno, *host);
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode) || InReadOnlyFolder(*host))
         return Fail(ERROR_ACCESS_DENIED);
     if (unlink(host->c_str()) != 0)
         return FailFor(errno, *host);
@@ -416,10 +377,13 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     auto to = Resolve(target);
     if (!to)
         return FALSE;
+    struct stat st, source;
+    if (stat(to->c_str(), &st) == 0 && stat(from->c_str(), &source) == 0 &&
+        st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+        return Fail(ERROR_SHARING_VIOLATION);
     auto bytes = ReadWhole(*from);
     if (!bytes)
         return FALSE;
-    struct stat st;
     if (stat(to->c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return Fail(ERROR_ACCESS_DENIED);
@@ -435,15 +399,17 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
 }
 
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
-    auto from = Resolve(existing);
+    auto from = Resolve(existing, LastLink::Itself);
     if (!from)
         return FALSE;
-    auto to = Resolve(target);
+    auto to = Resolve(target, LastLink::Itself);
     if (!to)
         return FALSE;
     struct stat source, present;
     if (lstat(from->c_str(), &source) != 0)
         return FailFor(errno, *from);
+    if (InReadOnlyFolder(*from) || InReadOnlyFolder(*to))
+        return Fail(ERROR_ACCESS_DENIED);
     if (lstat(to->c_str(), &present) == 0) {
         // The target names the source itself in other letters: the move changes its case.
         std::wstring_view given = target;

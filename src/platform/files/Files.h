@@ -1,7 +1,13 @@
 // The device's file system: device path "\" is D/root. Names are compared without regard to
 // case ("\my documents\ring.wav" opens "My Documents/Ring.WAV"); a new file keeps the case it
 // was given. Paths with "..", empty components or host absolute paths are refused as a missing
-// file would be. Results and GetLastError() follow Win32.
+// file would be, and so are symbolic links that lead outside D/root (those that stay inside
+// work as the place they lead to). Results and GetLastError() follow Win32.
+//
+// A file or folder whose host permissions leave no write bit is read-only (FILE_ATTRIBUTE_
+// READONLY), as a write-protected card is on the phone, whoever runs the device: such a file is
+// neither replaced nor deleted, and nothing in such a folder is made, replaced, renamed or
+// deleted (ERROR_ACCESS_DENIED).
 #pragma once
 
 #include <filesystem>
@@ -19,6 +25,7 @@ constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
+constexpr LONG ERROR_SHARING_VIOLATION = 32;  // the file is open: copied onto itself
 constexpr LONG ERROR_DISK_FULL = 112;
 constexpr LONG ERROR_DIRECTORY = 267;  // a folder was expected
 
@@ -36,6 +43,9 @@ struct WIN32_FIND_DATAW {
 DWORD GetFileAttributesW(LPCWSTR path);
 BOOL CreateDirectoryW(LPCWSTR path, void* security);  // ERROR_ALREADY_EXISTS for an existing one
 BOOL RemoveDirectoryW(LPCWSTR path);
+// The copy lands whole or not at all (written beside the target and renamed over it). A file
+// copied onto itself, by whatever spelling of its path, fails with ERROR_SHARING_VIOLATION and
+// stays as it is, as on the phone, where the source is open for reading meanwhile.
 BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR target);  // never replaces: ERROR_ALREADY_EXISTS
 BOOL DeleteFileW(LPCWSTR path);
@@ -49,18 +59,20 @@ BOOL FindClose(HANDLE find);
 
 namespace platform {
 
-// The host path of a device path: the existing entries matched without regard to case, the
-// rest as given. Empty for a path that would leave D/root.
-std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath);
-// The device path of a host path inside D/root ("\Program Files\MXBTools\MXBTools.exe").
-std::optional<std::wstring> DevicePath(const std::filesystem::path& hostPath);
-
 // The whole content of a device file; nullopt when it is missing or unreadable (GetLastError()).
 std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
 // Replaces a device file's content all at once: the new bytes are written beside the file and
 // renamed over it, so no reader ever sees a shortened file, not even after a crash.
-BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
+[[nodiscard]] BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
 // The same for a host file of the device's own (D/calendar.ics): 0 or the errno.
-int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+[[nodiscard]] int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+
+// The name of a file that this process writes beside the one it replaces (".~mxb.PID.purpose"):
+// folder listings pass such names over.
+std::string TemporaryName(std::string_view purpose);
+// Removes the temporary files that processes no longer running left in a folder: a save cut
+// short between its write and its rename leaves one behind. A live process's are kept. Every
+// save does this in its own folder.
+void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 }  // namespace platform

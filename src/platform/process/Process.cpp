@@ -15,6 +15,7 @@
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
+#include "platform/files/DevicePaths.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
@@ -148,8 +149,8 @@ long StartDetached(const fs::path& program, const std::vector<std::string>& argu
         close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
         if (chdir(folder.c_str()) == 0)
             execve(program.c_str(), argv.data(), envp.data());
-        int error = errno;
-        WriteAll(report[1], &error, sizeof error);
+        int execError = errno;
+        WriteAll(report[1], &execError, sizeof execError);
         _exit(127);
     }
     close(report[1]);
@@ -294,7 +295,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, B
     Device* device = Device::Current();
     if (!device)
         return Fail(ERROR_FILE_NOT_FOUND);
-    auto host = HostPath(applicationName);
+    // Starting an installed program through its link is what the link is for.
+    auto host = HostPath(applicationName, LastLink::Program);
     struct stat st;
     if (!host || stat(host->c_str(), &st) != 0)
         return Fail(ERROR_FILE_NOT_FOUND);
@@ -315,7 +317,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, B
         return Fail(error);
     std::string line = ToUtf8(applicationName) + " " + JournalText(words);
     Database& db = device->Db();
-    db.Write([&] {
+    // The program runs whether or not its start could be noted: the start is what the caller
+    // asked for, and what it is told.
+    (void)db.Write([&] {
         Journal("CreateProcessW", line);
         return device->SetState("process.last", line) &&
                device->SetState("process.last.pid", std::to_string(pid));

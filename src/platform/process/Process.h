@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/base/Unique.h"
 
 constexpr DWORD CREATE_NEW_CONSOLE = 0x10;
 
@@ -38,6 +39,10 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 HMODULE GetModuleHandleW(LPCWSTR moduleName);
 
 namespace platform {
+
+// A kernel object's handle (a process, a thread, an event...), closed when its scope ends (see
+// base/Unique.h).
+using UniqueHandle = Unique<HANDLE, CloseHandle>;
 
 std::vector<std::wstring> SplitCommandLine(const std::wstring& text);
 // Joins words into a command-line text that SplitCommandLine gives back. Double quotes inside

@@ -276,6 +276,8 @@ Result<std::vector<Change>> ReadRegText(std::string_view text) {
             if (!quoted)
                 return LineError(number, quoted.message());
             name = std::move(quoted.value());
+            if (name.find(L'\0') != std::wstring::npos)
+                return LineError(number, "a value name cannot hold a NUL character");
         } else {
             return LineError(number, "neither a [key] nor a \"name\"=value line");
         }

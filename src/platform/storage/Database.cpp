@@ -16,7 +16,10 @@ constexpr int kBusyTimeoutMs = 15000;
 constexpr int kCheckpointPages = 128;
 // Pages are read through a mapping of the file rather than copied into the process's own
 // memory, each fresh page of which costs the short run a page fault of its own.
-constexpr const char* kConnectionSettings = "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864";
+// secure_delete=FAST: what a write removes or replaces (a PIN that a device of an older build
+// kept in clear) is zeroed in the page that the write rewrites anyway, at no cost in I/O.
+constexpr const char* kConnectionSettings =
+    "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=67108864; PRAGMA secure_delete=FAST";
 std::uint64_t NewGeneration() {
     static std::atomic<std::uint64_t> last{0};
     return ++last;
@@ -190,7 +193,11 @@ bool Database::Commit() {
 }
 
 void Database::Rollback() {
-    Prepare("ROLLBACK").Run();
+    // After a full disk or an I/O error SQLite may have rolled the transaction back by itself;
+    // the error that caused it is then the connection's last, for the caller to read. A
+    // ROLLBACK that fails leaves no transaction either.
+    if (!sqlite3_get_autocommit(db_))
+        (void)Prepare("ROLLBACK").Run();
     generation_ = NewGeneration();
 }
 
@@ -210,16 +217,21 @@ bool Database::Write(const std::function<bool()>& fn) {
             batchOpen_ = true;
         }
         // A savepoint lets one failed write of a batch undo itself without losing the others.
-        Prepare("SAVEPOINT write").Run();
+        if (!Prepare("SAVEPOINT write").Run())
+            return false;
         inWrite_ = true;
         bool ok = fn();
         inWrite_ = false;
         if (!ok) {
-            Prepare("ROLLBACK TO write").Run();
+            // When the savepoint cannot be rolled back to, SQLite has rolled the whole
+            // transaction back already, and the release below fails as well.
+            (void)Prepare("ROLLBACK TO write").Run();
             generation_ = NewGeneration();
         }
-        Prepare("RELEASE write").Run();
-        return ok;
+        // The savepoint is gone when an error (a full disk) made SQLite roll the whole
+        // transaction back: the write is lost then, even though fn did its part.
+        bool released = Prepare("RELEASE write").Run();
+        return ok && released;
     }
     if (!Begin())
         return false;
@@ -245,8 +257,18 @@ void Database::EndBatch() {
 void Database::FlushBatch() {
     if (batchOpen_) {
         batchOpen_ = false;
-        Commit();
+        // A batch that cannot commit is rolled back whole, and the generation moves on, so
+        // nothing read in it is kept. Its writers were told that their writes joined the batch,
+        // which is all a platform call reports: a failed device write is skipped silently.
+        (void)Commit();
     }
+}
+
+Status Database::CheckpointAll() {
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+        SQLITE_OK)
+        return Status::Error(LastError());
+    return {};
 }
 
 WriteBatch::WriteBatch() {

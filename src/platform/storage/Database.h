@@ -37,7 +37,7 @@ class Statement {
     bool Step();
     bool Failed() const { return failed_; }
     // Runs a statement that returns no rows; true on success.
-    bool Run();
+    [[nodiscard]] bool Run();
     void Reset();
 
     std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -58,7 +58,7 @@ class Database {
 
     // A prepared statement, reset and cleared, cached for the process's life by its text.
     Statement& Prepare(const char* sql);
-    bool Exec(const char* sql);
+    [[nodiscard]] bool Exec(const char* sql);
     std::string LastError() const { return sqlite3_errmsg(db_); }
     std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
@@ -66,7 +66,7 @@ class Database {
     // Runs fn inside a write transaction; fn returns false to roll it back. Inside a batch fn
     // joins the batch's transaction. Gives false when the transaction could not be had or fn
     // failed.
-    bool Write(const std::function<bool()>& fn);
+    [[nodiscard]] bool Write(const std::function<bool()>& fn);
 
     // Batches nest; the outermost EndBatch commits. FlushBatch commits what the batch holds so
     // far (the batch goes on with a new transaction at its next write): call it before waiting
@@ -74,6 +74,10 @@ class Database {
     void BeginBatch();
     void EndBatch();
     void FlushBatch();
+
+    // Copies the whole log into the database file and empties the log: the file then holds
+    // everything that was committed. Fails while another connection reads an older snapshot.
+    Status CheckpointAll();
 
     // What a process has read from the database (key ids, device settings) may be kept by the
     // layers above while Generation() stays the same and the process is inside a transaction:

@@ -1,6 +1,7 @@
 #include "platform/storage/Device.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -11,7 +12,10 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <vector>
 
+#include "platform/files/Files.h"
+#include "platform/process/Process.h"
 #include "platform/storage/Schema.h"
 #include "platform/storage/StandardProfile.h"
 
@@ -64,6 +68,84 @@ Status WriteKeyFile(const fs::path& file) {
     if (!ok)
         return Status::Error("cannot write " + file.string());
     return {};
+}
+
+// Takes every right of other users away from a folder and all below it: a device is private to
+// its user, as ~/.ssh is (it holds the data-protection key and the phone's data). Links are left
+// as they are, and so is what they point to. The folder itself comes last, so a walk that is cut
+// short is done again the next time (see Device::Open).
+void MakePrivate(const fs::path& folder) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(
+             folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat st;
+        if (lstat(it->path().c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077))
+            chmod(it->path().c_str(), st.st_mode & 07700);
+    }
+    chmod(folder.c_str(), 0700);
+}
+
+bool IsPrivate(const fs::path& folder) {
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && (st.st_mode & 077) == 0;
+}
+
+// The parts of a device, in the order they move into a folder: device.db, by which a device is
+// known, last.
+constexpr const char* kDeviceParts[] = {"root", "run", "protect.key", "device.db"};
+
+bool IsEmptyFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec)) && fs::is_empty(path, ec) && !ec;
+}
+
+// Moves a staged device's parts into a folder that holds none of them (an empty folder of the
+// same name is taken over), all or none: a failure puts back what had moved.
+Status MoveInto(const fs::path& staging, const fs::path& folder) {
+    for (const char* name : kDeviceParts) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(folder / name, ec)) && !IsEmptyFolder(folder / name))
+            return Status::Error("cannot make a device in " + folder.string() + ": it holds " +
+                                 name + " already");
+    }
+    std::vector<std::pair<const char*, bool>> moved;  // and whether an empty folder was there
+    for (const char* name : kDeviceParts) {
+        bool tookFolder = IsEmptyFolder(folder / name);
+        int flags = tookFolder ? 0 : RENAME_NOREPLACE;
+        int done =
+            renameat2(AT_FDCWD, (staging / name).c_str(), AT_FDCWD, (folder / name).c_str(), flags);
+        // A file system without the no-replace rename: the place was just seen free.
+        if (done != 0 && errno == EINVAL && flags)
+            done = rename((staging / name).c_str(), (folder / name).c_str());
+        if (done != 0) {
+            std::string why = std::strerror(errno);
+            for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+                if (rename((folder / it->first).c_str(), (staging / it->first).c_str()) == 0 &&
+                    it->second)
+                    mkdir((folder / it->first).c_str(), 0700);
+            }
+            return Status::Error("cannot make a device in " + folder.string() + ": " + why);
+        }
+        moved.emplace_back(name, tookFolder);
+    }
+    return {};
+}
+
+// What creations that crashed left beside the device ("PREFIX<pid>-<random>", and with ".old"
+// the device it was replacing, which then is no longer wanted): called under the creation lock.
+void RemoveStaleStaging(const fs::path& parent, const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(parent, ec)) {
+        std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && !ProcessAlive(pid)) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
 }
 
 // Held while a device is made: of several processes that find no device at the same moment,
@@ -166,6 +248,9 @@ Device* Device::Current() {
             return nullptr;
         }
         slot.device = std::move(opened.value());
+        // The calendar's copies are written in the device folder, by a command that may not run
+        // again for long: what a crashed one left goes when the device opens.
+        RemoveStaleTemporaries(folder);
     }
     return slot.device.get();
 }
@@ -175,6 +260,9 @@ const std::string& Device::OpenError() {
 }
 
 Result<std::unique_ptr<Device>> Device::Open(const fs::path& folder) {
+    // Older builds left the device readable by every user of the machine.
+    if (!IsPrivate(folder))
+        MakePrivate(folder);
     auto db = Database::Open(folder / "device.db");
     if (!db)
         return db.status();
@@ -205,25 +293,34 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
 
     // The device is built beside its place and moved into it, so no process ever sees half a
     // device: device.db, by which a device is known, arrives last.
+    const std::string stagingPrefix = "." + folder.filename().string() + ".new-";
+    RemoveStaleStaging(folder.parent_path(), stagingPrefix);
     std::random_device rd;
-    fs::path staging =
-        folder.parent_path() / ("." + folder.filename().string() + ".new-" +
-                                std::to_string(getpid()) + "-" + std::to_string(rd()));
+    fs::path staging = folder.parent_path() /
+                       (stagingPrefix + std::to_string(getpid()) + "-" + std::to_string(rd()));
     auto cleanup = [&] {
         std::error_code ignored;
         fs::remove_all(staging, ignored);
     };
-    fs::create_directories(staging / "root", ec);
-    if (ec)
-        return Status::Error("cannot make " + staging.string() + ": " + ec.message());
-    fs::create_directories(staging / "run", ec);
-    if (ec || chmod((staging / "run").c_str(), 0700) != 0) {
-        cleanup();
-        return Status::Error("cannot make " + (staging / "run").string());
+    if (mkdir(staging.c_str(), 0700) != 0)
+        return Status::Error("cannot make " + staging.string() + ": " + std::strerror(errno));
+    for (const char* inside : {"root", "run"}) {
+        if (mkdir((staging / inside).c_str(), 0700) != 0) {
+            std::string why = std::strerror(errno);
+            cleanup();
+            return Status::Error("cannot make " + (staging / inside).string() + ": " + why);
+        }
     }
     if (Status key = WriteKeyFile(staging / "protect.key"); !key) {
         cleanup();
         return key;
+    }
+    // The database is made private before SQLite opens it: its log files take its mode.
+    if (int fd =
+            open((staging / "device.db").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd < 0 || close(fd) != 0) {
+        cleanup();
+        return Status::Error("cannot make " + (staging / "device.db").string());
     }
     {
         auto db = Database::Open(staging / "device.db");
@@ -252,9 +349,15 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
             cleanup();
             return built;
         }
-        // Everything into the main file: the device then is device.db alone, and moves whole.
-        staged.db_->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        // Everything into the main file: the device then is device.db alone, and moves whole
+        // (into a folder made by hand, device.db is all of the database that is moved).
+        if (Status copied = staged.db_->CheckpointAll(); !copied) {
+            cleanup();
+            return Status::Error("cannot write the device database: " + copied.message());
+        }
     }
+    // The standard profile's files were made with the process's own file mode.
+    MakePrivate(staging);
 
     if (fs::exists(folder, ec)) {
         if (Exists(folder)) {
@@ -275,19 +378,10 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
             }
         } else {
             // A folder without a device in it (say, made by hand): the device goes into it,
-            // device.db last.
-            for (const char* name : {"root", "run", "protect.key", "device.db"}) {
-                fs::rename(staging / name, folder / name, ec);
-                if (ec)
-                    break;
-            }
-            if (ec) {
-                std::string why = ec.message();
-                cleanup();
-                return Status::Error("cannot fill " + folder.string() + ": " + why);
-            }
+            // device.db last, or nothing of it does.
+            Status filled = MoveInto(staging, folder);
             cleanup();
-            return {};
+            return filled;
         }
     } else {
         fs::rename(staging, folder, ec);

@@ -65,12 +65,12 @@ class Device {
     // 0|1) and the options a person or test gives the device ("codepage", "clock.offset", ...).
     // Absent ones read as the default.
     std::string Setting(const std::string& name, const std::string& fallback = "");
-    bool SetSetting(const std::string& name, const std::string& value);
+    [[nodiscard]] bool SetSetting(const std::string& name, const std::string& value);
     long long SettingInt(const std::string& name, long long fallback);
 
-    // The services' live state ("wave.volume", "screen.power", "sim.pin", ...).
+    // The services' live state ("wave.volume", "screen.power", "sim.state", ...).
     std::string State(const std::string& name, const std::string& fallback = "");
-    bool SetState(const std::string& name, const std::string& value);
+    [[nodiscard]] bool SetState(const std::string& name, const std::string& value);
     long long StateInt(const std::string& name, long long fallback);
 
   private:

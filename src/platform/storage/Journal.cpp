@@ -31,7 +31,9 @@ void Journal(std::string_view operation, std::string_view arguments) {
     if (!device)
         return;
     Database& db = device->Db();
-    db.Write([&] {
+    // The journal tells of effects; a line that cannot be written is lost, never the effect it
+    // tells of.
+    (void)db.Write([&] {
         // Read inside the transaction, where the clock's offset is known without a query.
         SYSTEMTIME now;
         GetLocalTime(&now);
@@ -42,9 +44,12 @@ void Journal(std::string_view operation, std::string_view arguments) {
                       .Bind(4, arguments)
                       .Run();
         std::int64_t seq = db.LastInsertId();
-        // Trimming in steps keeps the cost of a line constant.
+        // Trimming in steps keeps the cost of a line constant; a trim that fails leaves the old
+        // lines to the next one.
         if (ok && seq % 1000 == 0)
-            db.Prepare("DELETE FROM journal WHERE seq <= ?").Bind(1, seq - kJournalKeep).Run();
+            (void)db.Prepare("DELETE FROM journal WHERE seq <= ?")
+                .Bind(1, seq - kJournalKeep)
+                .Run();
         return ok;
     });
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/sound/WaveFile.h"
 
 namespace platform {
@@ -140,7 +142,7 @@ std::vector<Entry> RegistryEntries(const DeviceProfile& profile) {
 
 Status WriteRegistry(Device& device, const DeviceProfile& profile) {
     Status result;
-    device.Db().Write([&] {
+    bool written = device.Db().Write([&] {
         for (const Entry& e : RegistryEntries(profile)) {
             auto key = ParseRegistryPath(e.key);
             if (!key) {
@@ -156,7 +158,12 @@ Status WriteRegistry(Device& device, const DeviceProfile& profile) {
         }
         return true;
     });
-    return result;
+    if (!result)
+        return result;
+    // The transaction itself may fail (a full disk): a device without its registry is no device.
+    if (!written)
+        return Status::Error("cannot write the registry: " + device.Db().LastError());
+    return {};
 }
 
 // The device is made in a staging folder that becomes the device only once whole, so its files
@@ -197,12 +204,12 @@ Status InstallProgramLinks(Device& device, const fs::path& binFolder) {
     fs::create_directories(target, ec);
     if (ec)
         return Status::Error("cannot make " + target.string() + ": " + ec.message());
+    RemoveStaleTemporaries(target);
     for (const char* name : {"MXBTools", "MXBToolsShortCut", "MXBMenuShortCut"}) {
         fs::path link = target / (std::string(name) + ".exe");
         // Made beside and renamed over, so a program that starts meanwhile finds a link. The
         // name is one that folder listings pass over.
-        fs::path fresh =
-            target / (".~mxb.link-" + std::string(name) + "-" + std::to_string(getpid()));
+        fs::path fresh = target / TemporaryName("link-" + std::string(name));
         fs::remove(fresh, ec);
         fs::create_symlink(binFolder / name, fresh, ec);
         if (!ec)

@@ -4,7 +4,8 @@
 
 #include "platform/base/Text.h"
 #include "platform/process/ProcessIdentity.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
+#include "platform/registry/RegistryData.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
 #include "platform/telephony/LineEvents.h"
@@ -40,8 +41,10 @@ std::vector<Monitor> VoiceLineMonitors(Device& d) {
     return monitors;
 }
 
+// A monitor that can no longer be reached is forgotten; one that stays listed because the write
+// failed is tried, and forgotten, at the next call.
 void ForgetMonitor(Device& d, const Monitor& m) {
-    d.Db().Write([&] {
+    (void)d.Db().Write([&] {
         return d.Db()
             .Prepare("DELETE FROM line_monitors WHERE pid = ? AND line = ?")
             .Bind(1, static_cast<std::int64_t>(m.pid))
@@ -95,10 +98,11 @@ int SendToMonitors(Device& d, const std::vector<Monitor>& monitors,
 // The phone keeps the number of calls under way where programs read it, as its state:
 // HKEY_LOCAL_MACHINE\System\State\Phone, "Active Call Count" (the device's own write, not a
 // program's, so it is no journal line).
-void PublishActiveCallCount(Device& d) {
+Status PublishActiveCallCount(Device& d) {
     auto key = ParseRegistryPath(std::wstring(L"HKEY_LOCAL_MACHINE\\") + kPhoneStatePath);
     DWORD count = static_cast<DWORD>(ActiveCalls().size());
-    PutRegistryValue(d, key.value(), {kActiveCallCountValue, REG_DWORD, RegDwordData(count)});
+    return PutRegistryValue(d, key.value(),
+                            {kActiveCallCountValue, REG_DWORD, RegDwordData(count)});
 }
 
 Status CheckNumber(const std::wstring& number) {
@@ -138,7 +142,8 @@ Result<int> RaiseCall(const std::wstring& number, bool incoming) {
     });
     if (!ok)
         return Status::Error("cannot write the call to the device");
-    PublishActiveCallCount(*d);
+    if (Status published = PublishActiveCallCount(*d); !published)
+        return published;
     CallEvent event = incoming ? CallEvent{LINE_APPNEWCALL, callId, 0, CallHandleValue(callId),
                                            LINECALLPRIVILEGE_MONITOR}
                                : CallEvent{LINE_CALLSTATE, callId, LINECALLSTATE_DIALING, 0,
@@ -174,7 +179,7 @@ LONG PhoneMakeCall(PHONEMAKECALLINFO* info) {
     if (!ok)
         return ERROR_WRITE_FAULT;
     // The phone application dials at once; whether a monitor heard it is not the caller's concern.
-    RaiseCall(number, false);
+    (void)RaiseCall(number, false);
     return 0;
 }
 
@@ -214,7 +219,8 @@ Result<int> HangUpCalls() {
         return Status::Error("cannot write the calls to the device");
     if (calls.empty())
         return Status::Error("no call is under way");
-    PublishActiveCallCount(*d);
+    if (Status published = PublishActiveCallCount(*d); !published)
+        return published;
     std::vector<CallEvent> events;
     for (const auto& call : calls)
         events.push_back(

@@ -150,6 +150,10 @@ LONG phoneClose(HPHONE phone);
 
 namespace platform {
 
+// A phone application's registration and an open phone device, as UniqueLineApp and UniqueLine.
+using UniquePhoneApp = Unique<HPHONEAPP, phoneShutdown>;
+using UniquePhone = Unique<HPHONE, phoneClose>;
+
 struct PhoneDeviceConfig {
     std::wstring name;
     DWORD extVersion = 0x00010000;  // 0: no extensions

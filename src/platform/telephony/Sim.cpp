@@ -1,5 +1,9 @@
 #include "platform/telephony/Sim.h"
 
+#include <sodium.h>
+
+#include <optional>
+
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
 #include "platform/storage/Journal.h"
@@ -28,8 +32,59 @@ bool PinShaped(std::wstring_view pin) {
     return true;
 }
 
+// The card keeps a hash of its PIN, never the PIN (the setting "sim.pinhash", libsodium's
+// Argon2id string). A PIN is four to eight digits, so no cost makes guessing it slow: the hash
+// keeps the PIN out of every copy of the database, and these parameters keep an unlock at
+// about 4 ms and 4 MiB, well below what a real card takes to answer.
+constexpr unsigned long long kHashPasses = 3;
+constexpr std::size_t kHashMemory = 4u << 20;
+constexpr const char* kPinHash = "sim.pinhash";
+// Where devices of older builds kept the PIN itself.
+constexpr const char* kClearPin = "sim.pin";
+
+std::optional<std::string> HashOf(std::wstring_view pin) {
+    if (sodium_init() < 0)
+        return std::nullopt;
+    std::string text = ToUtf8(pin);
+    char hash[crypto_pwhash_STRBYTES];
+    int made = crypto_pwhash_str(hash, text.data(), text.size(), kHashPasses, kHashMemory);
+    sodium_memzero(text.data(), text.size());
+    if (made != 0)
+        return std::nullopt;
+    return std::string(hash);
+}
+
+bool PinMatches(const std::string& hash, std::wstring_view pin) {
+    std::string text = ToUtf8(pin);
+    bool matches = crypto_pwhash_str_verify(hash.c_str(), text.data(), text.size()) == 0;
+    sodium_memzero(text.data(), text.size());
+    return matches;
+}
+
+// Stores the card's PIN as its hash, and nothing where a PIN was once kept in clear; an empty
+// PIN is a card without a PIN lock.
+bool StorePin(Device& d, std::wstring_view pin) {
+    std::string hash;
+    if (!pin.empty()) {
+        auto made = HashOf(pin);
+        if (!made)
+            return false;
+        hash = std::move(*made);
+    }
+    return d.SetSetting(kPinHash, hash) && d.SetSetting(kClearPin, "");
+}
+
+// The hash of the card's PIN ("" for none). A device made by an older build has the PIN in
+// clear: it is hashed in its place the first time the card is asked.
+std::string PinHash(Device& d) {
+    std::string clear = d.Setting(kClearPin);
+    if (!clear.empty())
+        StorePin(d, FromUtf8(clear));
+    return d.Setting(kPinHash);
+}
+
 SimState StateOf(Device& d) {
-    if (d.Setting("sim.pin").empty())
+    if (PinHash(d).empty())
         return SimState::Ready;
     std::string state = d.State("sim.state", "locked");
     if (state == "ready")
@@ -81,7 +136,7 @@ HRESULT SimUnlockPhone(HSIM sim, LPCWSTR password, LPCWSTR newPin) {
         } else if (!PinShaped(pin)) {
             result = E_INVALIDARG;
             outcome = "refused";
-        } else if (ToUtf8(pin) == d.Setting("sim.pin")) {
+        } else if (PinMatches(PinHash(d), pin)) {
             if (!d.SetState("sim.state", "ready") ||
                 !d.SetState("sim.attempts", std::to_string(kAttempts)))
                 return false;
@@ -108,8 +163,7 @@ Status InsertSim(const std::wstring& pin) {
     if (!pin.empty() && !PinShaped(pin))
         return Status::Error("a SIM PIN is 4 to 8 digits");
     bool ok = DeviceEffect([&](Device& d) {
-        return d.SetSetting("sim.pin", ToUtf8(pin)) &&
-               d.SetState("sim.state", pin.empty() ? "ready" : "locked") &&
+        return StorePin(d, pin) && d.SetState("sim.state", pin.empty() ? "ready" : "locked") &&
                d.SetState("sim.attempts", std::to_string(kAttempts));
     });
     return ok ? Status() : Status::Error("cannot write the SIM card to the device");
@@ -129,7 +183,7 @@ std::vector<StatusLine> SimStatus() {
     Device* d = Device::Current();
     if (!d)
         return {};
-    bool hasPin = !d->Setting("sim.pin").empty();
+    bool hasPin = !PinHash(*d).empty();
     std::string value;
     switch (StateOf(*d)) {
         case SimState::Ready:

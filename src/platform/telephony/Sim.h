@@ -1,8 +1,8 @@
-// The SIM manager and the emulated SIM card. The card's PIN is device data (InsertSim; the
-// setting "sim.pin", empty for a card without PIN lock): a card with a PIN is locked until the
-// right PIN unlocks it; each wrong PIN uses one of three attempts and the third blocks the card,
-// which then refuses every PIN. The PIN never leaves the card: not in the journal (which shows
-// "****"), not in the status, not in any error.
+// The SIM manager and the emulated SIM card. The card's PIN is device data (InsertSim), kept as
+// a hash and never in clear; a card without PIN lock has none. A card with a PIN is locked until
+// the right PIN unlocks it; each wrong PIN uses one of three attempts and the third blocks the
+// card, which then refuses every PIN. The PIN never leaves the card: not in the journal (which
+// shows "****"), not in the status, not in any error.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/base/HResult.h"
 #include "platform/base/Result.h"
 #include "platform/base/Types.h"
+#include "platform/base/Unique.h"
 #include "platform/storage/StatusLine.h"
 
 struct HSIM__;
@@ -36,6 +37,9 @@ HRESULT SimDeinitialize(HSIM sim);
 HRESULT SimUnlockPhone(HSIM sim, LPCWSTR password, LPCWSTR newPin);
 
 namespace platform {
+
+// A session with the SIM manager, ended when its scope ends (see base/Unique.h).
+using UniqueSim = Unique<HSIM, SimDeinitialize>;
 
 enum class SimState { Ready, Locked, Blocked };
 

@@ -14,6 +14,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/base/Types.h"
+#include "platform/base/Unique.h"
 #include "platform/storage/StatusLine.h"
 
 using DWORD_PTR = std::uintptr_t;
@@ -208,6 +209,11 @@ LONG lineSetEquipmentState(HLINE line, DWORD equipState);
 LONG lineRegister(HLINE line, DWORD registerMode, LPCWSTR operatorName, DWORD operatorFormat);
 
 namespace platform {
+
+// A telephony application's registration and an open line, each closed when its scope ends (see
+// base/Unique.h). Of the two, the line goes first: declare the registration before it.
+using UniqueLineApp = Unique<HLINEAPP, lineShutdown>;
+using UniqueLine = Unique<HLINE, lineClose>;
 
 struct LineDeviceConfig {
     std::wstring name;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/process/ProcessIdentity.h"
+#include "platform/windows/DeviceRemoval.h"
 #include "platform/windows/EventLoop.h"
 #include "platform/windows/WindowsInternal.h"
 
@@ -451,7 +452,9 @@ bool PeerIsSameUser(int connectedSocket) {
 
 void SetFrameHandler(FrameKind kind, FrameHandler handler) {
     Handlers()[kind] = std::move(handler);
-    EnsureEndpoint();
+    // A process that cannot listen still handles the frames it sends itself; one that needs
+    // others to reach it asks EnsureEndpoint for the reason.
+    (void)EnsureEndpoint();
 }
 
 Status EnsureEndpoint() {
@@ -484,6 +487,7 @@ Status EnsureEndpoint() {
     s.owner = getpid();
     s.socketFile = file.string();
     EventLoop().WatchReadable(fd, [] { AcceptAll(); });
+    EndWhenDeviceRemoved();
     static bool hooked = false;
     if (!hooked) {
         hooked = true;

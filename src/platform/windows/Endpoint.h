@@ -21,7 +21,8 @@ enum class FrameKind : std::uint32_t {
 
 // Handles one frame of a kind and gives the reply payload (ignored for frames sent without
 // waiting). Runs on the receiving process's thread, from its event loop. Setting a handler
-// makes the endpoint, so frames of that kind can arrive.
+// makes the endpoint (when it can be made: see EnsureEndpoint), so frames of that kind can
+// arrive.
 using FrameHandler = std::function<std::string(const std::string& payload)>;
 void SetFrameHandler(FrameKind kind, FrameHandler handler);
 

@@ -49,8 +49,10 @@ void DeleteOrphans(Database& db) {
     }
 }
 
+// Only windows that no process serves any more are taken out: a write that fails leaves them
+// for the next reader of the list, which drops them in the same way.
 void DeleteOwner(Database& db, long pid, std::uint64_t start) {
-    db.Write([&] {
+    (void)db.Write([&] {
         bool ok = db.Prepare("DELETE FROM windows WHERE pid = ? AND pid_start = ?")
                       .Bind(1, static_cast<std::int64_t>(pid))
                       .Bind(2, static_cast<std::int64_t>(start))
@@ -98,7 +100,8 @@ std::int64_t InsertWindow(const std::wstring& className, const std::wstring& tit
     if (!db)
         return 0;
     std::int64_t id = 0;
-    db->Write([&] {
+    // The id of a row whose transaction did not commit names no window.
+    bool inserted = db->Write([&] {
         bool ok = db->Prepare(
                         "INSERT INTO windows(pid, pid_start, class, title, parent, visible, "
                         "claimed, left, top, "
@@ -119,7 +122,7 @@ std::int64_t InsertWindow(const std::wstring& className, const std::wstring& tit
             id = db->LastInsertId();
         return ok;
     });
-    return id;
+    return inserted ? id : 0;
 }
 
 std::optional<WindowRow> FindRow(std::int64_t id) {
@@ -251,7 +254,7 @@ bool ClaimTitle(std::int64_t id, const std::wstring& title) {
     // once, the second sees the first's claim. A window that carried the title before this one
     // existed, or that claimed it, holds it; the owners of what is found are checked for life
     // inside the transaction, so a watcher that was killed does not keep its title.
-    db->Write([&] {
+    bool committed = db->Write([&] {
         struct Holder {
             std::int64_t id;
             long pid;
@@ -292,7 +295,7 @@ bool ClaimTitle(std::int64_t id, const std::wstring& title) {
         won = db->Changes() > 0;
         return true;
     });
-    return won;
+    return committed && won;
 }
 
 bool SetVisible(std::int64_t id, bool visible) {

@@ -96,7 +96,9 @@ std::string JournalHandle(HWND window) {
 void ListenForWindowFrames() {
     static bool registered = false;
     if (registered) {
-        EnsureEndpoint();
+        // A window whose process cannot listen is still made and works within its process;
+        // to other processes it is as a window that has gone (their sends give 0).
+        (void)EnsureEndpoint();
         return;
     }
     registered = true;
