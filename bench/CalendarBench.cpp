@@ -24,6 +24,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 #include "switching/CalendarAccess.h"
+#include "switching/SwitchSchedule.h"
 
 namespace {
 
@@ -173,14 +174,6 @@ void BM_FirstWalkToTheNextBoundary(benchmark::State& state) {
 }
 
 constexpr ULONGLONG kMinute = 60ULL * 10000000ULL;
-
-ULONGLONG NowMoment() {
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    FILETIME ft;
-    SystemTimeToFileTime(&now, &ft);
-    return platform::FileTimeValue(ft);
-}
 
 // The questions of one scheduled run, on the parsed copy the process keeps: what ran in the
 // minute before now, and when the next boundary comes.

@@ -529,6 +529,14 @@ TEST_F(CalendarTest, WhatCannotBeReadIsSkippedAndSaid) {
          {occA, occB},
          {"lines 4-9: the VTIMEZONE Nowhere has no STANDARD or DAYLIGHT part with a start and "
           "offsets"}},
+        {"a BEGIN or END without a component's name opens and closes nothing",
+         IcsCalendar(before + "BEGIN\nBEGIN:\nEND\n" + after),
+         {occA, occC},
+         {"lines 9-11: not iCalendar content lines"}},
+        {"nor inside a zone, which is skipped for want of a TZID",
+         IcsCalendar("BEGIN:VTIMEZONE\nBEGIN\nEND:VTIMEZONE\n" + before),
+         {occA},
+         {"lines 4-6: a VTIMEZONE without a TZID", "line 5: not an iCalendar content line"}},
         {"a start that is no date",
          IcsCalendar(before +
                      "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTSTART:2025-03-11 09:00\nEND:VEVENT\n" +

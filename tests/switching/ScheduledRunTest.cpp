@@ -83,14 +83,6 @@ struct Scenario {
     std::vector<Step> steps;
 };
 
-std::string Events(const std::vector<std::string>& events) {
-    std::string text;
-    int uid = 0;
-    for (const std::string& e : events)
-        text += "BEGIN:VEVENT\nUID:" + std::to_string(++uid) + "\n" + e + "\nEND:VEVENT\n";
-    return text;
-}
-
 void ExpectState(const Expected& expected) {
     EXPECT_EQ(platform::ToUtf8(GlobalValue(L"DefaultMode")),
               platform::ToUtf8(expected.defaultMode));

@@ -50,14 +50,6 @@ std::ostream& operator<<(std::ostream& out, const Zone& zone) {
     return out << zone.name;
 }
 
-std::string Events(const std::vector<std::string>& events) {
-    std::string text;
-    int uid = 0;
-    for (const std::string& e : events)
-        text += "BEGIN:VEVENT\nUID:" + std::to_string(++uid) + "\n" + e + "\nEND:VEVENT\n";
-    return text;
-}
-
 // A floating appointment of a day: HHMM to HHMM, busy status and category.
 std::string At(const std::string& day, const char* from, const char* to, const char* busy,
                const char* category, const char* summary) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SwitchingSupport.h"
 #include "platform/base/Text.h"
 #include "support/TestCalendar.h"
 #include "switching/SwitchPlan.h"
@@ -14,14 +15,7 @@ namespace {
 using mxbtest::HostZone;
 using mxbtest::Moment;
 using mxbtest::MomentText;
-
-std::vector<ModeSwitchTimes> Times(const std::vector<std::pair<int, const char*>>& values) {
-    std::vector<ModeSwitchTimes> modes;
-    for (const auto& [mode, value] : values)
-        modes.push_back(
-            {mode, ParseSwitchTime(L"<Switch Time : " + platform::FromUtf8(value) + L">")});
-    return modes;
-}
+using mxbtest::SwitchTimes;
 
 // A switch time in the hour the clocks skip is due when they jump; one in the hour they pass
 // twice is due once, at its first pass; in every zone, whatever its change.
@@ -85,7 +79,7 @@ TEST(SwitchTimes, AreMomentsOnTheNightsTheClocksChange) {
         HostZone zone(c.zone);
         std::vector<std::string> due;
         for (const DueSwitch& d :
-             SwitchTimesBetween(Moment(c.from), Moment(c.to), Times({{2, c.entry}})))
+             SwitchTimesBetween(Moment(c.from), Moment(c.to), SwitchTimes({{2, c.entry}})))
             due.push_back(MomentText(d.moment));
         EXPECT_EQ(due, c.due);
     }
@@ -95,7 +89,7 @@ TEST(SwitchTimes, AreMomentsOnTheNightsTheClocksChange) {
 // begins at its own second), the first acts on it and the second does not see it again.
 TEST(SwitchTimes, EachIsDueInOneRunOnly) {
     HostZone zone("Europe/Berlin");
-    auto times = Times({{2, "1234567:10:15/"}});
+    auto times = SwitchTimes({{2, "1234567:10:15/"}});
     EXPECT_EQ(
         SwitchTimesBetween(Moment("2026-12-16T10:00:05"), Moment("2026-12-16T10:15:05"), times)
             .size(),
@@ -243,7 +237,7 @@ TEST(PlanScheduledRun, ACalendarModeThatLostItsAppointmentIsLeft) {
     std::vector<ModeCalendarRules> rules{{3, ParseCalendarRules(L"5:-1:/")}};
     RunInputs in{Moment("2026-12-16T11:59:05"), Moment("2026-12-16T12:00:05")};
     in.rules = rules;
-    in.times = Times({{2, "1234567:12:00/"}});
+    in.times = SwitchTimes({{2, "1234567:12:00/"}});
     RunPlan plan = PlanScheduledRun({5, true, L"3"}, in);
     EXPECT_TRUE(plan.apply);
     EXPECT_EQ(plan.state, (SwitchState{2, false, L"3"}));

@@ -50,14 +50,6 @@ TEST(ParseSwitchTime, ReadsEachEntryWithItsCuts) {
     }
 }
 
-std::vector<ModeSwitchTimes> Modes(const std::vector<std::pair<int, const char*>>& values) {
-    std::vector<ModeSwitchTimes> modes;
-    for (const auto& [mode, value] : values)
-        modes.push_back(
-            {mode, ParseSwitchTime(L"<Switch Time : " + platform::FromUtf8(value) + L">")});
-    return modes;
-}
-
 // What is registered after the moment `after`, as the device's local time.
 std::string Registration(const char* after, const std::vector<ModeSwitchTimes>& modes,
                          const char* boundary) {
@@ -168,7 +160,7 @@ TEST(NextSwitchTime, TheEarliestComingEntryOrBoundaryAtSecondFive) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(Registration(c.now, Modes(c.modes), c.boundary), c.registered) << c.now;
+        EXPECT_EQ(Registration(c.now, SwitchTimes(c.modes), c.boundary), c.registered) << c.now;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
+#include "switching/SwitchSchedule.h"
 
 namespace mxbtest {
 
@@ -72,6 +73,25 @@ inline std::string WidcommStack() {
     RegQueryValueExW(key, L"StackMode", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
     return value ? "on" : "off";
+}
+
+// VEVENTs of the given lines, each with a UID of its own.
+inline std::string Events(const std::vector<std::string>& events) {
+    std::string text;
+    int uid = 0;
+    for (const std::string& e : events)
+        text += "BEGIN:VEVENT\nUID:" + std::to_string(++uid) + "\n" + e + "\nEND:VEVENT\n";
+    return text;
+}
+
+// The switch times of modes from their "Switch Time" values.
+inline std::vector<ModeSwitchTimes> SwitchTimes(
+    const std::vector<std::pair<int, const char*>>& values) {
+    std::vector<ModeSwitchTimes> modes;
+    for (const auto& [mode, value] : values)
+        modes.push_back(
+            {mode, ParseSwitchTime(L"<Switch Time : " + platform::FromUtf8(value) + L">")});
+    return modes;
 }
 
 // A fresh device in a zone (Berlin unless told) with the program's first-run files, modes 1 to

@@ -92,6 +92,12 @@ std::string ComponentName(std::string_view line) {
     return colon == std::string_view::npos ? std::string() : Upper(Trim(line.substr(colon + 1)));
 }
 
+bool IsComponentName(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+    });
+}
+
 bool IsEventProperty(std::string_view name) {
     for (std::string_view wanted : kEventProperties)
         if (SameUpper(name, wanted))
@@ -109,9 +115,14 @@ class Scanner {
 
     void Line(std::string& line, std::size_t first, std::size_t last) {
         std::string_view name = PropertyName(line);
-        if (SameUpper(name, "BEGIN"))
+        bool begin = SameUpper(name, "BEGIN"), end = SameUpper(name, "END");
+        // A BEGIN or END without a component's name opens or closes nothing: it is no content
+        // line, and the parser must not see it (it loses count of its components).
+        if ((begin || end) && !IsComponentName(ComponentName(line)))
+            Malformed(first, last);
+        else if (begin)
             Begin(line, first, last);
-        else if (SameUpper(name, "END"))
+        else if (end)
             End(line, first, last);
         else
             Property(line, first, last);

@@ -86,6 +86,31 @@ long ZoneOffsetAt(time_t moment) {
     return local.tm_gmtoff;
 }
 
+// A local wall-clock time read with the zone's offsets from a day before and a day after, which
+// lie on either side of any change of clocks near this time: its earliest moment (the first pass
+// of a time the clocks pass twice), or none for a time they skip. mktime leaves both choices to
+// the C library.
+struct LocalReading {
+    std::int64_t naive;  // the wall clock in seconds, as if UTC
+    long before;
+    long after;
+    std::optional<std::int64_t> earliest;
+};
+
+LocalReading ReadLocal(const SYSTEMTIME& t) {
+    LocalReading r;
+    r.naive = (NaiveMs(t) - t.wMilliseconds) / 1000;
+    r.before = ZoneOffsetAt(static_cast<time_t>(r.naive - 86400));
+    r.after = ZoneOffsetAt(static_cast<time_t>(r.naive + 86400));
+    for (long offset : {r.before, r.after}) {
+        std::int64_t candidate = r.naive - offset;
+        if (ZoneOffsetAt(static_cast<time_t>(candidate)) == offset &&
+            (!r.earliest || candidate < *r.earliest))
+            r.earliest = candidate;
+    }
+    return r;
+}
+
 }  // namespace
 
 std::int64_t HostNowMs() {
@@ -132,43 +157,23 @@ SYSTEMTIME LocalTimeFromMs(std::int64_t ms) {
 }
 
 std::int64_t MsFromLocalTime(const SYSTEMTIME& t) {
-    // The zone's offset is taken from a day before and a day after, which lie on either side of
-    // any change of clocks near this time. A wall-clock time that occurs twice (clocks going
-    // back) is its earlier moment; one that never occurs (clocks going forward) is read with the
-    // offset from before the change, so it lands as far after the change as it was meant to lie
-    // after the time the clocks jumped from (02:30 becomes 03:30). mktime leaves both choices to
-    // the C library.
-    const std::int64_t ms = t.wMilliseconds;
-    const std::int64_t naive = (NaiveMs(t) - ms) / 1000;
-    const long before = ZoneOffsetAt(static_cast<time_t>(naive - 86400));
-    const long after = ZoneOffsetAt(static_cast<time_t>(naive + 86400));
-    std::optional<std::int64_t> best;
-    for (long offset : {before, after}) {
-        std::int64_t candidate = naive - offset;
-        if (ZoneOffsetAt(static_cast<time_t>(candidate)) == offset && (!best || candidate < *best))
-            best = candidate;
-    }
-    return (best ? *best : naive - before) * 1000 + ms;
+    // A time that never occurs (clocks going forward) is read with the offset from before the
+    // change, so it lands as far after the change as it was meant to lie after the time the
+    // clocks jumped from (02:30 becomes 03:30).
+    LocalReading r = ReadLocal(t);
+    return r.earliest.value_or(r.naive - r.before) * 1000 + t.wMilliseconds;
 }
 
 std::int64_t FirstMsAtOrAfterLocalTime(const SYSTEMTIME& t) {
-    const std::int64_t ms = t.wMilliseconds;
-    const std::int64_t naive = (NaiveMs(t) - ms) / 1000;
-    const long before = ZoneOffsetAt(static_cast<time_t>(naive - 86400));
-    const long after = ZoneOffsetAt(static_cast<time_t>(naive + 86400));
-    std::optional<std::int64_t> best;
-    for (long offset : {before, after}) {
-        std::int64_t candidate = naive - offset;
-        if (ZoneOffsetAt(static_cast<time_t>(candidate)) == offset && (!best || candidate < *best))
-            best = candidate;
-    }
-    if (best)
-        return *best * 1000 + ms;
+    LocalReading r = ReadLocal(t);
+    if (r.earliest)
+        return *r.earliest * 1000 + t.wMilliseconds;
     // Skipped: the clocks jump at the first moment whose local reading is past the time.
-    std::int64_t low = naive - std::max(before, after), high = naive - std::min(before, after);
+    std::int64_t low = r.naive - std::max(r.before, r.after);
+    std::int64_t high = r.naive - std::min(r.before, r.after);
     while (low < high) {
         std::int64_t middle = low + (high - low) / 2;
-        if (middle + ZoneOffsetAt(static_cast<time_t>(middle)) >= naive)
+        if (middle + ZoneOffsetAt(static_cast<time_t>(middle)) >= r.naive)
             high = middle;
         else
             low = middle + 1;
