@@ -195,10 +195,9 @@ void FillOccurrence(const Series& series, const icaltimetype& start, std::int64_
 }
 
 icaltimetype AddWallSeconds(icaltimetype start, std::int64_t duration) {
-    std::int64_t days = duration / 86400;
-    icaltime_adjust(&start, static_cast<int>(days), 0, 0,
-                    static_cast<int>(duration - days * 86400));
-    return start;
+    // Counted here: libical's own adjustment walks month by month, which for a length of
+    // centuries takes it most of a second, at every instance.
+    return WallTime(WallSeconds(start) + duration, start.is_date != 0);
 }
 
 bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const CalendarOccurrence& b,
@@ -214,7 +213,8 @@ bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const Cal
 // horizon.
 class SeriesCursor {
   public:
-    SeriesCursor(const Series& series, std::uint64_t endsFrom);
+    // startsFrom: also only occurrences that start then or later are of interest.
+    SeriesCursor(const Series& series, std::uint64_t endsFrom, std::uint64_t startsFrom = 0);
     ~SeriesCursor();
     SeriesCursor(const SeriesCursor&) = delete;
     SeriesCursor& operator=(const SeriesCursor&) = delete;
@@ -245,7 +245,7 @@ class SeriesCursor {
     CalendarOccurrence current_;
 };
 
-SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom)
+SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom, std::uint64_t startsFrom)
     : series_(series), endsFrom_(endsFrom), horizonEnd_(endsFrom + kHorizon) {
     // Instances that start before this cannot end at endsFrom or later. A floating or all-day
     // series counts the device's own wall clock, so its length is exact; a zoned one has a few
@@ -253,6 +253,11 @@ SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom)
     // moments.
     std::int64_t spare = series.base.form == TimeForm::Zoned ? 4 * 3600 : 0;
     icaltimetype target = AddWallSeconds(SeriesTime(endsFrom, series), -(series.duration + spare));
+    if (startsFrom != 0) {
+        icaltimetype earliest = AddWallSeconds(SeriesTime(startsFrom, series), -spare);
+        if (icaltime_compare(earliest, target) > 0)
+            target = earliest;
+    }
     icaltimetype horizon = SeriesTime(horizonEnd_, series);
     for (const icalrecurrencetype& stored : series.rules) {
         icalrecurrencetype rule = stored;
@@ -272,6 +277,8 @@ SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom)
             if (icaltime_compare(limit, until) < 0)
                 until = limit;
         }
+        if (!icaltime_is_null_time(rule.until) && icaltime_compare(rule.until, target) < 0)
+            continue;  // it ended before the point asked about
         if (icaltime_is_null_time(rule.until) || icaltime_compare(until, rule.until) < 0)
             rule.until = until;
         RuleSource source;
@@ -449,7 +456,7 @@ bool OccurrenceWalk::Next(CalendarOccurrence& occurrence) {
 
 bool FirstStartFrom(const Series& series, std::uint64_t startsFrom,
                     CalendarOccurrence& occurrence) {
-    SeriesCursor cursor(series, startsFrom);
+    SeriesCursor cursor(series, startsFrom, startsFrom);
     while (cursor.Advance()) {
         if (cursor.Current().start >= startsFrom) {
             occurrence = cursor.Current();
