@@ -34,8 +34,9 @@ class SystemZone : public Zone {
   public:
     explicit SystemZone(icaltimezone* zone) : zone_(zone) {}
     std::int64_t OffsetAt(std::int64_t moment) const override {
-        icaltimetype t = icaltime_from_timet_with_zone(static_cast<time_t>(moment), 0,
-                                                       icaltimezone_get_utc_timezone());
+        icaltimetype t = icaltime_from_timet_with_zone(
+            static_cast<time_t>(std::min(moment, kLatestZoneMoment)), 0,
+            icaltimezone_get_utc_timezone());
         return icaltimezone_get_utc_offset_of_utc_time(zone_, &t, nullptr);
     }
 
@@ -121,7 +122,7 @@ class FileZone : public Zone {
     std::int64_t OffsetAt(std::int64_t moment) const override {
         if (!earliest_ || moment < *earliest_)
             return firstFrom_.value_or(0);
-        Cover(moment);
+        Cover(std::min(moment, kLatestZoneMoment));
         auto after = std::upper_bound(changes_.begin(), changes_.end(), moment,
                                       [](std::int64_t t, const Change& c) { return t < c.moment; });
         if (after == changes_.begin())

@@ -1,8 +1,9 @@
 // Inside the calendar module: the time zones that a calendar file's times are given in. A file's
 // own VTIMEZONE is expanded here, not by libical, so that what it costs is bounded whatever its
-// rules say: a zone is worked out lazily, as far as the times asked about need, and at most
-// kZoneSteps onsets (kStoreZoneSteps for all the zones of one file). A zone whose rules would
-// take more is followed as far as the bound reaches and keeps its last known offset after that.
+// rules say: a zone is worked out lazily, as far as the times asked about need (up to
+// kLatestZoneMoment), and at most kZoneSteps onsets (kStoreZoneSteps for all the zones of one
+// file; a zone of yearly rules from 1601 to now takes about a thousand). A zone whose rules
+// would take more is followed as far as the bound reaches and keeps its last known offset.
 #pragma once
 
 #include <libical/ical.h>
@@ -16,8 +17,11 @@
 
 namespace platform::calendar {
 
-constexpr long kZoneSteps = 20000;
-constexpr long kStoreZoneSteps = 200000;
+constexpr long kZoneSteps = 5000;
+constexpr long kStoreZoneSteps = 20000;
+// Zones are worked out up to this moment (2200-01-01); later times keep the offset they have
+// then. A zone given for the year 9999 would otherwise be expanded for eight thousand years.
+constexpr std::int64_t kLatestZoneMoment = 7258118400;
 
 // A time zone: its offset from UTC at any moment. Times are counted in seconds: moments as Unix
 // seconds, wall-clock times as seconds since 1970-01-01T00:00 as if that clock were UTC.
