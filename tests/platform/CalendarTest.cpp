@@ -570,8 +570,8 @@ TEST_F(CalendarTest, NoZoneMakesAQuestionRunWithoutEnd) {
         "FREQ=MINUTELY",
         "FREQ=SECONDLY",
         "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30",
-        "FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,"
-        "14,15,16,17,18,19,20,21,22,23;BYMINUTE=0,10,20,30,40,50",
+        ("FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,"
+         "14,15,16,17,18,19,20,21,22,23;BYMINUTE=0,10,20,30,40,50"),
         "FREQ=DAILY;COUNT=2000000000",
     };
     const std::string sane =
