@@ -76,10 +76,12 @@ std::string_view PropertyName(std::string_view line) {
     return line.substr(0, std::min(line.find_first_of(";:"), line.size()));
 }
 
-// A content line: a name of letters, digits and "-", then its parameters or its value.
-bool IsContentLine(std::string_view line) {
-    std::string_view name = PropertyName(line);
-    if (name.empty() || name.size() == line.size() || line.find(':') == std::string_view::npos)
+// A content line: a name of letters, digits and "-" (as PropertyName takes it from the line),
+// then its value, or its parameters and a value.
+bool IsContentLine(std::string_view line, std::string_view name) {
+    if (name.empty() || name.size() == line.size())
+        return false;
+    if (line[name.size()] == ';' && line.find(':', name.size()) == std::string_view::npos)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
@@ -125,7 +127,7 @@ class Scanner {
         else if (end)
             End(line, first, last);
         else
-            Property(line, first, last);
+            Property(line, name, first, last);
     }
 
     void Finish(std::size_t lastLine) {
@@ -207,8 +209,8 @@ class Scanner {
         Malformed(first, last);  // an END without its BEGIN
     }
 
-    void Property(std::string& line, std::size_t first, std::size_t last) {
-        bool content = IsContentLine(line);
+    void Property(std::string& line, std::string_view name, std::size_t first, std::size_t last) {
+        bool content = IsContentLine(line, name);
         if (!content && !Trim(line).empty() && unknownDepth_ == 0) {
             Malformed(first, last);
             return;
@@ -216,7 +218,7 @@ class Scanner {
         if (!content)
             return;
         if (reading_ == Reading::Zone ||
-            (reading_ == Reading::Event && nested_.empty() && IsEventProperty(PropertyName(line))))
+            (reading_ == Reading::Event && nested_.empty() && IsEventProperty(name)))
             Feed(line, last);
     }
 
