@@ -1,5 +1,9 @@
 #include "editor/CategoryPage.h"
 
+#include <string>
+
+#include "core/Decimal.h"
+
 namespace editor {
 
 std::wstring EditorHost::Value(std::wstring_view key) {
@@ -9,6 +13,15 @@ std::wstring EditorHost::Value(std::wstring_view key) {
 void EditorHost::Store(std::wstring_view key, std::wstring_view value) {
     Document().Update(key, value);
     SetChanged();
+}
+
+void EditorHost::SelectStoredPosition(QWidget* list, std::wstring_view key) {
+    Window().SelectEntry(list, DecimalValue(Value(key)));
+}
+
+void EditorHost::StoreChosenPosition(QWidget* list, std::wstring_view key) {
+    if (const int position = Window().SelectedEntry(list); position >= 0)
+        Store(key, std::to_wstring(position));
 }
 
 }  // namespace editor

@@ -57,6 +57,13 @@ class EditorHost {
     // The key's value set in the mode document, and the change flag with it.
     void Store(std::wstring_view key, std::wstring_view value);
 
+    // A list whose entry's position is the stored value (a volume's "0" to "5"): the entry
+    // that the key's number stands for is selected (an absent key reads as 0; a number no
+    // entry stands for selects none, and stays stored until the user picks an entry).
+    void SelectStoredPosition(QWidget* list, std::wstring_view key);
+    // The chosen entry's position stored under the key; nothing while no entry is chosen.
+    void StoreChosenPosition(QWidget* list, std::wstring_view key);
+
   protected:
     ~EditorHost() = default;
 };

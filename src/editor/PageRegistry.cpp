@@ -9,11 +9,11 @@ std::unique_ptr<CategoryPage> MakeCategoryPage(Category category) {
         case Category::Volumes:
             return MakeVolumesPage();
         case Category::Phone:
-            return nullptr;
+            return MakePhonePage();
         case Category::Notifications:
             return MakeNotificationsPage();
         case Category::Communication:
-            return nullptr;
+            return MakeCommunicationPage();
         case Category::Sounds:
             return MakeSoundsPage();
         case Category::BacklightBattery:

@@ -1,8 +1,5 @@
 // The Volumes page: the system, phone and speaker volumes, each a level from 0 to 5 chosen in a
 // list whose position is the stored level.
-#include <string>
-
-#include "core/Decimal.h"
 #include "editor/PageRegistry.h"
 
 namespace editor {
@@ -46,21 +43,15 @@ class VolumesPage final : public CategoryPage {
         }
     }
 
-    // An absent level reads as 0; one outside the list selects nothing and stays stored until
-    // the user picks a level.
     void Fill(EditorHost& host, int) override {
         for (const VolumeList& list : kVolumeLists)
-            host.Window().SelectEntry(Control(list.row), DecimalValue(host.Value(list.key)));
+            host.SelectStoredPosition(Control(list.row), list.key);
     }
 
     void Command(EditorHost& host, int row, WORD code) override {
-        if (code != ui::CBN_SELCHANGE)
-            return;
-        for (const VolumeList& list : kVolumeLists) {
-            const int level = host.Window().SelectedEntry(Control(list.row));
-            if (row == list.row && level >= 0)
-                host.Store(list.key, std::to_wstring(level));
-        }
+        for (const VolumeList& list : kVolumeLists)
+            if (row == list.row && code == ui::CBN_SELCHANGE)
+                host.StoreChosenPosition(Control(list.row), list.key);
     }
 };
 

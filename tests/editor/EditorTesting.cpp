@@ -27,6 +27,20 @@ uitest::Listing EditorTest::Opened() {
     return listing;
 }
 
+uitest::Listing EditorTest::OpenedOn(const std::string& category) {
+    uitest::Listing listing;
+    Edit({
+        [&](HWND w) {
+            Do(w, {"select", "category-selector", category});
+        },
+        [&](HWND w) {
+            listing = List(w);
+            SendMessageW(w, WM_CLOSE, 0, 0);
+        },
+    });
+    return listing;
+}
+
 std::string EditorTest::Do(HWND window, std::initializer_list<std::string> words) {
     std::string request;
     for (const std::string& word : words)

@@ -23,8 +23,10 @@ class EditorTest : public ::testing::Test {
     // (the editor, or a question it asks) and what the step before it started has run. The last
     // step must end the editor.
     static void Edit(std::vector<std::function<void(HWND)>> steps);
-    // The editor opened and listed as it comes up, then closed.
+    // The editor opened and listed as it comes up, then closed; with a category, listed once
+    // that category's page shows.
     static uitest::Listing Opened();
+    static uitest::Listing OpenedOn(const std::string& category);
 
     // An automation request of the window, which must be granted: its words, as mxbdevice ui
     // takes them after the window's title.

@@ -196,7 +196,9 @@ TEST_F(ModeEditorTest, EachCategoryShowsItsOwnPageInsideAFrameOfItsHeight) {
         EXPECT_EQ(pageShown, expected) << "the page's controls and no other page's";
         for (const std::string& name : pageShown) {
             const uitest::ListedControl& control = listing.Named(name);
-            EXPECT_TRUE(control.enabled) << name;
+            // Right after a page shows, its controls follow the flag, except the SIM code
+            // field, which needs its box checked too (unchecked in every first-run mode).
+            EXPECT_EQ(control.enabled, name != "sim-code") << name;
             EXPECT_TRUE(
                 control.x >= frame.x && control.x + control.width <= frame.x + frame.width &&
                 control.y >= frame.y && control.y + control.height <= frame.y + frame.height)
