@@ -110,8 +110,10 @@ class BacklightPage final : public CategoryPage {
     // An absent brightness shows level 3; one beyond the list, none.
     void Fill(EditorHost& host, int) override {
         ui::PanelWindow& w = host.Window();
-        const std::wstring brightness = host.Value(spec_.brightnessKey);
-        w.SelectEntry(Control(kBrightnessList), brightness.empty() ? 3 : DecimalValue(brightness));
+        if (host.Value(spec_.brightnessKey).empty())
+            w.SelectEntry(Control(kBrightnessList), 3);
+        else
+            host.SelectStoredPosition(Control(kBrightnessList), spec_.brightnessKey);
         ShowTimeout(w, Control(kTimeoutBox), Control(kTimeoutList), spec_.timeout,
                     DecimalValue(host.Value(spec_.timeoutKey)));
         w.SetChecked(Control(kTapBox), DecimalValue(host.Value(spec_.tapKey)) != 0);
@@ -133,9 +135,8 @@ class BacklightPage final : public CategoryPage {
                 host.Store(spec_.tapKey, w.IsChecked(Control(kTapBox)) ? L"1" : L"0");
                 return;
             case kBrightnessList:
-                if (const int level = w.SelectedEntry(Control(kBrightnessList));
-                    code == ui::CBN_SELCHANGE && level >= 0)
-                    host.Store(spec_.brightnessKey, std::to_wstring(level));
+                if (code == ui::CBN_SELCHANGE)
+                    host.StoreChosenPosition(Control(kBrightnessList), spec_.brightnessKey);
                 return;
             default:
                 return;
