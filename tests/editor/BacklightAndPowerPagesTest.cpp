@@ -126,38 +126,96 @@ TEST_F(BacklightAndPowerPagesTest, ShowsEachTimeOutByItsListsRuleOrKeepsTheEntry
     };
     struct Case {
         const char* why;
-        const wchar_t* seconds;  // in both keys; null: absent
-        List battery;
-        List power;
+        const wchar_t* seconds;  // in all four keys; null: absent
+        List battery;            // the Backlight Battery page's
+        List power;              // the Backlight Power page's
+        List suspendBattery;     // the Power page's two
+        List suspendExternal;
     };
-    // Normal shows 240 first: "4 min" on both pages.
+    // Normal is shown first with entries that no row shows by its own rule, where a list can
+    // keep its entry: "3 min" on battery, "2" on external power.
+    mxbtest::SetModeValue(3, L"BatteryTimeout", L"180");
+    mxbtest::SetModeValue(3, L"BatteryTimeoutAC", L"480");
+    mxbtest::SetModeValue(3, L"PowerBatt", L"240");
+    mxbtest::SetModeValue(3, L"PowerAC", L"120");
+    const List off[] = {{false, "1 min"}, {false, "3 min"}, {false, "3"}, {false, "15"}};
     const Case cases[] = {
-        {"off", L"0", {false, "1 min"}, {false, "3 min"}},
-        {"absent, which is off", nullptr, {false, "1 min"}, {false, "3 min"}},
-        {"no number, read as 0", L"four", {false, "1 min"}, {false, "3 min"}},
-        {"10 seconds", L"10", {true, "10 sec"}, {true, ""}},
-        {"30 seconds", L"30", {true, "30 sec"}, {true, ""}},
-        {"45 seconds is no entry and no whole minute", L"45", {true, "4 min"}, {true, ""}},
-        {"one minute", L"60", {true, "1 min"}, {true, "1 min"}},
-        {"90 seconds, whole minutes rounded down", L"90", {true, "1 min"}, {true, "1 min"}},
-        {"five minutes", L"300", {true, "5 min"}, {true, "5 min"}},
-        {"just under six minutes", L"359", {true, "5 min"}, {true, "5 min"}},
-        {"six minutes, beyond the battery list", L"360", {true, "4 min"}, {true, "6 min"}},
-        {"659 seconds, the power list's last", L"659", {true, "4 min"}, {true, "10 min"}},
-        {"660 seconds, beyond both", L"660", {true, "4 min"}, {true, ""}},
-        {"negative", L"-30", {true, "4 min"}, {true, ""}},
-        {"negative minutes", L"-120", {true, "4 min"}, {true, ""}},
-        {"2^31, beyond an int", L"2147483648", {true, "4 min"}, {true, ""}},
+        {"off", L"0", off[0], off[1], off[2], off[3]},
+        {"absent, which is off", nullptr, off[0], off[1], off[2], off[3]},
+        {"no number, read as 0", L"four", off[0], off[1], off[2], off[3]},
+        {"10 seconds", L"10", {true, "10 sec"}, {true, ""}, {true, ""}, {true, "2"}},
+        {"30 seconds", L"30", {true, "30 sec"}, {true, ""}, {true, ""}, {true, "2"}},
+        {"45 seconds, no entry and no whole minute",
+         L"45",
+         {true, "3 min"},
+         {true, ""},
+         {true, ""},
+         {true, "2"}},
+        {"one minute", L"60", {true, "1 min"}, {true, "1 min"}, {true, "1"}, {true, "1"}},
+        {"90 seconds, whole minutes rounded down",
+         L"90",
+         {true, "1 min"},
+         {true, "1 min"},
+         {true, "1"},
+         {true, "1"}},
+        {"four minutes, none on external power",
+         L"240",
+         {true, "4 min"},
+         {true, "4 min"},
+         {true, "4"},
+         {true, "2"}},
+        {"five minutes", L"300", {true, "5 min"}, {true, "5 min"}, {true, "5"}, {true, "5"}},
+        {"330 seconds", L"330", {true, "5 min"}, {true, "5 min"}, {true, "5"}, {true, "5"}},
+        {"359 seconds, the last of the battery lists",
+         L"359",
+         {true, "5 min"},
+         {true, "5 min"},
+         {true, "5"},
+         {true, "5"}},
+        {"six minutes, beyond the battery lists",
+         L"360",
+         {true, "3 min"},
+         {true, "6 min"},
+         {true, ""},
+         {true, "2"}},
+        {"ten minutes", L"600", {true, "3 min"}, {true, "10 min"}, {true, ""}, {true, "10"}},
+        {"659 seconds, the last of the backlight power list",
+         L"659",
+         {true, "3 min"},
+         {true, "10 min"},
+         {true, ""},
+         {true, "10"}},
+        {"660 seconds, beyond it", L"660", {true, "3 min"}, {true, ""}, {true, ""}, {true, "2"}},
+        {"half an hour and a little",
+         L"1859",
+         {true, "3 min"},
+         {true, ""},
+         {true, ""},
+         {true, "30"}},
+        {"negative", L"-30", {true, "3 min"}, {true, ""}, {true, ""}, {true, "2"}},
+        {"negative minutes", L"-120", {true, "3 min"}, {true, ""}, {true, ""}, {true, "2"}},
+        {"2^31, beyond an int",
+         L"2147483648",
+         {true, "3 min"},
+         {true, ""},
+         {true, ""},
+         {true, "2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const uitest::Listing shown =
-            ShownAfterNormal({{"BatteryTimeout", c.seconds}, {"BatteryTimeoutAC", c.seconds}});
+        const uitest::Listing shown = ShownAfterNormal({{"BatteryTimeout", c.seconds},
+                                                        {"BatteryTimeoutAC", c.seconds},
+                                                        {"PowerBatt", c.seconds},
+                                                        {"PowerAC", c.seconds}});
         const std::string before = ModeText(4);
-        for (const auto& [prefix, list] : {std::pair{"battery", c.battery}, {"ac", c.power}}) {
-            SCOPED_TRACE(prefix);
-            const std::string name = std::string(prefix) + "-timeout";
-            EXPECT_EQ(shown.Named(name + "-box").checked, std::optional<bool>(list.checked));
+        const std::pair<const char*, List> lists[] = {{"battery-timeout", c.battery},
+                                                      {"ac-timeout", c.power},
+                                                      {"suspend-battery", c.suspendBattery},
+                                                      {"suspend-ac", c.suspendExternal}};
+        for (const auto& [name, list] : lists) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(shown.Named(std::string(name) + "-box").checked,
+                      std::optional<bool>(list.checked));
             EXPECT_EQ(shown.Named(name).text, list.shown);
             if (std::string(list.shown).empty()) {
                 EXPECT_EQ(shown.Named(name).selected, -1);
@@ -172,6 +230,10 @@ TEST_F(BacklightAndPowerPagesTest, ShowsEachTimeOutByItsListsRuleOrKeepsTheEntry
     EXPECT_EQ(shown.Named("ac-timeout").items,
               (std::vector<std::string>{"1 min", "2 min", "3 min", "4 min", "5 min", "6 min",
                                         "7 min", "8 min", "9 min", "10 min"}));
+    EXPECT_EQ(shown.Named("suspend-battery").items,
+              (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(shown.Named("suspend-ac").items,
+              (std::vector<std::string>{"1", "2", "5", "10", "15", "30"}));
 }
 
 TEST_F(BacklightAndPowerPagesTest,
@@ -331,55 +393,6 @@ TEST_F(BacklightAndPowerPagesTest, ThePowerListStoresItsTimeOutWhateverItsBoxSay
     const uitest::Listing shown = Opened();
     EXPECT_EQ(shown.Named("ac-timeout-box").checked, std::optional<bool>(true));
     EXPECT_EQ(shown.Named("ac-timeout").text, "3 min");
-}
-
-TEST_F(BacklightAndPowerPagesTest, ShowsEachSuspendTimeOutByItsListsRuleOrKeepsTheEntryBefore) {
-    struct List {
-        bool checked;
-        const char* shown;  // "" for none
-    };
-    struct Case {
-        const char* why;
-        const wchar_t* seconds;  // in both keys; null: absent
-        List battery;
-        List external;
-    };
-    // Normal shows 120 and 300 first: "2" and "5".
-    const Case cases[] = {
-        {"off", L"0", {false, "3"}, {false, "15"}},
-        {"absent, which is off", nullptr, {false, "3"}, {false, "15"}},
-        {"45 seconds, no whole minute", L"45", {true, ""}, {true, "5"}},
-        {"one minute", L"60", {true, "1"}, {true, "1"}},
-        {"two minutes", L"120", {true, "2"}, {true, "2"}},
-        {"four minutes, none on external power", L"240", {true, "4"}, {true, "5"}},
-        {"330 seconds, whole minutes rounded down", L"330", {true, "5"}, {true, "5"}},
-        {"359 seconds, the battery list's last", L"359", {true, "5"}, {true, "5"}},
-        {"six minutes, beyond the battery list", L"360", {true, ""}, {true, "5"}},
-        {"ten minutes", L"600", {true, ""}, {true, "10"}},
-        {"half an hour and a little", L"1859", {true, ""}, {true, "30"}},
-        {"negative", L"-60", {true, ""}, {true, "5"}},
-        {"2^31, beyond an int", L"2147483648", {true, ""}, {true, "5"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const uitest::Listing shown =
-            ShownAfterNormal({{"PowerBatt", c.seconds}, {"PowerAC", c.seconds}});
-        for (const auto& [name, list] :
-             {std::pair{"suspend-battery", c.battery}, {"suspend-ac", c.external}}) {
-            SCOPED_TRACE(name);
-            EXPECT_EQ(shown.Named(std::string(name) + "-box").checked,
-                      std::optional<bool>(list.checked));
-            EXPECT_EQ(shown.Named(name).text, list.shown);
-            if (std::string(list.shown).empty()) {
-                EXPECT_EQ(shown.Named(name).selected, -1);
-            }
-        }
-    }
-    const uitest::Listing shown = ShownAfterNormal({});
-    EXPECT_EQ(shown.Named("suspend-battery").items,
-              (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(shown.Named("suspend-ac").items,
-              (std::vector<std::string>{"1", "2", "5", "10", "15", "30"}));
 }
 
 TEST_F(BacklightAndPowerPagesTest, TheSuspendListsStoreTheirTimeOutWhateverTheirBoxesSay) {
