@@ -40,13 +40,13 @@ struct Action {
 
 class BacklightAndPowerPagesTest : public EditorTest {
   protected:
-    // Loud's keys set (null: absent) after Normal's first-run ones were shown: the editor on
-    // Normal, then on Loud, listed.
     void SetUp() override {
         EditorTest::SetUp();
         loud_ = ModeText(4);
     }
 
+    // Loud's first-run keys set (null: absent), and the editor listed on Loud after Normal
+    // was shown. Its Quit must ask nothing: showing is no change.
     uitest::Listing ShownAfterNormal(
         const std::vector<std::pair<std::string, const wchar_t*>>& keys) {
         EXPECT_TRUE(platform::WriteDeviceFile(ModeFilePath(4), loud_));
@@ -63,7 +63,7 @@ class BacklightAndPowerPagesTest : public EditorTest {
             },
             [&](HWND w) {
                 shown = List(w);
-                SendMessageW(w, WM_CLOSE, 0, 0);
+                Do(w, {"click", "quit"});
             },
         });
         return shown;
@@ -207,7 +207,6 @@ TEST_F(BacklightAndPowerPagesTest, ShowsEachTimeOutByItsListsRuleOrKeepsTheEntry
                                                         {"BatteryTimeoutAC", c.seconds},
                                                         {"PowerBatt", c.seconds},
                                                         {"PowerAC", c.seconds}});
-        const std::string before = ModeText(4);
         const std::pair<const char*, List> lists[] = {{"battery-timeout", c.battery},
                                                       {"ac-timeout", c.power},
                                                       {"suspend-battery", c.suspendBattery},
@@ -221,7 +220,6 @@ TEST_F(BacklightAndPowerPagesTest, ShowsEachTimeOutByItsListsRuleOrKeepsTheEntry
                 EXPECT_EQ(shown.Named(name).selected, -1);
             }
         }
-        EXPECT_EQ(ModeText(4), before) << "showing stores nothing";
     }
     const uitest::Listing shown = ShownAfterNormal({});
     EXPECT_EQ(shown.Named("battery-timeout").items,

@@ -67,7 +67,7 @@ TEST_F(SoundsPageTest, ShowsTheBoxesOfEachValueItCanProduceAndKeepsThemForOthers
             },
             [&](HWND w) {
                 shown = List(w);
-                SendMessageW(w, WM_CLOSE, 0, 0);
+                Do(w, {"click", "quit"});  // asking nothing: showing is no change
             },
         });
         EXPECT_EQ(Boxes(shown), c.boxes);
