@@ -2,8 +2,8 @@
 // section of the mode, whether it plays a sound and which one, repeats it, shows a message,
 // vibrates and flashes the light, and for how long. Every change writes the selected section
 // back in place.
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "core/NotificationCapture.h"
 #include "core/NotificationSections.h"
