@@ -97,7 +97,7 @@ TEST_F(CurrentModeTest, EachCallersOrderRecordAndRefresh) {
         refreshes.clear();
         switchStart = mxbtest::JournalEnd();
 
-        MakeModeCurrent(c.record, c.order, c.refresh);
+        EXPECT_TRUE(MakeModeCurrent(c.record, c.order, c.refresh));
 
         const int writes = RegistryWrites(switchStart);
         EXPECT_GT(writes, 0) << "the mode is applied whatever the order";

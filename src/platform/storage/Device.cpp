@@ -16,6 +16,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/process/Process.h"
+#include "platform/storage/DeviceFaults.h"
 #include "platform/storage/Schema.h"
 #include "platform/storage/StandardProfile.h"
 
@@ -235,18 +236,20 @@ Device* Device::Current() {
     if (!slot.resolved) {
         slot.resolved = true;
         fs::path folder = ChosenFolder();
+        // Without its device a process can do nothing of what it was asked.
+        auto refuse = [&](const std::string& why) {
+            slot.error = why;
+            NoteDeviceFault("cannot open the device at " + folder.string() + ": " + why);
+            return nullptr;
+        };
         if (!Exists(folder)) {
             Status made = Create(folder, DeviceProfile{}, false);
-            if (!made) {
-                slot.error = made.message();
-                return nullptr;
-            }
+            if (!made)
+                return refuse(made.message());
         }
         auto opened = Open(folder);
-        if (!opened) {
-            slot.error = opened.message();
-            return nullptr;
-        }
+        if (!opened)
+            return refuse(opened.message());
         slot.device = std::move(opened.value());
         // The calendar's copies are written in the device folder, by a command that may not run
         // again for long: what a crashed one left goes when the device opens.
