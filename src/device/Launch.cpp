@@ -32,9 +32,8 @@ class ErrorOutputToProgramLog {
         const std::filesystem::path file = device ? device->Folder() / "programs.log" : "";
         int log = device ? open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
         // The program runs all the same, but what it would say is lost.
-        if (log < 0 && device)
-            if (std::optional<std::string> why = platform::RefusalOf(errno))
-                platform::NoteDeviceFault("cannot write " + file.string() + ": " + *why);
+        if (log < 0 && device && platform::RefusalOf(errno))
+            (void)platform::HostFileError("cannot write " + file.string(), errno);
         if (log < 0)
             log = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (log < 0)

@@ -68,4 +68,13 @@ std::optional<std::string> RefusalOf(int error) {
     }
 }
 
+std::string HostFileError(const std::string& what, int error) {
+    if (std::optional<std::string> why = RefusalOf(error)) {
+        std::string reason = what + ": " + *why;
+        NoteDeviceFault(reason);
+        return reason;
+    }
+    return what + ": " + std::strerror(error);
+}
+
 }  // namespace platform

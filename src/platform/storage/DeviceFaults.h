@@ -41,4 +41,9 @@ class DeviceFaultWatch {
 // full"); nullopt for the ordinary answers (no such file, a name in use, ...).
 std::optional<std::string> RefusalOf(int error);
 
+// "what: why" for a host file operation that failed with this errno ("cannot remove
+// D/calendar.ics: the device folder is read-only"), noted when it is a refusal; the system's own
+// text says why otherwise.
+std::string HostFileError(const std::string& what, int error);
+
 }  // namespace platform
