@@ -12,6 +12,7 @@
 #include "device/Commands.h"
 #include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/registry/RegistryText.h"
 
 namespace mxbdevice {

@@ -13,12 +13,13 @@
 #include "core/FirstRun.h"
 #include "core/NotificationSections.h"
 #include "core/SimCode.h"
-#include "device/ToolSupport.h"
 #include "platform/base/Text.h"
 #include "platform/telephony/Sim.h"
 #include "platform/telephony/Telephony.h"
+#include "support/DeviceTool.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
+#include "support/WaitFor.h"
 
 namespace {
 

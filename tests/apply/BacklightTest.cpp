@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "ApplyTesting.h"
+#include "apply/ApplyMode.h"
 #include "apply/Backlight.h"
-#include "apply/Power.h"
 #include "core/RegistryValues.h"
 #include "platform/base/Text.h"
 #include "platform/storage/Journal.h"
@@ -105,11 +105,12 @@ TEST(BacklightTest, WithoutTheBacklightKeyNothingIsWrittenOrCreated) {
 TEST(PowerTest, SuspendTimeOutsGoToThePowerManagerOfTheMachine) {
     mxbtest::TempDevice device;
     const wchar_t* timeouts = L"\\System\\CurrentControlSet\\Control\\Power\\Timeouts";
-    ASSERT_EQ(kSuspendTimeouts.size(), 2u);
-    EXPECT_EQ(std::wstring_view(kSuspendTimeouts[0].modeKey), L"PowerBatt");
-    EXPECT_EQ(std::wstring_view(kSuspendTimeouts[1].modeKey), L"PowerAC");
-    WriteSetting(kSuspendTimeouts[0], 120);
-    WriteSetting(kSuspendTimeouts[1], -1);
+    applytest::KeyValues mode = applytest::AllFlags(L"0");
+    for (auto& [name, value] : mode)
+        if (name == L"EnablePower")
+            value = L"1";
+    mode.insert(mode.end(), {{L"PowerBatt", L"120"}, {L"PowerAC", L"-1"}});
+    ApplyMode(applytest::WriteModeFile(6, mode));
     EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, timeouts, L"BattSuspendTimeout"), 120u);
     EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, timeouts, L"ACSuspendTimeout"), 0xFFFFFFFFu)
         << "values are written without range checks";

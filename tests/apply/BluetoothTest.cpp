@@ -9,13 +9,14 @@
 #include "ApplyTesting.h"
 #include "apply/Bluetooth.h"
 #include "core/RegistryValues.h"
-#include "device/ToolSupport.h"
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/display/Display.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
+#include "support/DeviceTool.h"
 #include "support/JournalLines.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -11,15 +11,17 @@
 
 #include "ApplyTesting.h"
 #include "core/RegistryValues.h"
-#include "device/ToolSupport.h"
 #include "platform/base/Text.h"
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/events/Events.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/storage/Journal.h"
 #include "platform/telephony/Telephony.h"
+#include "support/DeviceTool.h"
 #include "support/JournalLines.h"
 #include "support/ProgramFiles.h"
+#include "support/WaitFor.h"
 
 namespace {
 

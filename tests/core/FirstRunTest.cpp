@@ -7,6 +7,7 @@
 #include "core/FirstRun.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "support/Golden.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 
@@ -37,14 +38,11 @@ TEST_F(FirstRunTest, AFreshDeviceGetsTheFoldersAndTheFirstRunFilesByteForByte) {
         EXPECT_TRUE(fs::is_directory(Host(folder))) << fs::path(Host(folder));
     EXPECT_FALSE(fs::exists(Host(LanguageFilePath()))) << "the language file is never written";
 
-    // The golden files are what a standard device's first run writes; a difference shows as
-    // the two texts side by side.
-    EXPECT_EQ(ReadHostFile(GlobalFile()), ReadHostFile(Golden("MXBPhone.txt")));
-    for (int n = 1; n <= 5; ++n) {
-        SCOPED_TRACE("MXBMode" + std::to_string(n) + ".txt");
-        EXPECT_EQ(ReadHostFile(ModeFile(n)),
-                  ReadHostFile(Golden("MXBMode" + std::to_string(n) + ".txt")));
-    }
+    // The golden files are what a standard device's first run writes.
+    EXPECT_TRUE(mxbtest::MatchesGolden(ReadHostFile(GlobalFile()), Golden("MXBPhone.txt")));
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(mxbtest::MatchesGolden(ReadHostFile(ModeFile(n)),
+                                           Golden("MXBMode" + std::to_string(n) + ".txt")));
     int files = 0;
     for (const auto& entry : fs::directory_iterator(Host(ModesFolder())))
         files += entry.is_regular_file();
@@ -83,9 +81,9 @@ TEST_F(FirstRunTest, AMissingOrEmptyGlobalFileRewritesItAndOnlyTheMissingModes) 
         else
             fs::remove(GlobalFile());
         EnsureFirstRunFiles();
-        EXPECT_EQ(ReadHostFile(GlobalFile()), ReadHostFile(Golden("MXBPhone.txt")));
+        EXPECT_TRUE(mxbtest::MatchesGolden(ReadHostFile(GlobalFile()), Golden("MXBPhone.txt")));
         EXPECT_EQ(ReadHostFile(ModeFile(1)), "<Mode>\r\n\t<Mode Name : Mine>\r\n<\\Mode>");
-        EXPECT_EQ(ReadHostFile(ModeFile(4)), ReadHostFile(Golden("MXBMode4.txt")));
+        EXPECT_TRUE(mxbtest::MatchesGolden(ReadHostFile(ModeFile(4)), Golden("MXBMode4.txt")));
     }
 }
 

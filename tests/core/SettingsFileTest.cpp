@@ -202,6 +202,7 @@ TEST(SettingsFileLoad, ReadsFiftyKilobytesAndLongPathsWhole) {
 }
 
 TEST(SettingsFileSave, WritesCrLfOnceAndLeavesFilesAloneWhenEmpty) {
+    using namespace std::string_literals;
     TempDevice device;
     struct Case {
         const char* rule;
@@ -221,7 +222,8 @@ TEST(SettingsFileSave, WritesCrLfOnceAndLeavesFilesAloneWhenEmpty) {
         {"characters are written in the device's code page", L"\t<A : \u20ac\u00e9>", "old",
          "\t<A : \x80\xe9>"},
         {"a character the code page lacks becomes ?", L"\t<A : \u4e2d>", "old", "\t<A : ?>"},
-        {"an empty document leaves the file byte for byte", L"", "keep\r\n\0me", "keep\r\n\0me"},
+        // The file holds a NUL: a std::string literal keeps what follows it.
+        {"an empty document leaves the file byte for byte", L"", "keep\r\n\0me"s, "keep\r\n\0me"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "device/ToolSupport.h"
 #include "platform/process/Process.h"
+#include "support/DeviceTool.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "device/ToolSupport.h"
+#include "support/DeviceTool.h"
+#include "support/JournalLines.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "device/ToolSupport.h"
 #include "platform/registry/Registry.h"
 #include "platform/storage/Journal.h"
+#include "support/DeviceTool.h"
 #include "support/TempDevice.h"
+#include "support/WaitFor.h"
 
 namespace {
 

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "device/ToolSupport.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
 #include "platform/schedule/Schedule.h"
+#include "platform/windows/Windows.h"
+#include "support/DeviceTool.h"
+#include "support/JournalLines.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -51,8 +54,11 @@ TEST(MxbdeviceRuntime, StartsRegisteredProgramsAtTheirTimeAndThoseItMissedAtOnce
     ASSERT_TRUE(WaitFor([&] { return !ReadHostFile(device.Host(L"\\missed.txt")).empty(); }));
     EXPECT_NE(ReadHostFile(device.Host(L"\\missed.txt")).find("Missed.exe AppRunAtTime"),
               std::string::npos);
-    EXPECT_TRUE(
-        JournalHas("CreateProcessW", "\\Windows\\Missed.exe \"AppRunAtTime\"", runtime.Pid()));
+    // The started program may write before the runtime has journaled its start.
+    EXPECT_TRUE(WaitFor([&] {
+        return JournalHas("CreateProcessW", "\\Windows\\Missed.exe \"AppRunAtTime\"",
+                          runtime.Pid());
+    }));
     EXPECT_EQ(ReadHostFile(device.Host(L"\\later.txt")), "") << "not before its time";
     ASSERT_EQ(platform::PendingStarts().size(), 1u);
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "device/ToolSupport.h"
 #include "platform/clock/Clock.h"
 #include "platform/schedule/Schedule.h"
+#include "support/DeviceTool.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "device/ToolSupport.h"
 #include "platform/clock/Clock.h"
 #include "platform/telephony/Sim.h"
+#include "support/DeviceTool.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "device/ToolSupport.h"
+#include "support/DeviceTool.h"
+#include "support/WaitFor.h"
 
 namespace {
 

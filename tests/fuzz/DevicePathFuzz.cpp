@@ -8,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/base/Text.h"
+#include "platform/files/DevicePaths.h"
 #include "platform/files/Files.h"
 
 namespace {

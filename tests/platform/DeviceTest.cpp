@@ -19,6 +19,7 @@
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DeviceFaults.h"
 #include "platform/storage/Journal.h"

@@ -10,6 +10,7 @@
 
 #include "platform/windows/EventLoop.h"
 #include "platform/windows/Windows.h"
+#include "support/LoopWatchdog.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -76,10 +77,12 @@ TEST(EventLoopTest, AHandlerMayUnwatchItselfAndOthers) {
 
 TEST(EventLoopTest, WakeEndsTheNextWaitAtOnce) {
     TempDevice device;
+    // Without the wake the wait below would last for ever: no timer is set, and the one watched
+    // descriptor is the watchdog's.
+    mxbtest::LoopWatchdog watchdog;
     platform::EventLoop().Wake();
-    // Without the wake this would wait for ever: nothing is watched and no timer is set.
     platform::EventLoop().Pump(-1);
-    SUCCEED();
+    EXPECT_FALSE(watchdog.Fired()) << "the wait lasted until the watchdog's bound, ten seconds";
 }
 
 // A back end with a loop of its own, as the windows' Qt loop is: it records what it is given,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/files/DevicePaths.h"
 #include "platform/files/Files.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"

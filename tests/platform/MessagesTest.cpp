@@ -10,6 +10,7 @@
 #include "platform/base/Text.h"
 #include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
+#include "support/LoopWatchdog.h"
 #include "support/PeerProcess.h"
 #include "support/TempDevice.h"
 
@@ -274,6 +275,7 @@ TEST_F(MessagesTest, TheQueueGivesMessagesByWindowRangeAndOrder) {
     }
     PostMessageW(a, 0x401, 0, 0);
     PostQuitMessage(5);
+    mxbtest::LoopWatchdog watchdog;
     ASSERT_EQ(GetMessageW(&m, nullptr, 0, 0), TRUE);
     EXPECT_EQ(m.message, 0x401u);
     EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);

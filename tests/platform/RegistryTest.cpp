@@ -8,6 +8,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Journal.h"
 #include "support/ChildTask.h"

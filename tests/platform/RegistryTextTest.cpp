@@ -7,8 +7,10 @@
 
 #include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/registry/RegistryText.h"
 #include "platform/storage/Journal.h"
+#include "support/Golden.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -224,10 +226,9 @@ TEST(RegistryText, DataAsAPersonTypesIt) {
 
 TEST(RegistryText, ANewStandardDeviceExportsAsItsGoldenFile) {
     mxbtest::TempDevice device;
-    std::string golden = mxbtest::ReadHostFile(std::filesystem::path(__FILE__).parent_path() /
-                                               "golden" / "standard-profile.reg");
-    ASSERT_FALSE(golden.empty()) << "the golden file is missing";
-    EXPECT_EQ(Export(device.Device()), golden);
+    EXPECT_TRUE(mxbtest::MatchesGolden(
+        Export(device.Device()),
+        std::filesystem::path(__FILE__).parent_path() / "golden" / "standard-profile.reg"));
 }
 
 }  // namespace

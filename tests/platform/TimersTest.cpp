@@ -6,6 +6,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/windows/Windows.h"
+#include "support/LoopWatchdog.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -46,11 +47,12 @@ TEST_F(TimersTest, AThreadTimerFiresItsProcedureDuringAMessageLoop) {
     // The wake-up step's timer: a thread timer asked for with identifier 12.
     ASSERT_EQ(SetTimer(nullptr, 12, 20, Procedure), 12u);
     MSG m;
+    mxbtest::LoopWatchdog watchdog;
     while (calls.size() < 3 && GetMessageW(&m, nullptr, 0, 0) > 0) {
         EXPECT_EQ(m.message, static_cast<UINT>(WM_TIMER));
         DispatchMessageW(&m);
     }
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 3u) << "calls of the 20 ms timer in the watchdog's ten seconds";
     for (const Call& c : calls) {
         EXPECT_EQ(c.window, nullptr);
         EXPECT_EQ(c.message, static_cast<UINT>(WM_TIMER));
@@ -100,9 +102,11 @@ TEST_F(TimersTest, WindowTimersGoToTheWindowAndEndWithIt) {
     ASSERT_TRUE(window);
     ASSERT_EQ(SetTimer(window, 1, 10, nullptr), 1u);
     MSG m;
+    mxbtest::LoopWatchdog watchdog;
     while (windowTimers.empty() && GetMessageW(&m, nullptr, 0, 0) > 0)
         DispatchMessageW(&m);
-    EXPECT_EQ(windowTimers, std::vector<UINT_PTR>{1});
+    EXPECT_EQ(windowTimers, std::vector<UINT_PTR>{1})
+        << "the 10 ms timer did not fire in the watchdog's ten seconds";
     EXPECT_EQ(m.hwnd, window);
 
     EXPECT_EQ(SetTimer(reinterpret_cast<HWND>(0x7FFFFFF0), 1, 10, nullptr), 0u) << "no such window";

@@ -311,9 +311,9 @@ TEST_P(TitleRaceTest, OfManyProcessesClaimingAtOnceExactlyOneWins) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TitleRaceTest, ::testing::Values("claim", "reclaim"),
-                         [](const auto& info) {
-                             return std::string(info.param) == "claim" ? "MadeUntitled"
-                                                                       : "MadeWithTheTitle";
+                         [](const auto& instance) {
+                             return std::string(instance.param) == "claim" ? "MadeUntitled"
+                                                                           : "MadeWithTheTitle";
                          });
 
 LRESULT RefuseCreation(HWND, UINT message, WPARAM, LPARAM) {

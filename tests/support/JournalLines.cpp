@@ -29,4 +29,12 @@ std::string LastJournalLine() {
     return lines.empty() ? "" : Compared(lines.back());
 }
 
+bool JournalHas(const std::string& operation, const std::string& arguments, long pid) {
+    for (const auto& line : platform::ReadJournal(0))
+        if (line.operation == operation && line.arguments.find(arguments) != std::string::npos &&
+            (pid == 0 || line.pid == pid))
+            return true;
+    return false;
+}
+
 }  // namespace mxbtest

@@ -14,5 +14,8 @@ std::int64_t JournalEnd();
 std::vector<std::string> JournalSince(std::int64_t seq);
 // The newest line, "" for an empty journal.
 std::string LastJournalLine();
+// Whether a line of the operation has the arguments within its own (of the process pid, unless
+// pid is 0).
+bool JournalHas(const std::string& operation, const std::string& arguments, long pid = 0);
 
 }  // namespace mxbtest

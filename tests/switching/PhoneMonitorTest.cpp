@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "SwitchingSupport.h"
-#include "device/ToolSupport.h"
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/telephony/Calls.h"
 #include "platform/telephony/Telephony.h"
+#include "platform/windows/Windows.h"
+#include "support/DeviceTool.h"
+#include "support/WaitFor.h"
 #include "switching/PhoneMonitor.h"
 
 namespace {

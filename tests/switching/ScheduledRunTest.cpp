@@ -8,7 +8,9 @@
 
 #include "SwitchingSupport.h"
 #include "apply/ApplyMode.h"
-#include "device/ToolSupport.h"
+#include "support/DeviceTool.h"
+#include "support/JournalLines.h"
+#include "support/WaitFor.h"
 #include "switching/ScheduledRun.h"
 #include "switching/SwitchSchedule.h"
 

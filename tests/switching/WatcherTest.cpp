@@ -5,18 +5,21 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SwitchingSupport.h"
 #include "core/WindowLookup.h"
-#include "device/ToolSupport.h"
 #include "platform/process/Process.h"
+#include "platform/storage/Journal.h"
 #include "platform/telephony/Calls.h"
+#include "platform/windows/Windows.h"
+#include "support/DeviceTool.h"
+#include "support/JournalLines.h"
 #include "support/PeerProcess.h"
+#include "support/WaitFor.h"
 #include "switching/PhoneMonitor.h"
 #include "switching/Watcher.h"
 
@@ -204,7 +207,8 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
     } runs;
     // The device's storage is held while the runs start: each finds no watcher, then waits to
     // enter its window, and all go on together when it is let go.
-    bool held = device.Device().Device().Db().Write([&] {
+    platform::Device& phone = device.Device().Device();
+    bool held = phone.Db().Write([&] {
         for (int i = 0; i < 6; ++i) {
             wchar_t words[] = L"Hello";
             PROCESS_INFORMATION started{};
@@ -214,7 +218,14 @@ TEST(Watcher, RunsThatEndTogetherMakeOneWatcher) {
             CloseHandle(started.hThread);
             runs.push_back(started.dwProcessId);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A run makes its endpoint just before its window goes into the list, which waits for
+        // the storage: once all six endpoints are there, each run has looked for a watcher.
+        EXPECT_TRUE(WaitFor([&] {
+            for (long pid : runs)
+                if (!std::filesystem::exists(phone.RunFolder() / (std::to_string(pid) + ".sock")))
+                    return false;
+            return true;
+        })) << "not every run came to its window while the storage was held";
         return true;
     });
     EXPECT_TRUE(held);

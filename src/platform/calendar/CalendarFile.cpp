@@ -1,111 +1,20 @@
-// Reading a calendar file into a Store: libical parses each VEVENT and VTIMEZONE; the zones are
-// resolved once the whole file is read (a VTIMEZONE may follow the events that use it), and
-// replacing instances (RECURRENCE-ID) are matched to their series.
+// Reading a calendar file into a Store: each VEVENT's properties as written, then, once the whole
+// file is read and its zones are known, the events as series, with replacing instances
+// (RECURRENCE-ID) matched to their series.
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/base/Text.h"
+#include "platform/calendar/CalendarScan.h"
 #include "platform/calendar/CalendarStore.h"
+#include "platform/calendar/CalendarZones.h"
 
 namespace platform::calendar {
 
 namespace {
-
-// The VEVENT properties the store reads. Only these reach the parser: descriptions, attendees
-// and alarms make up most of a real calendar, and parsing them would cost most of the time.
-constexpr std::string_view kEventProperties[] = {"DTSTART",       "DTEND",
-                                                 "DURATION",      "RRULE",
-                                                 "RDATE",         "EXDATE",
-                                                 "RECURRENCE-ID", "UID",
-                                                 "SEQUENCE",      "STATUS",
-                                                 "TRANSP",        "CATEGORIES",
-                                                 "SUMMARY",       "X-MICROSOFT-CDO-BUSYSTATUS"};
-
-bool SameUpper(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i])
-            return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
-// Content lines with their folding undone. Lines may end in CR LF, LF or CR; a line that
-// starts with a space or a tab continues the one before.
-class LineReader {
-  public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-
-    bool Next(std::string& line) {
-        line.clear();
-        if (pos_ >= text_.size())
-            return false;
-        AppendPhysical(line);
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) {
-            ++pos_;
-            AppendPhysical(line);
-        }
-        return true;
-    }
-
-  private:
-    void AppendPhysical(std::string& line) {
-        // memchr finds the LF of a CR LF or LF line at once; a CR before it ends the line too.
-        const char* begin = text_.data() + pos_;
-        std::size_t rest = text_.size() - pos_;
-        const void* lf = std::memchr(begin, '\n', rest);
-        std::size_t end =
-            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : rest;
-        if (const void* cr = std::memchr(begin, '\r', end))
-            end = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
-        end += pos_;
-        line.append(text_.substr(pos_, end - pos_));
-        pos_ = end;
-        if (pos_ < text_.size() && text_[pos_] == '\r')
-            ++pos_;
-        if (pos_ < text_.size() && text_[pos_] == '\n')
-            ++pos_;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-std::string_view PropertyName(std::string_view line) {
-    return line.substr(0, std::min(line.find_first_of(";:"), line.size()));
-}
-
-// The component that a BEGIN or END line names.
-std::string_view ComponentName(std::string_view line) {
-    std::size_t colon = line.find(':');
-    return colon == std::string_view::npos ? std::string_view{} : Trim(line.substr(colon + 1));
-}
-
-bool IsEventProperty(std::string_view name) {
-    for (std::string_view wanted : kEventProperties)
-        if (SameUpper(name, wanted))
-            return true;
-    return false;
-}
-
-struct RawTime {
-    icaltimetype time = icaltime_null_time();
-    std::string tzid;
-    bool present = false;
-};
 
 struct RawExtra {
     RawTime start;
@@ -292,119 +201,6 @@ RawEvent ReadEvent(icalcomponent* event) {
         }
     }
     return raw;
-}
-
-// libical opens the system's zone file of a name it does not list, by joining the name to the
-// zone folder: a TZID from the file must not lead that path out of the folder (to a terminal
-// or a pipe that would never answer). Zone names are printable words joined by "/".
-bool NamesSystemZone(std::string_view tzid) {
-    if (tzid.empty())
-        return false;
-    for (char c : tzid)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E ||
-            c == '\\')
-            return false;
-    for (std::size_t begin = 0; begin <= tzid.size();) {
-        std::size_t slash = std::min(tzid.find('/', begin), tzid.size());
-        if (tzid.substr(begin, slash - begin) == "..")
-            return false;
-        begin = slash + 1;
-    }
-    return true;
-}
-
-// The file's own zones, by TZID within each VCALENDAR, and over the whole file for events
-// whose VCALENDAR lacks one.
-class ZoneBook {
-  public:
-    explicit ZoneBook(Store& store) : store_(store) {}
-
-    // Takes the VTIMEZONE component over.
-    void Add(std::size_t scope, icalcomponent* vtimezone) {
-        icalproperty* tzid = icalcomponent_get_first_property(vtimezone, ICAL_TZID_PROPERTY);
-        const char* id = tzid ? icalproperty_get_tzid(tzid) : nullptr;
-        bool hasRules = icalcomponent_get_first_component(vtimezone, ICAL_XSTANDARD_COMPONENT) ||
-                        icalcomponent_get_first_component(vtimezone, ICAL_XDAYLIGHT_COMPONENT);
-        std::string name = id ? std::string(Trim(id)) : std::string();
-        if (name.empty() || !hasRules) {
-            icalcomponent_free(vtimezone);
-            return;
-        }
-        MoveOldOnsets(vtimezone);
-        icaltimezone* zone = icaltimezone_new();
-        if (!icaltimezone_set_component(zone, vtimezone)) {
-            icaltimezone_free(zone, 1);
-            icalcomponent_free(vtimezone);
-            return;
-        }
-        store_.zones.push_back(zone);
-        byScope_.emplace(std::make_pair(scope, name), zone);
-        anywhere_.emplace(name, zone);
-    }
-
-    // nullptr: the time is floating.
-    icaltimezone* Find(std::size_t scope, const std::string& tzid) {
-        if (auto it = byScope_.find({scope, tzid}); it != byScope_.end())
-            return it->second;
-        if (auto it = anywhere_.find(tzid); it != anywhere_.end())
-            return it->second;
-        if (auto it = system_.find(tzid); it != system_.end())
-            return it->second;
-        icaltimezone* zone = nullptr;
-        if (NamesSystemZone(tzid)) {
-            zone = icaltimezone_get_builtin_timezone(tzid.c_str());
-            if (!zone)
-                zone = icaltimezone_get_builtin_timezone_from_tzid(tzid.c_str());
-        }
-        system_.emplace(tzid, zone);
-        return zone;
-    }
-
-  private:
-    // Exporters start their rules in 1601; libical works out every change from the first onset
-    // on, each time it needs a later year. The changes before 1970 never matter to an
-    // appointment that still comes, so rule-based onsets start in 1969 instead.
-    static void MoveOldOnsets(icalcomponent* vtimezone) {
-        for (icalcomponent* part = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT);
-             part; part = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
-            icalproperty* rrule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
-            icalproperty* dtstart = icalcomponent_get_first_property(part, ICAL_DTSTART_PROPERTY);
-            if (!rrule || !dtstart)
-                continue;
-            icalrecurrencetype rule = icalproperty_get_rrule(rrule);
-            icaltimetype onset = icalproperty_get_dtstart(dtstart);
-            if (onset.year >= 1969 || rule.count != 0)
-                continue;
-            if (!icaltime_is_null_time(rule.until) && rule.until.year < 1970)
-                continue;
-            onset.year = 1969;
-            onset.day = std::min(onset.day, icaltime_days_in_month(onset.month, onset.year));
-            icalproperty_set_dtstart(dtstart, onset);
-        }
-    }
-
-    Store& store_;
-    std::map<std::pair<std::size_t, std::string>, icaltimezone*> byScope_;
-    std::map<std::string, icaltimezone*> anywhere_;
-    std::map<std::string, icaltimezone*> system_;
-};
-
-struct Resolved {
-    icaltimetype time;
-    TimeForm form;
-};
-
-Resolved Resolve(ZoneBook& zones, std::size_t scope, const RawTime& raw) {
-    icaltimetype t = raw.time;
-    if (t.is_date) {
-        t.zone = nullptr;
-        return {t, TimeForm::Date};
-    }
-    if (icaltime_is_utc(t))
-        return {t, TimeForm::Zoned};
-    icaltimezone* zone = raw.tzid.empty() ? nullptr : zones.Find(scope, raw.tzid);
-    t.zone = zone;
-    return {t, zone ? TimeForm::Zoned : TimeForm::Floating};
 }
 
 // The local wall clock of any resolved time, in seconds as if UTC.
@@ -660,83 +456,6 @@ void Collector::Build() {
               [](const Series& a, const Series& b) { return a.order < b.order; });
 }
 
-// Hands the parser one component at a time (a VEVENT or a VTIMEZONE), never a whole VCALENDAR,
-// so the parsed tree of a large calendar never stands in memory at once.
-void Scan(std::string_view text, Store& store, Collector& collector) {
-    icalparser* parser = icalparser_new();
-    LineReader lines(text);
-    std::string line;
-    std::size_t scope = 0, scopes = 0;
-    int calendarDepth = 0;
-    enum class State { Outside, Event, Zone, Skip } state = State::Outside;
-    int nested = 0;   // components open inside a skipped one
-    int skipped = 0;  // components open inside an event that the parser is not given
-
-    auto feed = [&](std::string& content) {
-        if (icalcomponent* done = icalparser_add_line(parser, content.data())) {
-            collector.Take(done, scope);
-            state = State::Outside;
-        }
-    };
-
-    while (lines.Next(line)) {
-        std::string_view name = PropertyName(line);
-        bool begin = SameUpper(name, "BEGIN"), end = SameUpper(name, "END");
-        switch (state) {
-            case State::Outside:
-                if (begin) {
-                    std::string_view component = ComponentName(line);
-                    if (SameUpper(component, "VCALENDAR")) {
-                        store.hadCalendar = true;
-                        if (calendarDepth++ == 0)
-                            scope = ++scopes;
-                    } else if (SameUpper(component, "VEVENT") ||
-                               SameUpper(component, "VTIMEZONE")) {
-                        state = SameUpper(component, "VEVENT") ? State::Event : State::Zone;
-                        skipped = 0;
-                        feed(line);
-                    } else {
-                        state = State::Skip;
-                        nested = 0;
-                    }
-                } else if (end && SameUpper(ComponentName(line), "VCALENDAR") &&
-                           calendarDepth > 0) {
-                    if (--calendarDepth == 0)
-                        scope = 0;
-                }
-                break;
-            case State::Skip:
-                if (begin)
-                    ++nested;
-                if (end && nested-- == 0)
-                    state = State::Outside;
-                break;
-            case State::Zone:
-                feed(line);
-                break;
-            case State::Event:
-                if (skipped > 0) {
-                    if (begin)
-                        ++skipped;
-                    if (end)
-                        --skipped;
-                } else if (begin) {
-                    skipped = 1;  // alarms and the like
-                } else if (end || IsEventProperty(name)) {
-                    feed(line);
-                }
-                break;
-        }
-    }
-    // A component cut off by the end of the file counts as far as it goes.
-    if (state == State::Event || state == State::Zone) {
-        // The parser keeps what it gives here and frees it with itself, so a copy is taken.
-        if (icalcomponent* rest = icalparser_clean(parser))
-            collector.Take(icalcomponent_new_clone(rest), scope);
-    }
-    icalparser_free(parser);
-}
-
 }  // namespace
 
 Store::~Store() {
@@ -749,7 +468,9 @@ std::shared_ptr<const Store> ParseCalendarText(std::string_view text) {
     icalerror_set_errors_are_fatal(0);
     auto store = std::make_shared<Store>();
     Collector collector(*store);
-    Scan(text, *store, collector);
+    store->hadCalendar = ScanComponents(text, [&](icalcomponent* component, std::size_t scope) {
+        collector.Take(component, scope);
+    });
     collector.Build();
     return store;
 }

@@ -14,8 +14,8 @@ constexpr std::size_t kMaxEventName = MAX_PATH;
 
 class EventObject : public HandleObject {
   public:
-    EventObject(std::wstring name, bool manualReset, bool signalled)
-        : name(std::move(name)), manualReset(manualReset), signalled(signalled) {}
+    EventObject(std::wstring eventName, bool manual, bool initiallySignalled)
+        : name(std::move(eventName)), manualReset(manual), signalled(initiallySignalled) {}
     std::wstring name;  // empty: the process's own event, kept here
     bool manualReset;
     bool signalled;

@@ -61,21 +61,6 @@ BOOL FindClose(HANDLE find);
 
 namespace platform {
 
-// How the last name of a device path is taken when it is a symbolic link. A link before it is
-// always followed, and only when it leads to a place inside D/root.
-enum class LastLink {
-    Followed,  // to where it leads, which must be inside D/root (reading, writing, listing)
-    Itself,    // the link is what is meant (deleting, moving): not followed
-    Program,   // an installed program's link, which starts what it points to, wherever that is
-};
-
-// The host path of a device path: the existing entries matched without regard to case, the
-// rest as given. Empty for a path that would leave D/root, through ".." or through a link.
-std::optional<std::filesystem::path> HostPath(const std::wstring& devicePath,
-                                              LastLink lastLink = LastLink::Followed);
-// The device path of a host path inside D/root ("\Program Files\MXBTools\MXBTools.exe").
-std::optional<std::wstring> DevicePath(const std::filesystem::path& hostPath);
-
 // The whole content of a device file; nullopt when it is missing or unreadable (GetLastError()).
 std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
 // Replaces a device file's content all at once: the new bytes are written beside the file and

@@ -15,6 +15,7 @@
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
+#include "platform/files/DevicePaths.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
@@ -148,8 +149,8 @@ long StartDetached(const fs::path& program, const std::vector<std::string>& argu
         close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
         if (chdir(folder.c_str()) == 0)
             execve(program.c_str(), argv.data(), envp.data());
-        int error = errno;
-        WriteAll(report[1], &error, sizeof error);
+        int execError = errno;
+        WriteAll(report[1], &execError, sizeof execError);
         _exit(127);
     }
     close(report[1]);

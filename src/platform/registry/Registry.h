@@ -13,12 +13,8 @@
 // quotes is quoted; the data spellings are JournalRegData's (RegistryText.h).
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "platform/base/Result.h"
 #include "platform/base/Types.h"
 #include "platform/base/Unique.h"
 #include "platform/clock/Clock.h"
@@ -84,46 +80,9 @@ namespace platform {
 // An open key, closed when its scope ends (see base/Unique.h).
 using UniqueKey = Unique<HKEY, RegCloseKey>;
 
-class Device;
-
 // The printed name of a root ("HKEY_CURRENT_USER"), and the path of an open key
 // ("HKEY_CURRENT_USER\ControlPanel\Volume", with the names as first written), as the journal
 // and mxbdevice write them. Empty for a handle that is not open.
 std::wstring RegistryKeyPath(HKEY key);
-
-// The device's own access by path, for its profile and its tools (mxbdevice): keys are made as
-// needed and nothing is written to the journal, which records the program's calls only. Key
-// paths are "HKEY_CURRENT_USER\A\B" (or HKCU, HKEY_LOCAL_MACHINE, HKLM); a root alone names
-// the root.
-struct RegValue {
-    std::wstring name;  // empty: the default value
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-};
-
-struct RegKeyPath {
-    HKEY root = nullptr;
-    std::wstring path;  // below the root, without a leading backslash; empty for the root
-};
-Result<RegKeyPath> ParseRegistryPath(std::wstring_view text);
-
-Status PutRegistryKey(Device& device, const RegKeyPath& key);
-Status PutRegistryValue(Device& device, const RegKeyPath& key, const RegValue& value);
-Status DeleteRegistryValue(Device& device, const RegKeyPath& key, std::wstring_view name);
-// Deletes the key with everything below it.
-Status DeleteRegistryKey(Device& device, const RegKeyPath& key);
-// A key's values in the order they were first written, and its subkeys' names in creation order.
-Result<std::vector<RegValue>> RegistryValues(Device& device, const RegKeyPath& key);
-Result<std::vector<std::wstring>> RegistrySubkeys(Device& device, const RegKeyPath& key);
-
-// Data as the program writes it: a DWORD's four bytes, a text with its terminating NUL, texts
-// each with its NUL and one more NUL at the end.
-std::vector<BYTE> RegDwordData(DWORD value);
-std::vector<BYTE> RegSzData(std::wstring_view text);
-std::vector<BYTE> RegMultiSzData(const std::vector<std::wstring>& texts);
-// The text of REG_SZ data that is exactly a text and its NUL, with no control characters; the
-// texts of such REG_MULTI_SZ data. nullopt for anything else (which prints as hex).
-std::optional<std::wstring> PlainSzText(const std::vector<BYTE>& data);
-std::optional<std::vector<std::wstring>> PlainMultiSzTexts(const std::vector<BYTE>& data);
 
 }  // namespace platform

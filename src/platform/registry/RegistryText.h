@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/base/Result.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 
 namespace platform {
 

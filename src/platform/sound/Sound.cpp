@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/Text.h"
+#include "platform/files/DevicePaths.h"
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
 #include "platform/storage/Journal.h"

@@ -9,6 +9,7 @@
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryByPath.h"
 #include "platform/sound/WaveFile.h"
 
 namespace platform {
