@@ -26,10 +26,12 @@ std::optional<std::string> ApplyRefused(int mode) {
     return watch.Fault();
 }
 
-bool Refused(int mode, const std::string& why) {
-    ReportFailure("mode " + std::to_string(mode) + " was not made current: " + why);
+bool Refused(int mode, const std::string& what, const std::string& why) {
+    ReportFailure("mode " + std::to_string(mode) + " " + what + ": " + why);
     return false;
 }
+
+constexpr const char* kNotCurrent = "was not made current";
 
 }  // namespace
 
@@ -37,13 +39,14 @@ bool MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refres
     const std::vector<GlobalSetting> values = RecordValues(record);
     if (order == SwitchOrder::ApplyThenRecord) {
         if (std::optional<std::string> why = ApplyRefused(record.mode))
-            return Refused(record.mode, *why);
+            return Refused(record.mode, kNotCurrent, *why);
         platform::DeviceFaultWatch watch;
         // A global file that is not there (and so is not written) is no refusal: the phone has
         // the mode, and no file names another.
         (void)WriteGlobalValues(values);
         if (watch.Fault())
-            return Refused(record.mode, *watch.Fault());
+            return Refused(record.mode, "reached the phone but was not recorded as current",
+                           *watch.Fault());
         if (refresh == Refresh::Tell)
             BroadcastRefresh();
         return true;
@@ -57,7 +60,7 @@ bool MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refres
         platform::DeviceFaultWatch watch;
         recorded = GlobalChange::Make(values);
         if (watch.Fault())
-            return Refused(record.mode, *watch.Fault());
+            return Refused(record.mode, kNotCurrent, *watch.Fault());
     }
     if (refresh == Refresh::Tell)
         BroadcastRefresh();
@@ -71,5 +74,5 @@ bool MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refres
         if (refresh == Refresh::Tell)
             BroadcastRefresh();
     }
-    return Refused(record.mode, *why);
+    return Refused(record.mode, kNotCurrent, *why);
 }
