@@ -374,6 +374,18 @@ TEST(Device, ADeviceIsPrivateToItsUser) {
     EXPECT_EQ(open(device.Folder()), std::vector<std::string>{});
     ASSERT_EQ(stat(program.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode, programMode) << "what a link points to is not the device's";
+
+    // A folder its owner made read-only for all stays read-only for its owner.
+    fs::permissions(device.Folder(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    platform::Device::Select(device.Folder());
+    ASSERT_NE(platform::Device::Current(), nullptr);
+    ASSERT_EQ(stat(device.Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0500u);
+    fs::permissions(device.Folder(), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(device.Folder(), fs::perms::owner_write, fs::perm_options::add);
 }
 
 bool HasKey(platform::Device& device, const wchar_t* path) {

@@ -84,7 +84,10 @@ void MakePrivate(const fs::path& folder) {
         if (lstat(it->path().c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077))
             chmod(it->path().c_str(), st.st_mode & 07700);
     }
-    chmod(folder.c_str(), 0700);
+    // The owner's own rights stay: a folder its owner made read-only is not made writable.
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0)
+        chmod(folder.c_str(), st.st_mode & 07700);
 }
 
 bool IsPrivate(const fs::path& folder) {
