@@ -40,11 +40,13 @@ void CalendarPass(const BoundaryAppointment& appointment) {
     if (!decided)
         return;
     // Besides the mode, the switch records where to go back to and whether an appointment's mode
-    // now holds, which the time step and the appointment's end read.
-    MakeModeCurrent({.mode = decided->target,
-                     .switchMode = decided->owner,
-                     .switchOption = appointment.kind == BoundaryKind::Start ? kSwitchOptionCalendar
-                                                                             : kSwitchOptionOther});
+    // now holds, which the time step and the appointment's end read. A switch the device
+    // refused has been reported, and the time step still has its turn.
+    (void)MakeModeCurrent({.mode = decided->target,
+                           .switchMode = decided->owner,
+                           .switchOption = appointment.kind == BoundaryKind::Start
+                                               ? kSwitchOptionCalendar
+                                               : kSwitchOptionOther});
 }
 
 // The appointment whose boundary is in the current minute, asked with every output.
@@ -123,6 +125,6 @@ void RunTimeSwitch(const std::vector<ModeSwitchTimes>& modes) {
         return;
     }
     // Why the current mode is current stays as it was: only an appointment's start and end
-    // change it.
-    MakeModeCurrent({.mode = *due});
+    // change it. A switch the device refused has been reported.
+    (void)MakeModeCurrent({.mode = *due});
 }
