@@ -103,13 +103,7 @@ class NotificationsPage final : public CategoryPage {
         CaptureNotifications(document);
         QWidget* list = Control(kNotificationList);
         const int shown = std::max(w.SelectedEntry(list), 0);
-        w.ResetEntries(list);
-        const int count = document.CountNotifications();
-        std::wstring name, wave;
-        int options = 0, duration = 0;
-        for (int n = 1; n <= count; ++n)
-            if (NotificationSectionAt(document, n, name, options, duration, wave))
-                w.AddEntry(list, name);
+        w.Fill(list, NotificationSectionNames(document));
         w.SelectEntry(list, shown < w.EntryCount(list) ? shown : 0);
         ShowSelectedSection(host);
     }
