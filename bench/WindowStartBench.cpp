@@ -1,8 +1,9 @@
 // How long a window takes to come up: from the start of `MXBTools Menu` until its window is in
 // the device's list and drawn, against a minimal Qt Widgets program that shows one empty dialog
 // and signals the same way (EmptyDialog.cpp), in the same run, rounds taken in turns. The same
-// floor for the manage dialog: from the tools window's "Manage" command (a WM_COMMAND posted by
-// this process, as a tap's comes) until the dialog is listed and drawn. Then a window-less run
+// floor for the manage dialog and the mode editor: from the tools window's "Manage" or
+// "Configure" command (a WM_COMMAND posted by this process, as a tap's comes) until the dialog
+// is listed and drawn. Then a window-less run
 // (`MXBTools SetMode 2`), which must not pay for the window toolkit: the program binary links
 // nothing of Qt.
 //
@@ -61,11 +62,12 @@ std::vector<platform::WindowInfo> ListedTopLevel(const std::wstring& title) {
     return found;
 }
 
-// The tools window of a run of `MXBTools Tools`, and its "Manage" button.
+// The tools window of a run of `MXBTools Tools`, and its "Manage" and "Configure" buttons.
 struct ToolsWindow {
     pid_t pid = 0;
     HWND window = nullptr;
     HWND manage = nullptr;
+    HWND configure = nullptr;
 };
 
 ToolsWindow OpenTools(const fs::path& program) {
@@ -76,19 +78,22 @@ ToolsWindow OpenTools(const fs::path& program) {
     while (ListedTopLevel(L"MXBTools").empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     tools.window = ListedTopLevel(L"MXBTools").front().handle;
-    for (const platform::WindowInfo& control : platform::ListWindows())
+    for (const platform::WindowInfo& control : platform::ListWindows()) {
         if (control.parent == tools.window && control.title == L"Manage")
             tools.manage = control.handle;
+        if (control.parent == tools.window && control.title == L"Configure")
+            tools.configure = control.handle;
+    }
     return tools;
 }
 
-// Milliseconds from the Manage command until the manage dialog is listed drawn; it is closed
+// Milliseconds from a button's command until the dialog it opens is listed drawn; it is closed
 // again afterwards.
-double TimeToManage(const ToolsWindow& tools) {
+double TimeToDialog(const ToolsWindow& tools, HWND button) {
     constexpr WORD kClicked = 0;  // BN_CLICKED
     Clock::time_point start = Clock::now();
     PostMessageW(tools.window, WM_COMMAND, MAKEWPARAM(0, kClicked),
-                 reinterpret_cast<LPARAM>(tools.manage));
+                 reinterpret_cast<LPARAM>(button));
     std::vector<platform::WindowInfo> open;
     while ((open = ListedTopLevel(L"MXBTools")).size() < 2)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -125,24 +130,25 @@ int main(int argc, char** argv) {
 
     const fs::path bin = platform::HostBinaryFolder();
     const fs::path program = device.folder / "root" / "Program Files" / "MXBTools" / "MXBTools.exe";
-    std::vector<double> menu, floor, setMode, manage;
+    std::vector<double> menu, floor, setMode, manage, configure;
     for (int i = 0; i < rounds; ++i) {
         menu.push_back(TimeToWindow(program, {"Menu"}, L"MXBMenu"));
         floor.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
         setMode.push_back(TimeRun(program, {"SetMode", "2"}));
     }
     const ToolsWindow tools = OpenTools(program);
-    if (!tools.manage) {
-        std::fprintf(stderr, "the tools window did not come up with its Manage button\n");
+    if (!tools.manage || !tools.configure) {
+        std::fprintf(stderr, "the tools window did not come up with its two buttons\n");
         return 1;
     }
     for (int i = 0; i < rounds; ++i) {
-        manage.push_back(TimeToManage(tools));
+        manage.push_back(TimeToDialog(tools, tools.manage));
         floor.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
+        configure.push_back(TimeToDialog(tools, tools.configure));
     }
     kill(tools.pid, SIGTERM);
     waitpid(tools.pid, nullptr, 0);
-    const double m = Median(menu), f = Median(floor), g = Median(manage);
+    const double m = Median(menu), f = Median(floor), g = Median(manage), c = Median(configure);
     std::printf("rounds                                  %d\n", rounds);
     std::printf("MXBTools Menu, start to window drawn    %.1f ms (median)\n", m);
     std::printf("empty Qt dialog, start to window drawn  %.1f ms (median)\n", f);
@@ -150,6 +156,9 @@ int main(int argc, char** argv) {
     std::printf("Manage from Tools, command to drawn     %.1f ms (median; the first %.1f ms)\n", g,
                 manage.front());
     std::printf("ratio                                   %.2f (target: at most 1.50)\n", g / f);
+    std::printf("Configure from Tools, command to drawn  %.1f ms (median; the first %.1f ms)\n", c,
+                configure.front());
+    std::printf("ratio                                   %.2f (target: at most 1.50)\n", c / f);
     std::printf("MXBTools SetMode 2, start to end        %.1f ms (median)\n", Median(setMode));
     std::printf("MXBTools links Qt                       %s\n",
                 LinksQt(bin / "MXBTools") ? "yes" : "no");

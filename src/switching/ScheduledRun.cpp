@@ -82,7 +82,9 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
              std::wstring(after.calendarHolds ? kSwitchOptionCalendar : kSwitchOptionOther)});
     changed.push_back({kSwitchRunTimeKey, SwitchRunText(now)});
     if (plan.apply) {
-        MakeModeCurrent({.mode = after.current, .alongside = changed});
+        // A mode the device refused is reported and left unrecorded, its run's moment with it:
+        // the next run acts on this stretch again.
+        (void)MakeModeCurrent({.mode = after.current, .alongside = changed});
         return now;
     }
     if (after.current != before.current)

@@ -139,12 +139,25 @@ DropDownList::DropDownList(bool sorted, QWidget* parent) : QComboBox(parent), so
 int DropDownList::AddEntry(const QString& text, int number) {
     int position = count();
     if (sorted_) {
-        position = 0;
-        while (position < count() &&
-               QString::compare(itemText(position), text, Qt::CaseInsensitive) <= 0)
-            ++position;
+        // After the entries that sort before it or equal it: a halving search, since a folder's
+        // worth of ring tones may fill the list.
+        int low = 0;
+        int high = count();
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (QString::compare(itemText(middle), text, Qt::CaseInsensitive) <= 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        position = low;
     }
+    const bool first = count() == 0;
     insertItem(position, text, number);
+    // The phone's list keeps its selection when an entry is added; Qt's selects the first entry
+    // that a list gets.
+    if (first)
+        setCurrentIndex(-1);
     return position;
 }
 

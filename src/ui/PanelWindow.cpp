@@ -247,6 +247,8 @@ QWidget* PanelWindow::ControlNamed(std::string_view name) const {
 }
 
 void PanelWindow::Show(QWidget* control, bool shown) {
+    if (control->isHidden() != shown)
+        return;
     control->setVisible(shown);
     if (HWND handle = HandleOf(control))
         ShowWindow(handle, shown ? SW_SHOW : SW_HIDE);
@@ -278,12 +280,16 @@ void PanelWindow::Move(QWidget* control, int x, int y, int width, int height) {
 
 void PanelWindow::SetText(QWidget* control, const std::wstring& text) {
     SetControlText(control, QString::fromStdWString(text));
+    auto* edit = qobject_cast<const QLineEdit*>(control);
+    const std::wstring listed = edit && edit->echoMode() == QLineEdit::Password
+                                    ? ControlText(control).toStdWString()
+                                    : text;
     for (Control& c : controls_) {
         if (c.widget != control)
             continue;
-        c.text = text;
+        c.text = listed;
         if (c.handle)
-            SetWindowTextW(c.handle, text.c_str());
+            SetWindowTextW(c.handle, listed.c_str());
     }
 }
 
@@ -346,6 +352,21 @@ int PanelWindow::EntryData(const QWidget* list, int position) const {
 int PanelWindow::EntryCount(const QWidget* list) const {
     auto* box = qobject_cast<const QComboBox*>(list);
     return box ? box->count() : 0;
+}
+
+int PanelWindow::FindEntryStartingWith(const QWidget* list, std::wstring_view prefix,
+                                       int start) const {
+    auto* box = qobject_cast<const QComboBox*>(list);
+    if (!box)
+        return -1;
+    const QString wanted = QString::fromWCharArray(prefix.data(), static_cast<int>(prefix.size()));
+    const int count = box->count();
+    for (int step = 1; step <= count; ++step) {
+        const int position = ((start < 0 ? -1 : start) + step) % count;
+        if (box->itemText(position).startsWith(wanted, Qt::CaseInsensitive))
+            return position;
+    }
+    return -1;
 }
 
 void PanelWindow::LimitText(QWidget* edit, int characters) {

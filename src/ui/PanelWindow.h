@@ -51,13 +51,17 @@ class PanelWindow : public QDialog {
     // The control of that layout name, or null.
     QWidget* ControlNamed(std::string_view name) const;
 
-    // Shows or hides controls (a page as a whole), enables or disables them.
+    // Shows or hides controls (a page as a whole), enables or disables them. A control that
+    // already is as asked is left alone, so hiding every page of a window costs only the pages
+    // that show.
     void Show(QWidget* control, bool shown);
     void ShowGroup(const ControlGroup& controls, bool shown);
     void SetEnabled(QWidget* control, bool enabled);
     void EnableGroup(const ControlGroup& controls, bool enabled);
     // MoveWindow of a control, in layout units (a drop-down list's height is its dropped one).
     void Move(QWidget* control, int x, int y, int width, int height);
+    // WM_SETTEXT. A password field's text reaches the device's window list as the screen shows
+    // it, one mask character for each, so no other process reads the secret there.
     void SetText(QWidget* control, const std::wstring& text);
     // The text of a control as GetWindowTextW reads it: an edit box's own text, also behind its
     // password characters.
@@ -69,7 +73,8 @@ class PanelWindow : public QDialog {
     void SetChecked(QWidget* box, bool checked);
 
     // Drop-down lists: CB_RESETCONTENT, CB_ADDSTRING (with the entry's number, CB_SETITEMDATA;
-    // gives the entry's position), CB_SETCURSEL (-1: none), CB_GETCURSEL (-1: none),
+    // gives the entry's position; the selection stays as it was, none in a new list),
+    // CB_SETCURSEL (-1 or a position past the entries: none), CB_GETCURSEL (-1: none),
     // CB_GETLBTEXT, CB_GETITEMDATA, CB_GETCOUNT; Fill empties the list and adds the texts.
     void ResetEntries(QWidget* list);
     int AddEntry(QWidget* list, const std::wstring& text, int number = 0);
@@ -79,6 +84,10 @@ class PanelWindow : public QDialog {
     std::wstring EntryText(const QWidget* list, int position) const;
     int EntryData(const QWidget* list, int position) const;
     int EntryCount(const QWidget* list) const;
+    // CB_FINDSTRING: the first entry after position start, wrapping round to the beginning,
+    // whose text begins with prefix, letter case aside (an empty prefix begins every text); -1
+    // when none does. start -1 searches from the first entry.
+    int FindEntryStartingWith(const QWidget* list, std::wstring_view prefix, int start) const;
 
     // Edit boxes: EM_LIMITTEXT (what a person can type), EM_SETPASSWORDCHAR, EM_GETMODIFY
     // (whether the person has changed the text since the program last set it).

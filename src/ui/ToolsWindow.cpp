@@ -42,7 +42,7 @@ class ToolsWindow final : public PanelWindow {
         } else if (control == controls_[kManage]) {
             WhileDisabled(OpenManageModesDialog);
         } else if (control == controls_[kConfigure]) {
-            WhileDisabled(OpenModeEditor);
+            WhileDisabled(editor::OpenModeEditor);
         } else if (control == controls_[kQuit]) {
             // Hidden first, so it is gone before the caller's work after it (applying a mode).
             HideWindow();

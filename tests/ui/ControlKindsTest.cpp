@@ -173,13 +173,19 @@ TEST_F(ControlKinds, AWmCommandFromAnotherProcessCarriesItsNotificationCode) {
 TEST_F(ControlKinds, SortedListsLimitedAndPasswordFieldsShowWhatTheScreenShows) {
     KindsWindow window;
     uitest::Listing typed;
-    std::wstring secret;
+    std::wstring secret, setByProgram;
+    std::vector<std::wstring> listedTitles;
     uitest::InTurns(L"MXBTools",
                     {
                         [&](HWND w) { uitest::Automate(w, "type\nsecret\n1234567890"); },
                         [&](HWND w) {
                             typed = List(w);
                             secret = window.TextOf(window.controls[kSecret]);
+                            window.SetText(window.controls[kSecret], L"4321");
+                            setByProgram = window.TextOf(window.controls[kSecret]);
+                            for (const platform::WindowInfo& info : platform::ListWindows())
+                                if (info.parent == w)
+                                    listedTitles.push_back(info.title);
                             SendMessageW(w, WM_CLOSE, 0, 0);
                         },
                     });
@@ -191,6 +197,48 @@ TEST_F(ControlKinds, SortedListsLimitedAndPasswordFieldsShowWhatTheScreenShows) 
     EXPECT_TRUE(field.password);
     EXPECT_EQ(field.text, "********") << "the screen's characters, never the typed ones";
     EXPECT_EQ(secret, L"12345678") << "a person can type no more than the limit";
+    EXPECT_EQ(setByProgram, L"4321");
+    EXPECT_NE(std::find(listedTitles.begin(), listedTitles.end(), L"****"), listedTitles.end())
+        << "the device's window list holds the field's text as the screen shows it";
+    EXPECT_EQ(std::find(listedTitles.begin(), listedTitles.end(), L"4321"), listedTitles.end());
+}
+
+TEST_F(ControlKinds, ListsFindEntriesByTheirBeginningAndKeepTheirSelectionWhenEntriesComeIn) {
+    KindsWindow window;
+    struct Case {
+        const char* name;
+        const wchar_t* prefix;
+        int start;
+        int found;
+    };
+    // The sorted list holds "Alarm", "loud", "Mute", "quiet".
+    const Case cases[] = {
+        {"after the start, letter case aside", L"MU", 0, 2},
+        {"wrapping round past the last entry", L"al", 0, 0},
+        {"the start itself comes last", L"loud", 1, 1},
+        {"from the first entry", L"alarm", -1, 0},
+        {"an empty text begins every entry: the one after the start", L"", 1, 2},
+        {"a text longer than every entry", L"loudest", 0, -1},
+        {"no entry begins so", L"x", 0, -1},
+    };
+    std::vector<int> found;
+    int selectedAfterAdding = 0, selectedAfterMore = 0;
+    uitest::WhenWindowIsUp(L"MXBTools", [&](HWND w) {
+        for (const Case& c : cases)
+            found.push_back(
+                window.FindEntryStartingWith(window.controls[kSorted], c.prefix, c.start));
+        selectedAfterAdding = window.SelectedEntry(window.controls[kSorted]);
+        window.SelectEntry(window.controls[kSorted], 1);
+        window.AddEntry(window.controls[kSorted], L"Beep");
+        selectedAfterMore = window.SelectedEntry(window.controls[kSorted]);
+        SendMessageW(w, WM_CLOSE, 0, 0);
+    });
+    window.Run();
+    ASSERT_EQ(found.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(found[i], cases[i].found) << cases[i].name;
+    EXPECT_EQ(selectedAfterAdding, -1) << "adding entries selects none of them";
+    EXPECT_EQ(selectedAfterMore, 2) << "\"loud\" stays chosen, one further down";
 }
 
 TEST_F(ControlKinds, GroupsAreShownHiddenMovedAndEnabledAsAWholeAndTheDeviceListFollows) {

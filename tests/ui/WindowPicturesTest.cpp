@@ -1,9 +1,11 @@
 // Pictures of the windows taken with mxbdevice ui shot, at both densities of the device
-// profiles: the panel colours where the windows paint them, everything twice as large at 192.
+// profiles: the panel colours where the windows paint them, everything twice as large at 192,
+// and the mode editor's pages inside their frame.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <optional>
 
 #include "WindowTesting.h"
@@ -103,6 +105,54 @@ TEST_P(WindowPicturesTest, ATranslationThatWrapsIsDrawnWholeInsideItsCheckBox) {
     EXPECT_FALSE(rows.front()) << "the accents of the first line are not cut at the top";
     EXPECT_FALSE(rows.back()) << "the second line is not cut at the bottom";
     EXPECT_EQ(uitest::TextBands(rows), 2) << "both lines are there";
+}
+
+TEST_P(WindowPicturesTest, EachModeEditorPageIsDrawnInsideItsFrameAtTheDevicesScale) {
+    const int s = GetParam().scale;
+    runs.Start({L"Tools"});
+    ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
+    ASSERT_EQ(uitest::Ui({"click", "MXBTools", "configure"}).exitCode, 0);
+    ASSERT_TRUE(mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
+    struct Page {
+        const char* category;
+        QRect text;  // a label or check box text of the page, in layout units
+        int lines = 1;
+    };
+    const Page pages[] = {
+        {"Volumes", QRect(20, 85, 130, 30)},             // "System Volume"
+        {"Phone", QRect(40, 157, 100, 20)},              // "AutoPickUp after", right of its box
+        {"Notifications", QRect(40, 146, 100, 20)},      // "Display"
+        {"Communication", QRect(0, 0, 0, 0)},            // lists only
+        {"Sounds", QRect(40, 113, 160, 38)},             // "Programs"
+        {"Backlight Battery", QRect(20, 180, 140, 20)},  // "Brightness level"
+        {"Backlight Power", QRect(20, 180, 140, 20)},
+        {"Power", QRect(40, 84, 125, 52), 3},  // "On battery power - Turn off device ..."
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.category);
+        ASSERT_EQ(uitest::Ui({"select", "MXBTools", "category-selector", page.category}).exitCode,
+                  0);
+        const QImage shot =
+            Shot("MXBTools", device->Folder() / (std::string(page.category) + ".png"));
+        ASSERT_EQ(shot.size(), QSize(240 * s, 320 * s)) << "the whole screen";
+        EXPECT_EQ(shot.pixelColor(2 * s, 300 * s), kPanelBackground);
+        const uitest::Listing editor = uitest::UiList("MXBTools");
+        const uitest::ListedControl& frame = editor.Named("frame");
+        // The frame's left line runs down from below the Enable box to its height's end.
+        const int lineEnd = 60 + static_cast<int>(frame.height);
+        const std::vector<bool> left =
+            uitest::TextRows(shot, QRect(5 * s, 80 * s, 1, (lineEnd - 84) * s));
+        EXPECT_EQ(std::count(left.begin(), left.end(), false), 0);
+        EXPECT_FALSE(uitest::TextRows(shot, QRect(5 * s, (lineEnd + 2) * s, 1, 8 * s)).front())
+            << "and no further";
+        if (page.text.isEmpty())
+            continue;
+        const QRect text(page.text.topLeft() * s, page.text.size() * s);
+        const std::vector<bool> rows = uitest::TextRows(shot, text);
+        EXPECT_EQ(uitest::TextBands(rows), page.lines) << "its lines of text";
+        EXPECT_FALSE(rows.front());
+        EXPECT_FALSE(rows.back()) << "the text is not cut at the bottom";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, WindowPicturesTest,

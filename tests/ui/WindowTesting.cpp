@@ -6,7 +6,7 @@
 #include <stdlib.h>
 
 #include <QColor>
-#include <regex>
+#include <algorithm>
 
 #include "core/ModeFiles.h"
 #include "platform/base/Text.h"
@@ -37,21 +37,47 @@ std::string Unquote(const std::string& quoted) {
     return out;
 }
 
-// key=value pairs; a value is a number, or a quoted text, or a comma-separated run of them.
+// The end of the quoted text that starts at begin (one past its closing quote).
+std::size_t QuotedEnd(const std::string& text, std::size_t begin) {
+    std::size_t at = begin + 1;
+    while (at < text.size() && text[at] != '"')
+        at += text[at] == '\\' ? 2 : 1;
+    return std::min(at + 1, text.size());
+}
+
+// key=value pairs; a value is a number, or a quoted text, or a comma-separated run of them. A
+// list's entries make a line as long as they are many, so it is read in one pass.
 std::vector<std::pair<std::string, std::string>> Pairs(const std::string& line) {
-    static const std::regex pair(
-        R"re((\w+)=((?:"(?:[^"\\]|\\.)*"(?:,"(?:[^"\\]|\\.)*")*)|[^ ]*))re");
     std::vector<std::pair<std::string, std::string>> pairs;
-    for (std::sregex_iterator it(line.begin(), line.end(), pair), end; it != end; ++it)
-        pairs.emplace_back((*it)[1].str(), (*it)[2].str());
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t end = line.find_first_of(" =", at);
+        if (end == std::string::npos || line[end] == ' ') {
+            at = end == std::string::npos ? line.size() : end + 1;  // a word without a value
+            continue;
+        }
+        const std::string key = line.substr(at, end - at);
+        std::size_t valueEnd = end + 1;
+        if (valueEnd < line.size() && line[valueEnd] == '"') {
+            valueEnd = QuotedEnd(line, valueEnd);
+            while (valueEnd + 1 < line.size() && line[valueEnd] == ',' && line[valueEnd + 1] == '"')
+                valueEnd = QuotedEnd(line, valueEnd + 1);
+        } else {
+            valueEnd = std::min(line.find(' ', valueEnd), line.size());
+        }
+        pairs.emplace_back(key, line.substr(end + 1, valueEnd - end - 1));
+        at = valueEnd + 1;
+    }
     return pairs;
 }
 
 std::vector<std::string> QuotedList(const std::string& value) {
-    static const std::regex item(R"re("(?:[^"\\]|\\.)*")re");
     std::vector<std::string> items;
-    for (std::sregex_iterator it(value.begin(), value.end(), item), end; it != end; ++it)
-        items.push_back(Unquote(it->str()));
+    for (std::size_t at = 0; at < value.size() && value[at] == '"';) {
+        const std::size_t end = QuotedEnd(value, at);
+        items.push_back(Unquote(value.substr(at, end - at)));
+        at = end + 1;  // past the comma
+    }
     return items;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/calendar/CalendarEngine.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceFaults.h"
 #include "platform/storage/StandardProfile.h"
 
 namespace platform {
@@ -68,7 +69,7 @@ Result<FileText> ReadWhole(const fs::path& file) {
     if (fd < 0) {
         if (errno == ENOENT)
             return text;
-        return Status::Error("cannot open " + file.string() + ": " + std::strerror(errno));
+        return Status::Error(HostFileError("cannot open " + file.string(), errno));
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -87,7 +88,7 @@ Result<FileText> ReadWhole(const fs::path& file) {
                 continue;
             int error = errno;
             close(fd);
-            return Status::Error("cannot read " + file.string() + ": " + std::strerror(error));
+            return Status::Error(HostFileError("cannot read " + file.string(), error));
         }
         text.bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -340,7 +341,7 @@ Result<CalendarImport> ImportCalendar(const fs::path& file) {
     // Readers see the old calendar or the new, never a part.
     fs::path target = device->CalendarFile();
     if (int error = ReplaceHostFile(target, checked.value().bytes))
-        return Status::Error("cannot replace " + target.string() + ": " + std::strerror(error));
+        return Status::Error(HostFileError("cannot replace " + target.string(), error));
     return CalendarImport{checked.value().store->AppointmentCount(),
                           checked.value().store->Skipped()};
 }
@@ -351,7 +352,7 @@ Status ClearCalendar() {
         return Status::Error(Device::OpenError());
     fs::path target = device->CalendarFile();
     if (unlink(target.c_str()) != 0 && errno != ENOENT)
-        return Status::Error("cannot remove " + target.string() + ": " + std::strerror(errno));
+        return Status::Error(HostFileError("cannot remove " + target.string(), errno));
     return {};
 }
 

@@ -1,0 +1,77 @@
+#include "EditorTesting.h"
+
+#include "core/ModeFiles.h"
+#include "editor/ModeEditor.h"
+#include "platform/files/Files.h"
+#include "support/ProgramFiles.h"
+#include "ui/InProcess.h"
+
+namespace editortest {
+
+void EditorTest::SetUp() {
+    uitest::EnsureInProcessApplication();
+    mxbtest::PrepareProgramFiles();
+}
+
+void EditorTest::Edit(std::vector<std::function<void(HWND)>> steps) {
+    uitest::InTurns(L"MXBTools", std::move(steps));
+    editor::OpenModeEditor();
+}
+
+uitest::Listing EditorTest::Opened() {
+    uitest::Listing listing;
+    Edit({[&](HWND w) {
+        listing = List(w);
+        SendMessageW(w, WM_CLOSE, 0, 0);
+    }});
+    return listing;
+}
+
+uitest::Listing EditorTest::OpenedOn(const std::string& category) {
+    uitest::Listing listing;
+    Edit({
+        [&](HWND w) {
+            Do(w, {"select", "category-selector", category});
+        },
+        [&](HWND w) {
+            listing = List(w);
+            SendMessageW(w, WM_CLOSE, 0, 0);
+        },
+    });
+    return listing;
+}
+
+std::string EditorTest::Do(HWND window, std::initializer_list<std::string> words) {
+    std::string request;
+    for (const std::string& word : words)
+        request += (request.empty() ? "" : "\n") + word;
+    return uitest::Automate(window, request);
+}
+
+uitest::Listing EditorTest::List(HWND window) {
+    return uitest::ParseListing(uitest::Automate(window, "list"));
+}
+
+std::vector<std::string> EditorTest::ShownNames(const uitest::Listing& listing) {
+    std::vector<std::string> names;
+    for (const uitest::ListedControl& control : listing.controls)
+        if (control.visible)
+            names.push_back(control.name);
+    return names;
+}
+
+bool EditorTest::IsSavePrompt(const uitest::Listing& listing) {
+    const uitest::ListedControl* message =
+        listing.Find("You changed a setting. Would you like to save ?");
+    return message && message->name == "message";
+}
+
+std::string ModeText(int mode) {
+    return platform::ReadDeviceFile(ModeFilePath(mode)).value_or("<missing>");
+}
+
+std::wstring ModeValue(int mode, const wchar_t* key) {
+    return mxbtest::FileValue(ModeFilePath(mode), key);
+}
+
+}  // namespace editortest
