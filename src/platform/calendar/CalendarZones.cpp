@@ -34,9 +34,9 @@ class SystemZone : public Zone {
   public:
     explicit SystemZone(icaltimezone* zone) : zone_(zone) {}
     std::int64_t OffsetAt(std::int64_t moment) const override {
-        icaltimetype t = icaltime_from_timet_with_zone(
-            static_cast<time_t>(std::min(moment, kLatestZoneMoment)), 0,
-            icaltimezone_get_utc_timezone());
+        icaltimetype t =
+            icaltime_from_timet_with_zone(static_cast<time_t>(std::min(moment, kLatestZoneMoment)),
+                                          0, icaltimezone_get_utc_timezone());
         return icaltimezone_get_utc_offset_of_utc_time(zone_, &t, nullptr);
     }
 
