@@ -4,13 +4,14 @@
 //   mxb_bench_calendar [benchmark flags]        parse and search, timed by Google Benchmark
 //   mxb_bench_calendar --write FILE             writes the generated calendar
 //   mxb_bench_calendar --search FILE NOW        one scheduled run's calendar questions on a
-//                                               fresh device with FILE as its calendar and the
-//                                               clock at NOW (YYYY-MM-DDTHH:MM:SS); prints the
-//                                               answers (for whole-process timing and memory)
+//                                               fresh device with FILE as its calendar at NOW
+//                                               (YYYY-MM-DDTHH:MM:SS): what ran in the minute
+//                                               before, and the next boundary; prints the answers
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 #include "switching/CalendarAccess.h"
+#include "switching/SwitchSchedule.h"
 
 namespace {
 
@@ -171,16 +173,16 @@ void BM_FirstWalkToTheNextBoundary(benchmark::State& state) {
     }
 }
 
-// The questions of one scheduled run, on the parsed copy the process keeps.
+constexpr ULONGLONG kMinute = 60ULL * 10000000ULL;
+
+// The questions of one scheduled run, on the parsed copy the process keeps: what ran in the
+// minute before now, and when the next boundary comes.
 void BM_ScheduledRunQuestions(benchmark::State& state) {
+    ULONGLONG now = NowMoment();
     for (auto _ : state) {
-        LONG busy = 0;
-        std::wstring categories;
-        BoundaryKind kind{};
         CalendarConnection holder;
-        benchmark::DoNotOptimize(FindCalendarBoundary(&holder, &busy, &categories, &kind, 0));
-        benchmark::DoNotOptimize(FindCalendarBoundary(&holder, &busy, &categories, &kind, 1));
-        benchmark::DoNotOptimize(FindCalendarBoundary(&holder, nullptr, nullptr, nullptr, 0));
+        benchmark::DoNotOptimize(AppointmentsBetween(&holder, now - kMinute, now).size());
+        benchmark::DoNotOptimize(NextCalendarBoundary(&holder, now));
     }
 }
 
@@ -198,13 +200,11 @@ void BM_FillCategoryList(benchmark::State& state) {
     }
 }
 
-std::string Text(ULONGLONG fileTime) {
-    if (!fileTime)
+// A moment as the device's local time.
+std::string Text(ULONGLONG moment) {
+    if (!moment)
         return "none";
-    FILETIME ft = platform::MakeFileTime(fileTime);
-    SYSTEMTIME t;
-    FileTimeToSystemTime(&ft, &t);
-    return platform::FormatLocalTime(t);
+    return platform::FormatLocalTime(platform::LocalTimeFromMs(platform::MsFromFileTime(moment)));
 }
 
 int Search(const char* file, const char* now) {
@@ -213,20 +213,20 @@ int Search(const char* file, const char* now) {
     platform::Device::Select(base / "device");
     fs::copy_file(file, platform::Device::Current()->CalendarFile());
     auto clock = platform::ParseLocalTime(now);
-    if (!clock || !platform::SetDeviceLocalTime(*clock).ok())
+    if (!clock)
         return 2;
-    LONG busy = 0;
-    std::wstring categories;
-    BoundaryKind kind{};
+    ULONGLONG moment = platform::FileTimeFromMs(platform::MsFromLocalTime(*clock));
     CalendarConnection holder;
-    ULONGLONG any = FindCalendarBoundary(&holder, &busy, &categories, &kind, 0);
-    std::printf("boundary %s kind %d busy %d categories %s\n", Text(any).c_str(),
-                static_cast<int>(kind), static_cast<int>(busy),
-                platform::ToUtf8(categories).c_str());
-    ULONGLONG start = FindCalendarBoundary(&holder, &busy, &categories, &kind, 1);
-    std::printf("next start %s\n", Text(start).c_str());
-    ULONGLONG exact = FindCalendarBoundary(&holder, nullptr, nullptr, nullptr, 0);
-    std::printf("schedule %s\n", Text(exact).c_str());
+    std::vector<std::string> running;
+    for (const Appointment& a : AppointmentsBetween(&holder, moment - kMinute, moment))
+        running.push_back(Text(a.start) + " " + Text(a.end) + " busy " +
+                          std::to_string(a.busyStatus) + " categories " +
+                          platform::ToUtf8(a.categories));
+    std::sort(running.begin(), running.end());
+    std::printf("running in the minute before %s: %zu\n", now, running.size());
+    for (const std::string& line : running)
+        std::printf("  %s\n", line.c_str());
+    std::printf("next boundary %s\n", Text(NextCalendarBoundary(&holder, moment)).c_str());
     std::error_code ec;
     fs::remove_all(base, ec);
     return 0;

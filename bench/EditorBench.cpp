@@ -1,8 +1,9 @@
 // The mode editor at work, in this process (offscreen): the editor opened as "Configure" opens
 // it, then, round after round, a person's choice of another category or another mode in its
-// selector, or a tap on "+" or "-" of the Time and Calendar pages with a hundred rows in their
-// list, timed until the window has handled it and drawn itself again. Each must take less than
-// a frame (16 ms).
+// selector, or of another notification on the Notifications page, or a tap on "+" or "-" of
+// the Time and Calendar pages with a hundred rows in their list, timed until the window has
+// handled it and drawn itself again. Each must take less than a frame (16 ms). Every mode holds
+// 30 notification sections: the phone's seven kinds and 23 more.
 //
 //   mxb_bench_editor [Google Benchmark flags]
 //
@@ -13,8 +14,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 #include "BenchDevice.h"
+#include "core/ModeFiles.h"
+#include "core/NotificationSections.h"
 #include "core/WindowLookup.h"
 #include "editor/ModeEditor.h"
 #include "ui/Application.h"
@@ -60,8 +64,42 @@ void BM_ShowAnotherMode(benchmark::State& state) {
     }
     Choose(categories, 0);
 }
-// On the Volumes page, the Phone page and the Communication page.
-BENCHMARK(BM_ShowAnotherMode)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+// On the Volumes page, the Phone page, the Notifications page (which fills its list from the
+// new mode's sections after capturing the phone's kinds into it) and the Communication page.
+BENCHMARK(BM_ShowAnotherMode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Choosing a notification stores nothing but counts as a change; the save at the end clears the
+// flag again, so that a later change of mode asks nothing.
+void BM_ShowAnotherNotification(benchmark::State& state) {
+    ui::DropDownList* categories = Selector("category-selector");
+    ui::DropDownList* notifications = Selector("notification");
+    Choose(categories, 2);
+    int next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % notifications->count();
+        Choose(notifications, next);
+    }
+    state.counters["sections"] = notifications->count();
+    static_cast<QAbstractButton*>(editorWindow->ControlNamed("save"))->click();
+    Choose(categories, 0);
+}
+BENCHMARK(BM_ShowAnotherNotification)->Unit(benchmark::kMillisecond);
+
+constexpr int kSections = 30;
+constexpr int kPhoneKinds = 7;
+
+// The sections beyond the phone's own kinds, before them, as a capture would place them.
+void AddSections() {
+    for (int mode = 1; mode <= 5; ++mode) {
+        SettingsFile file;
+        file.Load(ModeFilePath(mode));
+        for (int n = 1; n <= kSections - kPhoneKinds; ++n)
+            WriteNotificationSection(file, L"Bench kind " + std::to_wstring(10 + n),
+                                     kNewSectionOptions, kNewSectionDuration, L"beep");
+        if (!file.Save())
+            std::fprintf(stderr, "cannot write mode %d\n", mode);
+    }
+}
 
 // The "+" and "-" buttons of a page and its list, kept at a hundred rows.
 struct RowsPage {
@@ -131,6 +169,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     BenchDevice device;
+    AddSections();
     ui::EnsureApplication();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&poll] {

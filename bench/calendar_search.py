@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 """The calendar questions of one scheduled run, answered with Python's icalendar and
 recurring_ical_events (Debian: python3-icalendar, python3-recurring-ical-events), to compare
-with `mxb_bench_calendar --search FILE NOW`, which prints the same three lines.
+with `mxb_bench_calendar --search FILE NOW`, which prints the same lines.
 
     TZ=Europe/Berlin bench/calendar_search.py FILE YYYY-MM-DDTHH:MM:SS
 
-The search is the program's: the occurrences that end today or later, in start order (equal
-starts shorter first); the first that starts now or later gives its start, the first that is
-running gives its end; with outputs the times count to the minute. The window of occurrences
-grows from two weeks until a boundary turns up or ten years are searched.
+The questions are the program's: which appointments (with a length) run at some moment of the
+minute before now, and the first moment after now at which any appointment begins or ends. The
+window searched for that grows from two weeks until a boundary turns up inside it or ten years
+are searched.
 """
 import datetime
 import sys
@@ -54,34 +54,44 @@ def occurrences(calendar, since, until):
     return found
 
 
-def boundary(calendar, now, outputs, starts_only):
-    minute = (lambda t: t.replace(second=0, microsecond=0)) if outputs else (lambda t: t)
-    today = now.replace(hour=0, minute=0, second=0, microsecond=0)
-    span = datetime.timedelta(days=14)
-    while span <= datetime.timedelta(days=3660):
-        for start, end, status, categories in occurrences(calendar, today, today + span):
-            if end < today:
-                continue
-            if minute(start) >= minute(now):
-                return start, 1, status, categories
-            if not starts_only and minute(end) >= minute(now):
-                return end, 2, status, categories
-        span *= 2
-    return None, 0, 0, ""
-
-
 def text(time):
     return time.strftime("%Y-%m-%dT%H:%M:%S") if time else "none"
+
+
+def running(calendar, now):
+    since = now - datetime.timedelta(minutes=1)
+    lines = []
+    for start, end, status, categories in occurrences(calendar, since, now + datetime.timedelta(seconds=1)):
+        if end > start and end >= since and start <= now:
+            lines.append(f"{text(start)} {text(end)} busy {status} categories {categories}")
+    return sorted(lines)
+
+
+def next_boundary(calendar, now):
+    span = datetime.timedelta(days=14)
+    while span <= datetime.timedelta(days=3660):
+        best = None
+        for start, end, _, _ in occurrences(calendar, now, now + span):
+            if end <= start:
+                continue
+            for moment in (start, end):
+                if moment > now and (best is None or moment < best):
+                    best = moment
+        if best is not None and best < now + span:
+            return best
+        span *= 2
+    return None
 
 
 def main():
     with open(sys.argv[1], "rb") as file:
         calendar = icalendar.Calendar.from_ical(file.read())
     now = datetime.datetime.strptime(sys.argv[2], "%Y-%m-%dT%H:%M:%S")
-    time, kind, status, categories = boundary(calendar, now, True, False)
-    print(f"boundary {text(time)} kind {kind} busy {status} categories {categories}")
-    print(f"next start {text(boundary(calendar, now, True, True)[0])}")
-    print(f"schedule {text(boundary(calendar, now, False, False)[0])}")
+    lines = running(calendar, now)
+    print(f"running in the minute before {sys.argv[2]}: {len(lines)}")
+    for line in lines:
+        print(f"  {line}")
+    print(f"next boundary {text(next_boundary(calendar, now))}")
 
 
 if __name__ == "__main__":

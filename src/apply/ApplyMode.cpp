@@ -83,7 +83,10 @@ void ApplyMode(const std::wstring& path) {
         ApplySoundMask(NumberValue(mode, L"Sound"));
     bool radio = CategoryOn(mode, L"EnableRadioBT");
     if (radio) {
-        SetBluetoothState(std::to_wstring(NumberValue(mode, L"BT State")));
+        std::wstring state = std::to_wstring(NumberValue(mode, L"BT State"));
+        // A call's headset stays on when the new mode turns Bluetooth on for calls too.
+        bool forCalls = CallBluetoothState(state, true).has_value();
+        SetBluetoothState(BluetoothStateToApply(state, forCalls && CallUnderWay()));
         ApplyHeadsetState(NumberValue(mode, L"Headset State"));
     }
     bool battery = CategoryOn(mode, L"EnableBckLightBatt");

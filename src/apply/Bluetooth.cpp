@@ -2,8 +2,10 @@
 
 #include "apply/RegistryWrite.h"
 #include "core/Decimal.h"
+#include "core/RegistryValues.h"
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/clock/Clock.h"
+#include "platform/telephony/Calls.h"
 #include "platform/windows/Windows.h"
 
 namespace {
@@ -103,6 +105,25 @@ void SetBluetoothState(const std::wstring& state) {
         BthSetMode(*plan.platformMode);
     if (!plan.widcommFirst)
         ApplyWidcomm(plan.widcomm);
+}
+
+std::optional<std::wstring> CallBluetoothState(std::wstring_view modeState, bool callBegins) {
+    if (modeState == L"5")
+        return callBegins ? L"1" : L"0";
+    if (modeState == L"6")
+        return callBegins ? L"4" : L"0";
+    return std::nullopt;
+}
+
+std::wstring BluetoothStateToApply(std::wstring_view modeState, bool callUnderWay) {
+    if (callUnderWay)
+        if (std::optional<std::wstring> during = CallBluetoothState(modeState, true))
+            return *during;
+    return std::wstring(modeState);
+}
+
+bool CallUnderWay() {
+    return ReadDword(HKEY_LOCAL_MACHINE, kPhoneStatePath, kActiveCallCountValue).value_or(0) > 0;
 }
 
 int ReadWidcommStackMode() {

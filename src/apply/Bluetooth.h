@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/base/Types.h"
 
@@ -26,6 +27,19 @@ BluetoothPlan PlanBluetoothState(int state);
 
 // state: the decimal text of a "BT State" value.
 void SetBluetoothState(const std::wstring& state);
+
+// The Bluetooth state ("BT State" text) a call's beginning or end asks for, by a mode's "BT
+// State": 5 the platform stack connectable during calls, 6 the Widcomm stack; any other state
+// asks for nothing.
+std::optional<std::wstring> CallBluetoothState(std::wstring_view modeState, bool callBegins);
+
+// What applying a mode's "BT State" sets: the state itself, except that during a call a state
+// that turns Bluetooth on for calls leaves it on as the call needs it (the call's end switches it
+// as the mode current then says).
+std::wstring BluetoothStateToApply(std::wstring_view modeState, bool callUnderWay);
+
+// Whether the phone has a call under way, as it keeps that in its state.
+bool CallUnderWay();
 
 // -1 the phone has no Widcomm stack, 0 it is off (also when its "StackMode" is missing or not
 // a REG_DWORD), 1 it is on.

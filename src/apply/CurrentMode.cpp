@@ -1,10 +1,14 @@
 #include "apply/CurrentMode.h"
 
+#include <optional>
+
 #include "apply/ApplyMode.h"
 #include "apply/NotificationsApply.h"
+#include "core/FailureReport.h"
 #include "core/ModeFiles.h"
 #include "core/WindowLookup.h"
 #include "platform/storage/Database.h"
+#include "platform/storage/DeviceFaults.h"
 
 void ApplyModeFile(const std::wstring& path) {
     // Each apply's own batch joins this one.
@@ -13,14 +17,62 @@ void ApplyModeFile(const std::wstring& path) {
     ApplyNotifications(path);
 }
 
-void MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refresh) {
-    if (order == SwitchOrder::ApplyThenRecord)
-        ApplyModeFile(ModeFilePath(record.mode));
-    // No caller has a message for a global file that cannot be written: the phone gets the mode
-    // all the same, and the file keeps naming the mode it named.
-    (void)RecordCurrentMode(record);
+namespace {
+
+// What the device refused while the mode file was applied, its batch's commit included.
+std::optional<std::string> ApplyRefused(int mode) {
+    platform::DeviceFaultWatch watch;
+    ApplyModeFile(ModeFilePath(mode));
+    return watch.Fault();
+}
+
+bool Refused(int mode, const std::string& what, const std::string& why) {
+    ReportFailure("mode " + std::to_string(mode) + " " + what + ": " + why);
+    return false;
+}
+
+constexpr const char* kNotCurrent = "was not made current";
+
+}  // namespace
+
+bool MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refresh) {
+    const std::vector<GlobalSetting> values = RecordValues(record);
+    if (order == SwitchOrder::ApplyThenRecord) {
+        if (std::optional<std::string> why = ApplyRefused(record.mode))
+            return Refused(record.mode, kNotCurrent, *why);
+        platform::DeviceFaultWatch watch;
+        // A global file that is not there (and so is not written) is no refusal: the phone has
+        // the mode, and no file names another.
+        (void)WriteGlobalValues(values);
+        if (watch.Fault())
+            return Refused(record.mode, "reached the phone but was not recorded as current",
+                           *watch.Fault());
+        if (refresh == Refresh::Tell)
+            BroadcastRefresh();
+        return true;
+    }
+
+    // The mode is recorded first, so whoever asked for it sees it at once; applying it can take
+    // a while. A record the device refused is not followed by the apply: the phone then stays
+    // in the mode the file names.
+    std::optional<GlobalChange> recorded;
+    {
+        platform::DeviceFaultWatch watch;
+        recorded = GlobalChange::Make(values);
+        if (watch.Fault())
+            return Refused(record.mode, kNotCurrent, *watch.Fault());
+    }
     if (refresh == Refresh::Tell)
         BroadcastRefresh();
-    if (order == SwitchOrder::RecordThenApply)
-        ApplyModeFile(ModeFilePath(record.mode));
+    std::optional<std::string> why = ApplyRefused(record.mode);
+    if (!why)
+        return true;
+    // The file names the mode the phone is still in, as it did before the record. A file that
+    // cannot be put back either has told why.
+    if (recorded) {
+        (void)recorded->TakeBack();
+        if (refresh == Refresh::Tell)
+            BroadcastRefresh();
+    }
+    return Refused(record.mode, kNotCurrent, *why);
 }

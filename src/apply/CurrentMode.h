@@ -29,7 +29,12 @@ enum class Refresh {
     Quiet,
 };
 
-// Applies the mode file of record.mode and records the mode as current (RecordCurrentMode), in
-// the given order.
-void MakeModeCurrent(const ModeRecord& record, SwitchOrder order = SwitchOrder::ApplyThenRecord,
-                     Refresh refresh = Refresh::Tell);
+// Applies the mode file of record.mode and records the mode as current (RecordValues), in
+// the given order. A mode is never left recorded as current when the device refused any of its
+// apply: with ApplyThenRecord it is not recorded then, with RecordThenApply what the record
+// replaced is put back (and the today item and the tray are told again); a record the device
+// refuses is not followed by the apply. Whether the mode is current now; when it is not, the
+// reason has been reported (ReportFailure) and the run ends with a failure.
+[[nodiscard]] bool MakeModeCurrent(const ModeRecord& record,
+                                   SwitchOrder order = SwitchOrder::ApplyThenRecord,
+                                   Refresh refresh = Refresh::Tell);

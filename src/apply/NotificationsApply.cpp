@@ -1,7 +1,8 @@
 #include "apply/NotificationsApply.h"
 
 #include <optional>
-#include <vector>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "apply/Flags.h"
 #include "core/NotificationSections.h"
@@ -15,24 +16,40 @@ namespace {
 constexpr wchar_t kNotificationsKey[] = L"\\ControlPanel\\Notifications";
 
 struct Section {
-    std::wstring name;
     int options = 0;
     int duration = 0;
     std::wstring wave;
 };
 
-// The sections in file order. Reading them does not change the document, so they are read once
-// for all the device's kinds.
-std::vector<Section> SectionsOf(SettingsFile& mode) {
-    std::vector<Section> sections;
-    int count = mode.CountNotifications();
-    for (int n = 1; n <= count; ++n) {
-        Section s;
-        if (NotificationSectionAt(mode, n, s.name, s.options, s.duration, s.wave))
-            sections.push_back(std::move(s));
+// What the mode holds for the device's kinds. A section's values are read where its name first
+// occurs in the text, so every section of one name gives the same: they are read only for the
+// names the device asks for, once each, and a mode with thousands of sections is read in a few
+// passes over its text.
+class ModeSections {
+  public:
+    explicit ModeSections(SettingsFile& mode) : mode_(mode) {
+        for (std::wstring& name : NotificationSectionNames(mode))
+            named_.insert(std::move(name));
     }
-    return sections;
-}
+    // The section for a kind's display name; none for an empty name or one no section has.
+    const Section* For(const std::wstring& displayName) {
+        if (displayName.empty() || !named_.count(displayName))
+            return nullptr;
+        auto it = read_.find(displayName);
+        if (it == read_.end()) {
+            Section s;
+            // The name occurs in the text, so nothing is added to it.
+            ReadNotificationSection(mode_, displayName, s.options, s.duration, s.wave);
+            it = read_.emplace(displayName, std::move(s)).first;
+        }
+        return &it->second;
+    }
+
+  private:
+    SettingsFile& mode_;
+    std::unordered_set<std::wstring> named_;
+    std::unordered_map<std::wstring, Section> read_;
+};
 
 void WriteKind(HKEY kind, const Section& s) {
     DWORD options = static_cast<DWORD>(s.options);
@@ -52,8 +69,7 @@ void ApplyNotifications(const std::wstring& path) {
     mode.Load(path);
     if (!NotificationsOn(mode))
         return;
-    std::vector<Section> sections = SectionsOf(mode);
-    mode.Release();
+    ModeSections sections(mode);
 
     platform::UniqueKey root;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationsKey, 0, KEY_READ, root.Put()) !=
@@ -73,12 +89,7 @@ void ApplyNotifications(const std::wstring& path) {
         if (RegOpenKeyExW(HKEY_CURRENT_USER, (prefix + *name).c_str(), 0, KEY_READ | KEY_WRITE,
                           kind.Put()) != ERROR_SUCCESS)
             continue;
-        std::wstring displayName = QueryTextValue(kind.Get(), nullptr);
-        if (!displayName.empty())
-            for (const Section& s : sections)
-                if (s.name == displayName) {
-                    WriteKind(kind.Get(), s);
-                    break;
-                }
+        if (const Section* s = sections.For(QueryTextValue(kind.Get(), nullptr)))
+            WriteKind(kind.Get(), *s);
     }
 }

@@ -22,11 +22,40 @@ bool WriteGlobalValues(const std::vector<GlobalSetting>& values) {
     return global.Save();
 }
 
-bool RecordCurrentMode(const ModeRecord& record) {
+std::optional<GlobalChange> GlobalChange::Make(const std::vector<GlobalSetting>& values) {
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    GlobalChange change;
+    change.written_ = values;
+    for (const GlobalSetting& value : values) {
+        change.replaced_.push_back({value.key, global.Lookup(value.key)});
+        global.Update(value.key, value.value);
+    }
+    change.kept_ = platform::KeptFile::Keep(GlobalSettingsPath());
+    if (!global.Save())
+        return std::nullopt;
+    if (change.kept_)
+        change.kept_->Replaced();
+    return change;
+}
+
+bool GlobalChange::TakeBack() {
+    if (kept_ && kept_->PutBack())
+        return true;
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    for (std::size_t n = 0; n < written_.size(); ++n)
+        if (global.Lookup(written_[n].key) == written_[n].value)
+            global.Update(replaced_[n].key, replaced_[n].value);
+    return global.Save();
+}
+
+std::vector<GlobalSetting> RecordValues(const ModeRecord& record) {
     std::vector<GlobalSetting> values = {{kDefaultModeKey, std::to_wstring(record.mode)}};
     if (record.switchMode)
         values.push_back({kSwitchModeKey, std::to_wstring(*record.switchMode)});
     if (record.switchOption)
         values.push_back({kSwitchOptionKey, std::wstring(*record.switchOption)});
-    return WriteGlobalValues(values);
+    values.insert(values.end(), record.alongside.begin(), record.alongside.end());
+    return values;
 }

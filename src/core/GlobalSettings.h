@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/Files.h"
+
 // The keys of the global settings file.
 inline constexpr std::wstring_view kDefaultModeKey = L"DefaultMode";  // the current mode
 inline constexpr std::wstring_view kWatchCalendarKey = L"WatchCalendar";
@@ -18,6 +20,9 @@ inline constexpr std::wstring_view kSwitchTimeKey = L"SwitchTime";
 // it ends.
 inline constexpr std::wstring_view kSwitchOptionKey = L"SwitchOption";
 inline constexpr std::wstring_view kSwitchModeKey = L"SwitchMode";
+// The moment (UTC) up to which the scheduled runs have acted on switch times and appointment
+// boundaries: a run acts on what fell due since, so nothing is acted on twice or left out.
+inline constexpr std::wstring_view kSwitchRunTimeKey = L"SwitchRunTime";
 
 // "SwitchOption": the mode that an appointment's start brought holds ("8"), or any other case,
 // such as a mode the user chose ("1").
@@ -42,12 +47,32 @@ struct GlobalSetting {
 // processes wrote meanwhile into other keys stays. Whether the file was written.
 [[nodiscard]] bool WriteGlobalValues(const std::vector<GlobalSetting>& values);
 
+// Values set as WriteGlobalValues sets them, in a change that can be taken back until the
+// object goes: the file as it was is kept beside it (platform::KeptFile), so taking the change
+// back needs no room on a disk that has filled up meanwhile.
+class GlobalChange {
+  public:
+    // nullopt when the file was not written.
+    static std::optional<GlobalChange> Make(const std::vector<GlobalSetting>& values);
+    // The file as it was, when no other process has written it since; else the replaced values
+    // in the keys that still hold what the change wrote (another process's values stay).
+    // Whether the file was written.
+    [[nodiscard]] bool TakeBack();
+
+  private:
+    GlobalChange() = default;
+    std::vector<GlobalSetting> written_;
+    std::vector<GlobalSetting> replaced_;
+    std::optional<platform::KeptFile> kept_;
+};
+
 // What making a mode current records: "DefaultMode", and where the caller keeps them, why.
 struct ModeRecord {
     int mode = 0;
     std::optional<int> switchMode = std::nullopt;                  // "SwitchMode"
     std::optional<std::wstring_view> switchOption = std::nullopt;  // "SwitchOption"
+    std::vector<GlobalSetting> alongside = {};  // other values written in the same save
 };
-// Writes "DefaultMode", then "SwitchMode" and "SwitchOption" where the record has them.
-// Whether the file was written.
-[[nodiscard]] bool RecordCurrentMode(const ModeRecord& record);
+// What recording a mode as current writes: "DefaultMode", then "SwitchMode" and
+// "SwitchOption" where the record has them, then the values alongside.
+std::vector<GlobalSetting> RecordValues(const ModeRecord& record);

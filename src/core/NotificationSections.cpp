@@ -35,6 +35,42 @@ std::wstring ItemValue(const std::wstring& text, const Item& item) {
     return text.substr(*item.begin, item.close - *item.begin);
 }
 
+// The first place of one character at or after a position, for positions that only grow: a
+// place found before serves again, so a text where the character is rare is still searched once.
+class NextOf {
+  public:
+    NextOf(const std::wstring& text, wchar_t c) : text_(text), c_(c) {}
+    std::size_t From(std::size_t from) {
+        // No c lies in [searched_, found_): a later start up to found_ has the same answer.
+        if (!known_ || from < searched_ || (found_ != std::wstring::npos && from > found_)) {
+            found_ = text_.find(c_, from);
+            searched_ = from;
+            known_ = true;
+        }
+        return found_;
+    }
+
+  private:
+    const std::wstring& text_;
+    wchar_t c_;
+    bool known_ = false;
+    std::size_t searched_ = 0;
+    std::size_t found_ = 0;
+};
+
+// The name of the section whose "<Notification" is at `at`: from two characters after the next
+// ":" to the ">" after that; nullopt without them.
+std::optional<std::wstring> NameAt(const std::wstring& text, std::size_t at, NextOf& colons,
+                                   NextOf& closes) {
+    std::size_t colon = colons.From(at);
+    if (colon == std::wstring::npos)
+        return std::nullopt;
+    std::size_t close = closes.From(colon);
+    if (close == std::wstring::npos)
+        return std::nullopt;
+    return close >= colon + 2 ? text.substr(colon + 2, close - colon - 2) : std::wstring();
+}
+
 bool InsertBefore(std::wstring& text, std::wstring_view marker, const std::wstring& section) {
     std::size_t at = text.find(marker);
     if (at == std::wstring::npos)
@@ -72,17 +108,30 @@ bool NotificationSectionAt(SettingsFile& document, int n, std::wstring& name, in
         at = text.find(kSectionStart, at + kSectionStart.size());
     if (at == std::wstring::npos)
         return false;
-    std::size_t colon = text.find(L':', at);
-    if (colon == std::wstring::npos)
+    NextOf colons(text, L':');
+    NextOf closes(text, L'>');
+    std::optional<std::wstring> found = NameAt(text, at, colons, closes);
+    if (!found)
         return false;
-    std::size_t close = text.find(L'>', colon);
-    if (close == std::wstring::npos)
-        return false;
-    std::wstring found =
-        close >= colon + 2 ? text.substr(colon + 2, close - colon - 2) : std::wstring();
-    ReadNotificationSection(document, found, options, duration, wave);
-    name = std::move(found);
+    ReadNotificationSection(document, *found, options, duration, wave);
+    name = std::move(*found);
     return true;
+}
+
+std::vector<std::wstring> NotificationSectionNames(const SettingsFile& document) {
+    const std::wstring& text = document.Text();
+    std::vector<std::wstring> names;
+    NextOf colons(text, L':');
+    NextOf closes(text, L'>');
+    for (std::size_t at = text.find(kSectionStart); at != std::wstring::npos;
+         at = text.find(kSectionStart, at + kSectionStart.size())) {
+        std::optional<std::wstring> name = NameAt(text, at, colons, closes);
+        // A later section has no ":" and ">" after it either.
+        if (!name)
+            break;
+        names.push_back(std::move(*name));
+    }
+    return names;
 }
 
 int ReadNotificationSection(SettingsFile& document, std::wstring_view name, int& options,

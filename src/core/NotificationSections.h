@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/SettingsFile.h"
 
@@ -27,6 +28,10 @@ std::wstring NotificationSectionText(std::wstring_view name, int options, int du
 // reset first; without an n-th section the name is left as it was and the result is false.
 bool NotificationSectionAt(SettingsFile& document, int n, std::wstring& name, int& options,
                            int& duration, std::wstring& wave);
+
+// The names of sections 1, 2, ... as NotificationSectionAt gives them (a section without a name
+// there is left out), found in one pass over the text, however many there are.
+std::vector<std::wstring> NotificationSectionNames(const SettingsFile& document);
 
 // Reads the section that the first occurrence of name (anywhere in the text) belongs to.
 // options and duration start at 0, wave keeps what the caller gave unless the section has one.

@@ -21,6 +21,17 @@ std::string LocalText(std::uint64_t localFileTime) {
     return platform::FormatLocalTime(time);
 }
 
+// What the calendar could not read, on standard error: the count is the file's own business,
+// a person needs to know what of it the phone will not see. A file of garbage is one long list,
+// so it is cut short.
+void ReportSkipped(const std::vector<platform::CalendarSkip>& skipped) {
+    constexpr std::size_t kShown = 20;
+    for (std::size_t i = 0; i < skipped.size() && i < kShown; ++i)
+        std::fprintf(stderr, "skipped %s\n", platform::DescribeSkip(skipped[i]).c_str());
+    if (skipped.size() > kShown)
+        std::fprintf(stderr, "skipped %zu more parts of the file\n", skipped.size() - kShown);
+}
+
 }  // namespace
 
 int RunCalendarImport(const Invocation& in) {
@@ -29,7 +40,10 @@ int RunCalendarImport(const Invocation& in) {
     auto imported = platform::ImportCalendar(in.words[0]);
     if (!imported)
         return Fail(imported.message());
-    std::printf("%zu appointment%s\n", imported.value(), imported.value() == 1 ? "" : "s");
+    std::size_t count = imported.value().appointments;
+    std::printf("%zu appointment%s\n", count, count == 1 ? "" : "s");
+    std::fflush(stdout);
+    ReportSkipped(imported.value().skipped);
     return kExitOk;
 }
 
@@ -62,6 +76,8 @@ int RunCalendarShow(const Invocation& in) {
                     platform::JournalText(occurrence.categories).c_str(),
                     platform::JournalText(occurrence.summary).c_str());
     }
+    std::fflush(stdout);
+    ReportSkipped(calendar->Skipped());
     return kExitOk;
 }
 

@@ -23,13 +23,23 @@ int RunClockShow(const Invocation&) {
     return kExitOk;
 }
 
+// A local time, or with a final "Z" a time in UTC: the way to set the clock to the second pass
+// of a local time that the clocks pass twice.
 int RunClockSet(const Invocation& in) {
-    auto time = platform::ParseLocalTime(in.words[0]);
+    std::string_view text = in.words[0];
+    bool utc = !text.empty() && text.back() == 'Z';
+    auto time = platform::ParseLocalTime(utc ? text.substr(0, text.size() - 1) : text);
     if (!time)
-        return Fail("'" + in.words[0] + "' is not a time of the form YYYY-MM-DDTHH:MM:SS");
+        return Fail("'" + in.words[0] +
+                    "' is not a time of the form YYYY-MM-DDTHH:MM:SS (local) or "
+                    "YYYY-MM-DDTHH:MM:SSZ (UTC)");
     if (!OpenDevice())
         return kExitFailed;
-    platform::Status set = platform::SetDeviceLocalTime(*time);
+    FILETIME fileTime{};
+    SystemTimeToFileTime(&*time, &fileTime);
+    platform::Status set =
+        utc ? platform::SetDeviceTime(platform::MsFromFileTime(platform::FileTimeValue(fileTime)))
+            : platform::SetDeviceLocalTime(*time);
     if (!set)
         return Fail(set.message());
     PrintNow();

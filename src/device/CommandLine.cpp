@@ -9,10 +9,34 @@
 
 #include "device/Commands.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceFaults.h"
 
 namespace mxbdevice {
 
 namespace {
+
+// What the device refused while the command runs, and whether a message has told of it.
+struct CommandFaults {
+    const platform::DeviceFaultWatch* watch = nullptr;
+    bool told = false;
+};
+
+CommandFaults& Running() {
+    static CommandFaults running;
+    return running;
+}
+
+// The device's refusal that no message has told of yet.
+std::optional<std::string> UntoldFault() {
+    CommandFaults& running = Running();
+    if (!running.watch || running.told)
+        return std::nullopt;
+    return running.watch->Fault();
+}
+
+void Tell(const std::string& message) {
+    std::fprintf(stderr, "mxbdevice: %s\n", message.c_str());
+}
 
 constexpr const char* kDeviceHelp = "the device folder (else MXB_DEVICE, else the default device)";
 
@@ -190,8 +214,19 @@ std::optional<std::string> Invocation::Value(std::string_view option) const {
 }
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "mxbdevice: %s\n", message.c_str());
+    // What the device refused is what failed; the command's own words for it say less.
+    if (std::optional<std::string> fault = UntoldFault()) {
+        Running().told = true;
+        Tell(*fault);
+    } else {
+        Tell(message);
+    }
     return kExitFailed;
+}
+
+bool DeviceRefused() {
+    const platform::DeviceFaultWatch* watch = Running().watch;
+    return watch && watch->Fault();
 }
 
 int UsageError(const Invocation& invocation, const std::string& message) {
@@ -301,7 +336,16 @@ int RunCommandLine(const std::vector<std::string>& args) {
             return UsageError(invocation, "--device needs a folder");
         platform::Device::Select(*device);
     }
-    return command->run(invocation);
+    // Every command fails when the device refused any of its reads or writes, also when the
+    // command itself went on (a listing cut short by a damaged page).
+    platform::DeviceFaultWatch watch;
+    Running() = {&watch, false};
+    int code = command->run(invocation);
+    std::optional<std::string> untold = UntoldFault();
+    Running() = {};
+    if (untold)
+        Tell(*untold);
+    return watch.Fault() && code == kExitOk ? kExitFailed : code;
 }
 
 }  // namespace mxbdevice

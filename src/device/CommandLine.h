@@ -51,9 +51,14 @@ struct Invocation {
 int RunCommandLine(const std::vector<std::string>& args);
 
 // For commands: report a failure (kExitFailed) or a wrong command line (kExitUsage) on
-// standard error, in the one form every command uses.
+// standard error, in the one form every command uses. When the device refused a read or a
+// write of the command, Fail tells that refusal instead of the message, and a command that ends
+// without calling Fail has it told and fails all the same.
 int Fail(const std::string& message);
 int UsageError(const Invocation& invocation, const std::string& message);
+// Whether the device has refused a read or a write since the command began: a command that goes
+// on for long (journal --follow) stops then.
+bool DeviceRefused();
 
 // Parses a number in decimal or 0x hexadecimal, the whole text; nullopt otherwise.
 std::optional<long long> ParseNumber(std::string_view text);

@@ -96,9 +96,8 @@ const std::vector<CommandGroup>& CommandGroups() {
 platform::Device* OpenDevice() {
     platform::Device* device = platform::Device::Current();
     if (!device)
-        std::fprintf(stderr, "mxbdevice: cannot open the device at %s: %s\n",
-                     platform::Device::ChosenFolder().c_str(),
-                     platform::Device::OpenError().c_str());
+        (void)Fail("cannot open the device at " + platform::Device::ChosenFolder().string() + ": " +
+                   platform::Device::OpenError());
     return device;
 }
 

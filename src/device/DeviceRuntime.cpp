@@ -76,11 +76,10 @@ LRESULT WidcommTrayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void StartDueRegistrations(HWND, UINT, UINT_PTR, DWORD) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
     // The runtime goes on with the other registrations; the person who runs it learns of the
     // start that failed and why.
-    for (const platform::StartRegistration& start : platform::TakeDueStarts(now))
+    for (const platform::StartRegistration& start :
+         platform::TakeDueStarts(platform::DeviceNowMs()))
         if (auto started = StartRegisteredProgram(start.application); !started)
             std::fprintf(stderr, "mxbdevice: cannot start %s: %s\n",
                          platform::ToUtf8(start.application).c_str(), started.message().c_str());

@@ -55,7 +55,7 @@ int RunJournal(const Invocation& in) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     // Other processes append through the shared database; a short poll costs one small query.
-    while (!stopFollowing) {
+    while (!stopFollowing && !DeviceRefused()) {
         usleep(100 * 1000);
         since = PrintSince(since);
     }

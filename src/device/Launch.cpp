@@ -12,6 +12,7 @@
 #include "platform/base/Types.h"
 #include "platform/process/Process.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceFaults.h"
 #include "platform/windows/Windows.h"
 
 namespace mxbdevice {
@@ -28,9 +29,11 @@ class ErrorOutputToProgramLog {
   public:
     ErrorOutputToProgramLog() {
         platform::Device* device = platform::Device::Current();
-        int log = device ? open((device->Folder() / "programs.log").c_str(),
-                                O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)
-                         : -1;
+        const std::filesystem::path file = device ? device->Folder() / "programs.log" : "";
+        int log = device ? open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+        // The program runs all the same, but what it would say is lost.
+        if (log < 0 && device && platform::RefusalOf(errno))
+            (void)platform::HostFileError("cannot write " + file.string(), errno);
         if (log < 0)
             log = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (log < 0)

@@ -26,13 +26,13 @@ int RunFire(const Invocation&) {
     auto pending = platform::PendingStarts();
     if (pending.empty())
         return Fail("no start is registered");
-    SYSTEMTIME time = pending.front().time;
-    platform::Status set = platform::SetDeviceLocalTime(time);
+    std::int64_t moment = pending.front().ms;
+    platform::Status set = platform::SetDeviceTime(moment);
     if (!set)
         return Fail(set.message());
     // Whatever else is due by then starts too, as the runtime would start it at that moment.
     std::vector<long> started;
-    for (const platform::StartRegistration& start : platform::TakeDueStarts(time)) {
+    for (const platform::StartRegistration& start : platform::TakeDueStarts(moment)) {
         auto pid = StartRegisteredProgram(start.application);
         if (!pid)
             return Fail(pid.message());

@@ -11,17 +11,17 @@ std::unique_ptr<CategoryPage> MakeCategoryPage(Category category) {
         case Category::Phone:
             return MakePhonePage();
         case Category::Notifications:
-            return nullptr;
+            return MakeNotificationsPage();
         case Category::Communication:
             return MakeCommunicationPage();
         case Category::Sounds:
-            return nullptr;
+            return MakeSoundsPage();
         case Category::BacklightBattery:
-            return nullptr;
+            return MakeBacklightBatteryPage();
         case Category::BacklightPower:
-            return nullptr;
+            return MakeBacklightPowerPage();
         case Category::Power:
-            return nullptr;
+            return MakePowerPage();
         case Category::Misc:
             return MakeMiscPage();
         case Category::Time:

@@ -5,6 +5,7 @@
 #include "apply/CurrentMode.h"
 #include "apply/WakeUp.h"
 #include "core/Decimal.h"
+#include "core/FailureReport.h"
 #include "core/FirstRun.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
@@ -28,13 +29,13 @@ void AfterToolsWindow() {
     ScheduleNextSwitch();
 }
 
+// What fell due since the last run is acted on up to now, and the next registration counts from
+// there. Nothing writes a mode file meanwhile: the switches and the schedule share one reading.
 void ScheduledRun() {
     WakeUpStep();
-    RunCalendarSwitch();
-    // Neither step writes a mode file: the time step and the schedule share one reading.
     std::vector<ModeSwitchTimes> switchTimes = ReadSwitchTimes();
-    RunTimeSwitch(switchTimes);
-    ScheduleNextSwitch(switchTimes);
+    ULONGLONG actedUpTo = RunScheduledSwitches(switchTimes);
+    RegisterRun(NextSwitchTime(switchTimes, actedUpTo, actedUpTo));
 }
 
 // Unlike a switch in a window, the command records the mode and shows it as current before it
@@ -50,8 +51,9 @@ void SetMode(const std::wstring& number) {
     modeFile.Release();
     if (!loaded)
         return;
-    MakeModeCurrent({.mode = *mode, .switchOption = kSwitchOptionOther},
-                    SwitchOrder::RecordThenApply);
+    // A mode that did not reach the phone has been reported; the run ends with the failure.
+    (void)MakeModeCurrent({.mode = *mode, .switchOption = kSwitchOptionOther},
+                          SwitchOrder::RecordThenApply);
 }
 
 void Dispatch(const std::vector<std::wstring>& words) {
@@ -77,10 +79,11 @@ void Dispatch(const std::vector<std::wstring>& words) {
 
 }  // namespace
 
-void RunEntry(const std::vector<std::wstring>& words) {
+int RunEntry(const std::vector<std::wstring>& words) {
     EnsureFirstRunFiles();
     Dispatch(words);
     EnsureWatcher();
+    return ReportDeviceFaults() ? 1 : 0;
 }
 
 void EnsureWatcher() {

@@ -1,6 +1,6 @@
 // MXBTools: every start is one short run (or becomes the watcher). It prints nothing but the
-// reason a window cannot open (on standard error): it is started by a tap, by a shortcut or by
-// the platform at a registered time.
+// reason a window cannot open and what the device refused (on standard error, with exit code
+// 1): it is started by a tap, by a shortcut or by the platform at a registered time.
 #include <string>
 #include <vector>
 
@@ -13,6 +13,5 @@ int main(int argc, char** argv) {
     std::vector<std::wstring> words;
     for (int i = 0; i < argc; ++i)
         words.push_back(platform::FromUtf8(argv[i]));
-    RunEntry(words);
-    return 0;
+    return RunEntry(words);
 }

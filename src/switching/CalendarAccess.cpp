@@ -1,11 +1,11 @@
 #include "switching/CalendarAccess.h"
 
+#include <algorithm>
+
 #include "platform/calendar/Calendar.h"
 #include "platform/clock/Clock.h"
 
 namespace {
-
-constexpr ULONGLONG kMinute = 60ULL * 10000000ULL;
 
 ULONGLONG LocalNow() {
     SYSTEMTIME now;
@@ -68,35 +68,62 @@ void FillCategoryList(CalendarConnection* holder, CategoryList& list) {
     CloseCalendarConnection(holder);
 }
 
-ULONGLONG FindCalendarBoundary(CalendarConnection* holder, LONG* busyStatus,
-                               std::wstring* categories, BoundaryKind* kind, int startsOnly) {
-    ULONGLONG now = LocalNow();
+namespace {
+
+// Local file times and moments can lie this far apart in the order they give: the changes of the
+// clocks, of the device's zone and an appointment's own.
+constexpr ULONGLONG kSpare = 4ULL * 3600 * 10000000;
+
+ULONGLONG LocalFileTimeOfMoment(ULONGLONG moment) {
+    SYSTEMTIME local = platform::LocalTimeFromMs(platform::MsFromFileTime(moment));
+    FILETIME ft{};
+    SystemTimeToFileTime(&local, &ft);
+    return platform::FileTimeValue(ft);
+}
+
+// The walk a question takes: from the start of the day, so that the questions of one run share
+// what the first found.
+platform::Calendar::Walk WalkAround(const platform::Calendar& calendar, ULONGLONG moment) {
+    ULONGLONG local = LocalFileTimeOfMoment(moment);
+    return calendar.OccurrencesEndingFrom(
+        platform::StartOfLocalDay(local > kSpare ? local - kSpare : 0));
+}
+
+}  // namespace
+
+std::vector<Appointment> AppointmentsBetween(CalendarConnection* holder, ULONGLONG from,
+                                             ULONGLONG to) {
+    std::vector<Appointment> found;
     if (!OpenCalendarConnection(holder))
-        return 0;
-    bool toTheMinute = busyStatus || categories || kind;
-    auto compared = [toTheMinute](ULONGLONG t) { return toTheMinute ? t - t % kMinute : t; };
-    ULONGLONG boundary = 0;
-    platform::Calendar::Walk walk =
-        holder->calendar->OccurrencesEndingFrom(platform::StartOfLocalDay(now));
-    platform::CalendarOccurrence appointment;
-    while (walk.Next(appointment)) {
-        if (busyStatus)
-            *busyStatus = appointment.busyStatus;
-        if (categories)
-            *categories = appointment.categories;
-        if (compared(appointment.start) >= compared(now)) {
-            boundary = appointment.start;
-            if (kind)
-                *kind = BoundaryKind::Start;
-            break;
-        }
-        if (startsOnly == 0 && compared(appointment.end) >= compared(now)) {
-            boundary = appointment.end;
-            if (kind)
-                *kind = BoundaryKind::End;
-            break;
-        }
+        return found;
+    ULONGLONG last = LocalFileTimeOfMoment(to) + kSpare;
+    platform::Calendar::Walk walk = WalkAround(*holder->calendar, from);
+    platform::CalendarOccurrence o;
+    while (walk.Next(o) && o.start <= last) {
+        if (o.endUtc <= o.startUtc || o.endUtc < from || o.startUtc > to)
+            continue;
+        found.push_back({o.startUtc, o.endUtc, o.busyStatus, o.categories, o.summary});
     }
     CloseCalendarConnection(holder);
-    return boundary;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Appointment& a, const Appointment& b) { return a.start < b.start; });
+    return found;
+}
+
+ULONGLONG NextCalendarBoundary(CalendarConnection* holder, ULONGLONG after) {
+    if (!OpenCalendarConnection(holder))
+        return 0;
+    ULONGLONG best = 0;
+    platform::Calendar::Walk walk = WalkAround(*holder->calendar, after);
+    platform::CalendarOccurrence o;
+    // In start order, no later occurrence can begin before the best found so far.
+    while (walk.Next(o) && (best == 0 || o.start <= LocalFileTimeOfMoment(best) + kSpare)) {
+        if (o.endUtc <= o.startUtc)
+            continue;
+        for (ULONGLONG boundary : {o.startUtc, o.endUtc})
+            if (boundary > after && (best == 0 || boundary < best))
+                best = boundary;
+    }
+    CloseCalendarConnection(holder);
+    return best;
 }

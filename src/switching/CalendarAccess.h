@@ -1,10 +1,12 @@
-// The two questions the program asks the device's calendar: which categories its appointments
-// use (for the mode editor's category list), and when the next appointment boundary comes
-// (for the schedule and the scheduled run). Each question opens its own connection in the
-// caller's holder and closes it before it returns; nothing is kept between questions.
+// The questions the program asks the device's calendar: which categories its appointments use
+// (for the mode editor's category list), which appointments run in a stretch of time (for the
+// scheduled run) and when the next appointment boundary comes (for the schedule). Each question
+// opens its own connection in the caller's holder and closes it before it returns; nothing is
+// kept between questions.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -37,15 +39,23 @@ class CategoryList {
 // in the order of the calendar file).
 void FillCategoryList(CalendarConnection* holder, CategoryList& list);
 
-// What a boundary is: the start of an appointment, or the end of one that has already started.
-enum class BoundaryKind : int { Start = 1, End = 2 };
+// One appointment as switching sees it: the moments (UTC file times) it begins and ends, its
+// busy status and categories text, and its summary, which names it as the cause of a switch.
+struct Appointment {
+    ULONGLONG start = 0;
+    ULONGLONG end = 0;
+    LONG busyStatus = 2;
+    std::wstring categories;
+    std::wstring summary;
+};
 
-// The next appointment boundary as a local file time, or 0 when none comes. Appointments are
-// taken in start order among those that end today or later; the first that starts now or later
-// gives its start, and (unless startsOnly is 1) the first that is running gives its end, so a
-// running appointment hides a later one that starts before it ends. With any output asked for,
-// times are compared to the minute (a time in the current minute counts as now), else exactly.
-// busyStatus and categories are written for every appointment looked at, so on a found boundary
-// they describe the appointment that gives it; kind is written only when a boundary is found.
-ULONGLONG FindCalendarBoundary(CalendarConnection* holder, LONG* busyStatus,
-                               std::wstring* categories, BoundaryKind* kind, int startsOnly);
+// Every appointment that runs at some moment from `from` to `to` (both included), in the order
+// they begin. One without length (a start without an end) never runs and is left out: it can
+// switch nothing, and nothing is left to end.
+std::vector<Appointment> AppointmentsBetween(CalendarConnection* holder, ULONGLONG from,
+                                             ULONGLONG to);
+
+// The first moment after `after` at which any appointment begins or ends (every start and end is
+// a boundary, also of an appointment inside a longer one), 0 when none comes within the
+// calendar's horizon.
+ULONGLONG NextCalendarBoundary(CalendarConnection* holder, ULONGLONG after);

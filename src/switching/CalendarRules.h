@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "switching/CalendarAccess.h"
 
 // One entry, mode:busy:category/, kept as the texts it was written with.
 struct CalendarRule {
@@ -22,7 +21,10 @@ struct CalendarRule {
 // than two ":" is skipped. Nothing is cut: a value, entry or field of any length is read whole.
 std::vector<CalendarRule> ParseCalendarRules(std::wstring_view value);
 
-// What the scheduled run knows of the appointment whose start or end is now.
+// What a boundary is: the start of an appointment, or the end of one that has already started.
+enum class BoundaryKind : int { Start = 1, End = 2 };
+
+// What the scheduled run knows of the appointment whose start or end it acts on.
 struct BoundaryAppointment {
     BoundaryKind kind = BoundaryKind::Start;
     LONG busyStatus = 2;

@@ -154,14 +154,6 @@ CallEvent CallEventOf(DWORD message, DWORD_PTR param1) {
     return CallEvent::None;
 }
 
-std::optional<std::wstring> CallBluetoothState(std::wstring_view modeState, bool callBegins) {
-    if (modeState == L"5")
-        return callBegins ? L"1" : L"0";
-    if (modeState == L"6")
-        return callBegins ? L"4" : L"0";
-    return std::nullopt;
-}
-
 void CallBluetoothSwitch(int callBegins) {
     if (callBegins != 0 && callBegins != 1)
         return;

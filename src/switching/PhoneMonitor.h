@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "apply/Bluetooth.h"
 #include "platform/telephony/Telephony.h"
 
 // Opens the monitor: telephony started (retried for 5000 ms while it restarts), the last voice
@@ -26,8 +27,3 @@ enum class CallEvent { None, Begins, Ends };
 // What a line callback's message and first parameter mean for the monitor: a new call on the
 // line or a dialing call begins one, a disconnected call ends it.
 CallEvent CallEventOf(DWORD message, DWORD_PTR param1);
-
-// The Bluetooth state ("BT State" text) a call's beginning or end asks for, by the current
-// mode's "BT State": 5 the platform stack connectable during calls, 6 the Widcomm stack; any
-// other state asks for nothing.
-std::optional<std::wstring> CallBluetoothState(std::wstring_view modeState, bool callBegins);

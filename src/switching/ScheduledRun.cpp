@@ -3,6 +3,7 @@
 #include <string>
 
 #include "apply/CurrentMode.h"
+#include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
@@ -11,118 +12,85 @@
 
 namespace {
 
-std::vector<CalendarRule> RulesOf(int mode) {
-    SettingsFile file;
-    file.Load(ModeFilePath(mode));
-    return ParseCalendarRules(file.Lookup(L"Calendar Rule"));
-}
-
-bool InThisMinute(ULONGLONG boundary, const SYSTEMTIME& now) {
-    FILETIME fileTime = platform::MakeFileTime(boundary);
-    SYSTEMTIME time{};
-    FileTimeToSystemTime(&fileTime, &time);
-    return time.wYear == now.wYear && time.wMonth == now.wMonth && time.wDay == now.wDay &&
-           time.wHour == now.wHour && time.wMinute == now.wMinute;
-}
-
-// One pass of the calendar step: the rules searched, the switch they ask for, and its effect.
-void CalendarPass(const BoundaryAppointment& appointment) {
-    int current = CurrentModeNumber();
-    std::vector<ModeCalendarRules> searched;
-    if (appointment.kind == BoundaryKind::Start) {
-        searched.push_back({current, RulesOf(current)});
-    } else {
-        for (int mode = 1; mode <= kModeCount; ++mode)
-            searched.push_back({mode, RulesOf(mode)});
+std::vector<ModeCalendarRules> ReadCalendarRules() {
+    std::vector<ModeCalendarRules> rules;
+    for (int mode = 1; mode <= kModeCount; ++mode) {
+        SettingsFile file;
+        file.Load(ModeFilePath(mode));
+        rules.push_back({mode, ParseCalendarRules(file.Lookup(L"Calendar Rule"))});
     }
-    std::optional<CalendarSwitch> decided =
-        DecideCalendarSwitch(appointment, current, ReadGlobalValue(kSwitchModeKey), searched);
-    if (!decided)
-        return;
-    // Besides the mode, the switch records where to go back to and whether an appointment's mode
-    // now holds, which the time step and the appointment's end read.
-    MakeModeCurrent({.mode = decided->target,
-                     .switchMode = decided->owner,
-                     .switchOption = appointment.kind == BoundaryKind::Start ? kSwitchOptionCalendar
-                                                                             : kSwitchOptionOther});
-}
-
-// The appointment whose boundary is in the current minute, asked with every output.
-std::optional<BoundaryAppointment> BoundaryNow(CalendarConnection& holder, int startsOnly) {
-    BoundaryAppointment appointment;
-    ULONGLONG boundary = FindCalendarBoundary(
-        &holder, &appointment.busyStatus, &appointment.categories, &appointment.kind, startsOnly);
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    if (boundary == 0 || !InThisMinute(boundary, now))
-        return std::nullopt;
-    return appointment;
+    return rules;
 }
 
 }  // namespace
 
-bool DaysInclude(std::wstring_view days, int weekday) {
-    for (wchar_t day : days) {
-        if (day < L'0' || day > L'9')
-            continue;
-        int number = day - L'0';
-        if ((number == 7 ? 0 : number) == weekday)
-            return true;
+ScheduledRunInputs ReadScheduledRunInputs(const std::vector<ModeSwitchTimes>& times,
+                                          ULONGLONG now) {
+    ScheduledRunInputs inputs;
+    SettingsFile global;
+    global.Load(GlobalSettingsPath());
+    inputs.state.current = DecimalValue(global.Lookup(kDefaultModeKey));
+    inputs.state.calendarHolds = global.Lookup(kSwitchOptionKey) == kSwitchOptionCalendar;
+    inputs.state.switchMode = global.Lookup(kSwitchModeKey);
+    RunInputs& run = inputs.run;
+    inputs.lastRun = ParseSwitchRunText(global.Lookup(kSwitchRunTimeKey));
+    if (inputs.lastRun && *inputs.lastRun > now)
+        inputs.lastRun.reset();  // the clock was set back
+    run.after = RunWindowStart(inputs.lastRun, now);
+    run.now = now;
+    run.calendarOn = global.Lookup(kSwitchCalendarKey) != kOptionOff;
+    run.timeOn = global.Lookup(kSwitchTimeKey) != kOptionOff;
+    global.Release();
+    run.times = times;
+    // Calendar switching off, an appointment holds nothing; its boundaries still wake the program.
+    if (run.calendarOn) {
+        CalendarConnection holder;
+        run.appointments = AppointmentsBetween(&holder, run.after, now);
     }
-    return false;
+    // The rules matter for appointments and for a calendar's mode that holds; most runs have
+    // neither, and skip reading them.
+    if (!run.appointments.empty() || inputs.state.calendarHolds)
+        run.rules = ReadCalendarRules();
+    return inputs;
 }
 
-std::optional<int> DueTimeSwitch(const SYSTEMTIME& now, const std::vector<ModeSwitchTimes>& modes) {
-    for (const ModeSwitchTimes& mode : modes) {
-        for (const SwitchEntry& entry : mode.entries) {
-            ClockTime time;
-            if (EntryClockTime(entry, time) && time.hour == now.wHour &&
-                time.minute == now.wMinute && DaysInclude(entry.days, now.wDayOfWeek))
-                return mode.mode;
-        }
+void ScheduleNextSwitch() {
+    std::vector<ModeSwitchTimes> times = ReadSwitchTimes();
+    ULONGLONG now = NowMoment();
+    ScheduledRunInputs inputs = ReadScheduledRunInputs(times, now);
+    // Without a run before, nothing is known to have been missed.
+    if (inputs.lastRun && PlanScheduledRun(inputs.state, inputs.run).acted)
+        RegisterRun(now);
+    else
+        RegisterRun(NextSwitchTime(times, now, inputs.lastRun.value_or(0)));
+}
+
+ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
+    ULONGLONG now = NowMoment();
+    ScheduledRunInputs inputs = ReadScheduledRunInputs(times, now);
+    RunPlan plan = PlanScheduledRun(inputs.state, inputs.run);
+    if (!plan.acted)
+        return now;  // nothing fell due: nothing to act on again, so nothing to remember
+    const SwitchState& before = inputs.state;
+    const SwitchState& after = plan.state;
+    std::vector<GlobalSetting> changed;
+    if (after.switchMode != before.switchMode)
+        changed.push_back({kSwitchModeKey, after.switchMode});
+    if (after.calendarHolds != before.calendarHolds)
+        changed.push_back(
+            {kSwitchOptionKey,
+             std::wstring(after.calendarHolds ? kSwitchOptionCalendar : kSwitchOptionOther)});
+    changed.push_back({kSwitchRunTimeKey, SwitchRunText(now)});
+    if (plan.apply) {
+        // A mode the device refused is reported and left unrecorded, its run's moment with it:
+        // the next run acts on this stretch again.
+        (void)MakeModeCurrent({.mode = after.current, .alongside = changed});
+        return now;
     }
-    return std::nullopt;
-}
-
-void RunCalendarSwitch() {
-    if (ReadGlobalValue(kSwitchCalendarKey) == kOptionOff)
-        return;
-    CalendarConnection holder;
-    std::optional<BoundaryAppointment> appointment = BoundaryNow(holder, 0);
-    if (!appointment)
-        return;
-    CalendarPass(*appointment);
-    if (appointment->kind == BoundaryKind::Start)
-        return;
-    // An appointment that ends as the next one starts leads back first, then on to the next.
-    std::optional<BoundaryAppointment> next = BoundaryNow(holder, 1);
-    if (!next)
-        return;
-    next->kind = BoundaryKind::Start;
-    CalendarPass(*next);
-}
-
-void RunTimeSwitch() {
-    RunTimeSwitch(ReadSwitchTimes());
-}
-
-void RunTimeSwitch(const std::vector<ModeSwitchTimes>& modes) {
-    if (ReadGlobalValue(kSwitchTimeKey) == kOptionOff)
-        return;
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    std::optional<int> due = DueTimeSwitch(now, modes);
-    if (!due)
-        return;
-    // While an appointment's mode holds, the due mode is only remembered: the appointment's end
-    // brings it.
-    // A global file that cannot be written loses the remembered mode: the appointment's end then
-    // brings the mode it came from, as when no switch time fell in it.
-    if (ReadGlobalValue(kSwitchOptionKey) == kSwitchOptionCalendar) {
-        (void)WriteGlobalValues({{kSwitchModeKey, std::to_wstring(*due)}});
-        return;
-    }
-    // Why the current mode is current stays as it was: only an appointment's start and end
-    // change it.
-    MakeModeCurrent({.mode = *due});
+    if (after.current != before.current)
+        changed.insert(changed.begin(), {kDefaultModeKey, std::to_wstring(after.current)});
+    // A global file that cannot be written keeps what it said: the next run acts on this one's
+    // stretch again, from the state the file still holds.
+    (void)WriteGlobalValues(changed);
+    return now;
 }

@@ -1,43 +1,59 @@
 #include "switching/SwitchSchedule.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "core/Decimal.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "platform/base/Text.h"
 #include "platform/process/Process.h"
 #include "platform/schedule/Schedule.h"
 #include "switching/CalendarAccess.h"
 
 namespace {
 
-constexpr ULONGLONG kDay = 864000000000ULL;  // 24 hours in units of 100 ns
+constexpr ULONGLONG kSecond = 10000000ULL;  // in units of 100 ns
+constexpr ULONGLONG kMinute = 60 * kSecond;
+constexpr ULONGLONG kDay = 24 * 60 * kMinute;
 constexpr std::size_t kDaysWidth = 7;
 constexpr std::size_t kHourWidth = 2;
 constexpr std::size_t kMinuteWidth = 2;
 
-ULONGLONG FileTimeOf(const SYSTEMTIME& time) {
+// The local date of a moment, as a SYSTEMTIME at midnight (with its weekday).
+SYSTEMTIME LocalDay(ULONGLONG moment) {
+    SYSTEMTIME day = platform::LocalTimeFromMs(platform::MsFromFileTime(moment));
+    day.wHour = day.wMinute = day.wSecond = day.wMilliseconds = 0;
+    return day;
+}
+
+SYSTEMTIME DaysLater(SYSTEMTIME day, int days) {
     FILETIME fileTime{};
-    SystemTimeToFileTime(&time, &fileTime);
-    return platform::FileTimeValue(fileTime);
+    SystemTimeToFileTime(&day, &fileTime);
+    fileTime = platform::MakeFileTime(platform::FileTimeValue(fileTime) +
+                                      static_cast<ULONGLONG>(days) * kDay);
+    FileTimeToSystemTime(&fileTime, &day);
+    return day;
 }
 
-SYSTEMTIME SystemTimeOf(ULONGLONG value) {
-    FILETIME fileTime = platform::MakeFileTime(value);
-    SYSTEMTIME time{};
-    FileTimeToSystemTime(&fileTime, &time);
-    return time;
-}
-
-// The day of `day` at the given hour and minute, second 5.
-ULONGLONG At(SYSTEMTIME day, const ClockTime& time) {
-    day.wHour = static_cast<WORD>(time.hour);
-    day.wMinute = static_cast<WORD>(time.minute);
-    day.wSecond = 5;
-    day.wMilliseconds = 0;
-    return FileTimeOf(day);
+// The clock times the entries name, each once, earliest first.
+std::vector<ClockTime> EntryTimes(const std::vector<ModeSwitchTimes>& modes) {
+    std::vector<ClockTime> times;
+    for (const ModeSwitchTimes& mode : modes)
+        for (const SwitchEntry& entry : mode.entries) {
+            ClockTime time;
+            if (EntryClockTime(entry, time))
+                times.push_back(time);
+        }
+    auto minutes = [](const ClockTime& t) { return t.hour * 60 + t.minute; };
+    std::sort(times.begin(), times.end(),
+              [&](const ClockTime& a, const ClockTime& b) { return minutes(a) < minutes(b); });
+    times.erase(std::unique(times.begin(), times.end(),
+                            [&](const ClockTime& a, const ClockTime& b) {
+                                return minutes(a) == minutes(b);
+                            }),
+                times.end());
+    return times;
 }
 
 }  // namespace
@@ -85,56 +101,128 @@ bool EntryClockTime(const SwitchEntry& entry, ClockTime& time) {
     return time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59;
 }
 
-ULONGLONG NextSwitchTimeAt(const SYSTEMTIME& now, const std::vector<ModeSwitchTimes>& modes,
-                           ULONGLONG calendarBoundary) {
-    ClockTime current{now.wHour, now.wMinute};
-    ULONGLONG thisMinute = At(now, current);
-    std::optional<ULONGLONG> laterToday;
-    std::optional<ClockTime> earliest;
+bool DaysInclude(std::wstring_view days, int weekday) {
+    for (wchar_t day : days) {
+        if (day < L'0' || day > L'9')
+            continue;
+        int number = day - L'0';
+        if ((number == 7 ? 0 : number) == weekday)
+            return true;
+    }
+    return false;
+}
+
+std::optional<int> DueTimeSwitch(const SYSTEMTIME& now, const std::vector<ModeSwitchTimes>& modes) {
     for (const ModeSwitchTimes& mode : modes) {
         for (const SwitchEntry& entry : mode.entries) {
             ClockTime time;
-            if (!EntryClockTime(entry, time))
-                continue;
-            ULONGLONG candidate = At(now, time);
-            if (candidate > thisMinute && (!laterToday || candidate < *laterToday))
-                laterToday = candidate;
-            if (!earliest || time.hour * 60 + time.minute < earliest->hour * 60 + earliest->minute)
-                earliest = time;
+            if (EntryClockTime(entry, time) && time.hour == now.wHour &&
+                time.minute == now.wMinute && DaysInclude(entry.days, now.wDayOfWeek))
+                return mode.mode;
         }
     }
-    // Tomorrow is 24 hours on in local file time, which keeps the wall-clock hour and minute.
-    ULONGLONG result = laterToday ? *laterToday : At(now, earliest.value_or(current)) + kDay;
-    if (calendarBoundary != 0 && calendarBoundary < result)
-        return calendarBoundary;
-    return result;
+    return std::nullopt;
 }
 
-SYSTEMTIME RegisteredTime(const SYSTEMTIME& next) {
-    SYSTEMTIME time = next;
-    time.wSecond = std::max<WORD>(next.wSecond, 5);
-    time.wMilliseconds = 0;
-    return time;
+ULONGLONG SwitchMoment(const SYSTEMTIME& day, const ClockTime& time) {
+    SYSTEMTIME at = day;
+    at.wHour = static_cast<WORD>(time.hour);
+    at.wMinute = static_cast<WORD>(time.minute);
+    at.wSecond = 5;
+    at.wMilliseconds = 0;
+    return platform::FileTimeFromMs(platform::FirstMsAtOrAfterLocalTime(at));
 }
 
-SYSTEMTIME NextSwitchTime() {
-    return NextSwitchTime(ReadSwitchTimes());
+ULONGLONG DueMoment(ULONGLONG boundary) {
+    ULONGLONG second = (boundary + kSecond - 1) / kSecond * kSecond;
+    return std::max(boundary - boundary % kMinute + 5 * kSecond, second);
 }
 
-SYSTEMTIME NextSwitchTime(const std::vector<ModeSwitchTimes>& modes) {
+std::vector<DueSwitch> SwitchTimesBetween(ULONGLONG after, ULONGLONG upTo,
+                                          const std::vector<ModeSwitchTimes>& modes) {
+    std::vector<DueSwitch> due;
+    if (upTo <= after)
+        return due;
+    // Nothing but the latest of each entry's times counts after a week; eight days bound the walk.
+    after = std::max(after, upTo > 8 * kDay ? upTo - 8 * kDay : 0);
+    std::vector<ClockTime> times = EntryTimes(modes);
+    SYSTEMTIME last = LocalDay(upTo);
+    for (SYSTEMTIME day = DaysLater(LocalDay(after), -1);; day = DaysLater(day, 1)) {
+        for (const ClockTime& time : times) {
+            ULONGLONG moment = SwitchMoment(day, time);
+            if (moment <= after || moment > upTo)
+                continue;
+            SYSTEMTIME at = day;
+            at.wHour = static_cast<WORD>(time.hour);
+            at.wMinute = static_cast<WORD>(time.minute);
+            if (std::optional<int> mode = DueTimeSwitch(at, modes))
+                due.push_back({moment, *mode});
+        }
+        if (day.wYear == last.wYear && day.wMonth == last.wMonth && day.wDay == last.wDay)
+            break;
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const DueSwitch& a, const DueSwitch& b) { return a.moment < b.moment; });
+    return due;
+}
+
+ULONGLONG NextSwitchTimeAt(ULONGLONG after, const std::vector<ModeSwitchTimes>& modes,
+                           ULONGLONG calendarBoundary) {
+    std::optional<ULONGLONG> best;
+    SYSTEMTIME today = LocalDay(after);
+    std::vector<ClockTime> times = EntryTimes(modes);
+    for (int days = 0; days <= 2 && !best; ++days)
+        for (const ClockTime& time : times) {
+            ULONGLONG moment = SwitchMoment(DaysLater(today, days), time);
+            if (moment > after && (!best || moment < *best))
+                best = moment;
+        }
+    if (!best) {
+        // Nothing to switch: the program still wakes once a day, at this minute.
+        SYSTEMTIME local = platform::LocalTimeFromMs(platform::MsFromFileTime(after));
+        best = SwitchMoment(DaysLater(today, 1), {local.wHour, local.wMinute});
+    }
+    if (calendarBoundary != 0 && DueMoment(calendarBoundary) < *best)
+        return DueMoment(calendarBoundary);
+    return *best;
+}
+
+std::wstring SwitchRunText(ULONGLONG moment) {
+    SYSTEMTIME utc = platform::UtcTimeFromMs(platform::MsFromFileTime(moment));
+    return platform::FromUtf8(platform::FormatLocalTime(utc)) + L"Z";
+}
+
+std::optional<ULONGLONG> ParseSwitchRunText(std::wstring_view text) {
+    if (text.empty() || text.back() != L'Z')
+        return std::nullopt;
+    auto utc = platform::ParseLocalTime(platform::ToUtf8(text.substr(0, text.size() - 1)));
+    FILETIME fileTime{};
+    if (!utc || !SystemTimeToFileTime(&*utc, &fileTime))
+        return std::nullopt;
+    return platform::FileTimeValue(fileTime);
+}
+
+ULONGLONG NowMoment() {
     SYSTEMTIME now;
-    GetLocalTime(&now);
+    GetSystemTime(&now);
+    FILETIME fileTime{};
+    SystemTimeToFileTime(&now, &fileTime);
+    return platform::FileTimeValue(fileTime);
+}
+
+ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after,
+                         ULONGLONG handledUpTo) {
+    // The first boundary whose registration is still ahead: it lies at most 5 seconds before it.
     CalendarConnection holder;
-    ULONGLONG boundary = FindCalendarBoundary(&holder, nullptr, nullptr, nullptr, 0);
-    return SystemTimeOf(NextSwitchTimeAt(now, modes, boundary));
+    ULONGLONG from = std::max(handledUpTo, after > 5 * kSecond ? after - 5 * kSecond : 0);
+    ULONGLONG boundary = NextCalendarBoundary(&holder, from);
+    while (boundary != 0 && DueMoment(boundary) <= after)
+        boundary = NextCalendarBoundary(&holder, boundary);
+    return NextSwitchTimeAt(after, modes, boundary);
 }
 
-void ScheduleNextSwitch() {
-    ScheduleNextSwitch(ReadSwitchTimes());
-}
-
-void ScheduleNextSwitch(const std::vector<ModeSwitchTimes>& modes) {
-    SYSTEMTIME time = RegisteredTime(NextSwitchTime(modes));
+void RegisterRun(ULONGLONG when) {
+    FILETIME moment = platform::MakeFileTime(when);
     // The program's own path, however long: a cut path would register some other program.
     std::wstring path(260, L'\0');
     for (;;) {
@@ -147,5 +235,5 @@ void ScheduleNextSwitch(const std::vector<ModeSwitchTimes>& modes) {
         }
         path.resize(path.size() * 2);
     }
-    CeRunAppAtTime(path.c_str(), &time);
+    CeRunAppAtUtcTime(path.c_str(), &moment);
 }

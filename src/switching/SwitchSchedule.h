@@ -1,8 +1,14 @@
 // The switch times of the modes and the one pending start registration of the program: the
 // earliest coming switch time of any mode, or the calendar's next boundary when that comes
-// first. The registration is the whole schedule; nothing is kept in memory between calls.
+// first (ScheduleNextSwitch, in ScheduledRun.h, also knows what is overdue). The registration is
+// the whole schedule; nothing is kept in memory between calls.
+//
+// Moments are UTC file times (100 ns units since 1601, the clock GetSystemTime reads): the
+// schedule compares and registers moments, never wall-clock times, which the clocks may pass
+// twice or skip.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,26 +50,57 @@ struct ClockTime {
 };
 bool EntryClockTime(const SwitchEntry& entry, ClockTime& time);
 
-// The next run time at the local time now: the earliest entry time later today (the current
-// minute does not count), else tomorrow at the earliest entry time, else tomorrow at this
-// minute; every one at second 5. A calendar boundary (a local file time, 0 for none) that
-// comes strictly earlier wins; a tie keeps the entry time. The days of the entries are not
-// looked at: the run itself checks the day.
-ULONGLONG NextSwitchTimeAt(const SYSTEMTIME& now, const std::vector<ModeSwitchTimes>& modes,
+// Whether an entry's days text names the weekday (0 Sunday ... 6 Saturday): each character is
+// a day, "1" Monday to "7" Sunday, and "0" is Sunday too; other characters name no day.
+bool DaysInclude(std::wstring_view days, int weekday);
+
+// The mode whose entry is due at the local time now (to the minute, on now's weekday); the
+// lowest mode number wins, none when nothing is due.
+std::optional<int> DueTimeSwitch(const SYSTEMTIME& now, const std::vector<ModeSwitchTimes>& modes);
+
+// The moment a switch time of a local day is due: the first moment at which the local clock
+// reads its hour and minute at second 5, or later. A time in the hour the clocks skip is due
+// when they jump (03:00 for 02:30 of the night summer time begins); one in the hour they pass
+// twice is due once, at its first pass.
+ULONGLONG SwitchMoment(const SYSTEMTIME& day, const ClockTime& time);
+
+// When the program is started for an appointment's start or end: its minute at second 5, or the
+// boundary's own second when that is later, never before the boundary (a run started before its
+// boundary would find it still ahead and register the same moment again).
+ULONGLONG DueMoment(ULONGLONG boundary);
+
+// One switch time that fell due.
+struct DueSwitch {
+    ULONGLONG moment = 0;
+    int mode = 0;
+};
+// Every switch time due after `after` and at or before upTo, in order, each once: on the days
+// its entry names, the lowest mode number winning at a time that several modes name.
+std::vector<DueSwitch> SwitchTimesBetween(ULONGLONG after, ULONGLONG upTo,
+                                          const std::vector<ModeSwitchTimes>& modes);
+
+// The next moment to register, after the moment `after` up to which the scheduled runs have
+// acted: the earliest entry time due later (the days of the entries are not looked at: the run
+// itself checks the day), else a day after `after` at its minute, second 5. The next calendar
+// boundary (a moment, 0 for none) wins when its registration comes strictly earlier; a tie keeps
+// the entry time. A registration counts while it is still ahead: a calendar change or
+// "ReSchedule" early in a minute keeps that minute's switch.
+ULONGLONG NextSwitchTimeAt(ULONGLONG after, const std::vector<ModeSwitchTimes>& modes,
                            ULONGLONG calendarBoundary);
 
-// The time to register for a run at next: its minute at second 5, or next's own second when
-// that is later (a calendar boundary written with seconds). A run registered before its
-// boundary would find the boundary still ahead and register the same minute again, starting
-// itself over and over until the boundary passed.
-SYSTEMTIME RegisteredTime(const SYSTEMTIME& next);
+// "SwitchRunTime" of the global file (the moment up to which the scheduled runs have acted on
+// switch times and appointment boundaries) as the file holds it: the UTC time,
+// YYYY-MM-DDTHH:MM:SSZ.
+std::wstring SwitchRunText(ULONGLONG moment);
+std::optional<ULONGLONG> ParseSwitchRunText(std::wstring_view text);
 
-// The local time of the next run, from the mode files (or their switch times as read already)
-// and the device's calendar.
-SYSTEMTIME NextSwitchTime();
-SYSTEMTIME NextSwitchTime(const std::vector<ModeSwitchTimes>& modes);
+// The device's clock as a moment.
+ULONGLONG NowMoment();
 
-// Computes the next moment and registers the program's own executable for it, replacing the
-// previous registration.
-void ScheduleNextSwitch();
-void ScheduleNextSwitch(const std::vector<ModeSwitchTimes>& modes);
+// The moment of the next run after `after`, from the switch times and the device's calendar; an
+// appointment boundary at or before handledUpTo has been acted on already and does not count.
+ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after,
+                         ULONGLONG handledUpTo);
+
+// Registers the program's own executable for a moment, replacing the previous registration.
+void RegisterRun(ULONGLONG moment);

@@ -7,7 +7,7 @@
 #include "platform/calendar/Calendar.h"
 #include "platform/process/Process.h"
 #include "switching/PhoneMonitor.h"
-#include "switching/SwitchSchedule.h"
+#include "switching/ScheduledRun.h"
 
 namespace {
 

@@ -102,7 +102,8 @@ class GraphWindow final : public PanelWindow {
     // back to "1".
     void ApplyShownMode() {
         HideWindow();
-        MakeModeCurrent({.mode = shownMode, .switchOption = kSwitchOptionOther});
+        // A mode the device refused has been reported; the picture has done its part either way.
+        (void)MakeModeCurrent({.mode = shownMode, .switchOption = kSwitchOptionOther});
         End(0);
     }
 

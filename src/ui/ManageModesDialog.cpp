@@ -216,8 +216,9 @@ class ManageModesDialog final : public PanelWindow {
     // current stays); nothing is told to other windows and the schedule stays as it is.
     void Apply() {
         SetBusy(true);
+        // A mode the device refused has been reported; the dialog stays as it was.
         if (int mode = SelectedMode())
-            MakeModeCurrent(ModeRecord{mode}, SwitchOrder::ApplyThenRecord, Refresh::Quiet);
+            (void)MakeModeCurrent(ModeRecord{mode}, SwitchOrder::ApplyThenRecord, Refresh::Quiet);
         SetBusy(false);
     }
 

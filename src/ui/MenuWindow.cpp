@@ -9,7 +9,7 @@
 #include "core/WindowLookup.h"
 #include "platform/display/Display.h"
 #include "platform/shell/Shell.h"
-#include "switching/SwitchSchedule.h"
+#include "switching/ScheduledRun.h"
 #include "ui/PanelWindow.h"
 #include "ui/Windows.h"
 
@@ -99,7 +99,8 @@ class MenuWindow final : public PanelWindow {
     // ("SwitchOption") stays.
     void ChooseMode(int n) {
         HideWindow();
-        MakeModeCurrent({.mode = n});
+        // A mode the device refused has been reported; the menu has done its part either way.
+        (void)MakeModeCurrent({.mode = n});
         End(0);
     }
 

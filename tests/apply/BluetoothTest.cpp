@@ -38,6 +38,11 @@ class RunningPhone {
         EXPECT_TRUE(device_.Device().SetSetting("widcomm.delay_ms", stackDelayMs));
         runtime_.emplace(std::vector<std::string>{"run"});
         EXPECT_TRUE(mxbtest::WaitFor([] { return mxbtest::WindowOwner(L"MXBTray") != 0; }));
+        // The runtime makes the other stack's tray window after its own, a moment later.
+        if (stacks == BluetoothStacks::Widcomm || stacks == BluetoothStacks::Both) {
+            EXPECT_TRUE(
+                mxbtest::WaitFor([] { return mxbtest::WindowOwner(L"Bluetooth Console") != 0; }));
+        }
     }
     mxbtest::TempDevice& Device() { return device_; }
 

@@ -9,7 +9,10 @@
 
 #include "ApplyTesting.h"
 #include "apply/CurrentMode.h"
+#include "core/ModeFiles.h"
+#include "core/RegistryValues.h"
 #include "platform/windows/Windows.h"
+#include "support/BrokenStorage.h"
 #include "support/JournalLines.h"
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
@@ -97,7 +100,7 @@ TEST_F(CurrentModeTest, EachCallersOrderRecordAndRefresh) {
         refreshes.clear();
         switchStart = mxbtest::JournalEnd();
 
-        MakeModeCurrent(c.record, c.order, c.refresh);
+        EXPECT_TRUE(MakeModeCurrent(c.record, c.order, c.refresh));
 
         const int writes = RegistryWrites(switchStart);
         EXPECT_GT(writes, 0) << "the mode is applied whatever the order";
@@ -111,6 +114,39 @@ TEST_F(CurrentModeTest, EachCallersOrderRecordAndRefresh) {
         ASSERT_EQ(refreshes.size(), 1u);
         EXPECT_EQ(refreshes[0].defaultMode, L"2") << "the tray is told once the mode is recorded";
         EXPECT_EQ(refreshes[0].registryWrites, c.told == Told::AfterApplying ? writes : 0);
+    }
+}
+
+// A mode whose apply the device refuses (a damaged page of the journal, which every write of
+// the apply joins) is not made current, in either order: nothing of it reaches the phone, the
+// global file is as it was, byte for byte, and where the record came first the tray is told
+// again, of the mode put back.
+TEST_F(CurrentModeTest, AModeTheDeviceRefusesIsNotLeftRecorded) {
+    struct Case {
+        const char* caller;
+        SwitchOrder order;
+        std::vector<std::wstring> toldOf;  // DefaultMode at each refresh
+    };
+    const Case cases[] = {
+        {"applied first: nothing recorded, nobody told", SwitchOrder::ApplyThenRecord, {}},
+        {"recorded first: put back, and told of each", SwitchOrder::RecordThenApply, {L"2", L"1"}},
+    };
+    mxbtest::SetGlobalValue(L"DefaultMode", L"1");
+    mxbtest::SetGlobalValue(L"SwitchOption", L"8");
+    const std::string global = mxbtest::ReadHostFile(device_.Host(GlobalSettingsPath()));
+    const std::optional<DWORD> volume =
+        ReadDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume");
+    mxbtest::DamageTable(device_, "journal");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        refreshes.clear();
+        EXPECT_FALSE(MakeModeCurrent({.mode = 2, .switchOption = kSwitchOptionOther}, c.order));
+        EXPECT_EQ(mxbtest::ReadHostFile(device_.Host(GlobalSettingsPath())), global);
+        EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume"), volume);
+        std::vector<std::wstring> toldOf;
+        for (const Refreshed& refreshed : refreshes)
+            toldOf.push_back(refreshed.defaultMode);
+        EXPECT_EQ(toldOf, c.toldOf);
     }
 }
 

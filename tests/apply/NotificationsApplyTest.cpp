@@ -64,6 +64,44 @@ TEST(NotificationsApplyTest, SectionsReachTheKindsOfTheSameName) {
     EXPECT_EQ(Kind(kNewMail), newMail) << "a kind without a section keeps its settings";
 }
 
+// A section's values are read where its name first occurs in the file, so of two sections of one
+// name the first counts, and a name that stands earlier in another value is read from there.
+TEST(NotificationsApplyTest, WhereANameFirstOccursDecidesWhatItsKindGets) {
+    struct Case {
+        const char* rule;
+        applytest::KeyValues values;
+        std::wstring sections;
+        KindSettings reminders;
+    };
+    std::wstring many;
+    for (int n = 0; n < 3000; ++n)
+        many += NotificationSectionText(L"Extra kind " + std::to_wstring(n), 1, 1, L"x");
+    const Case cases[] = {
+        {"the first of two sections of one name",
+         {},
+         NotificationSectionText(L"Reminders", 5, 3, L"alarm1") +
+             NotificationSectionText(L"Reminders", 7, 7, L"other"),
+         {5, 3, L"alarm1"}},
+        {"a name inside an earlier value is read from there: the next section's items",
+         {{L"ModeSound", L"Reminders tune"}},
+         NotificationSectionText(L"Missed call", 5, 3, L"alarm1") +
+             NotificationSectionText(L"Reminders", 1073741833, 10, L"chimes"),
+         {5, 3, L"alarm1"}},
+        {"a section after thousands of others",
+         {},
+         many + NotificationSectionText(L"Reminders", 1073741833, 10, L"chimes"),
+         {1073741833, 10, L"chimes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        mxbtest::TempDevice device;
+        applytest::KeyValues values = c.values;
+        values.emplace_back(L"EnableNotifs", L"1");
+        ApplyNotifications(applytest::WriteModeFile(6, values, c.sections));
+        EXPECT_EQ(Kind(kReminders), c.reminders);
+    }
+}
+
 TEST(NotificationsApplyTest, OnlyTheFlagDecidesWhetherSectionsAreApplied) {
     struct Case {
         const char* rule;

@@ -71,6 +71,41 @@ TEST(NotificationSectionAt, GivesTheNthSectionInTextOrder) {
     }
 }
 
+// The names in one pass are those that NotificationSectionAt gives position by position.
+TEST(NotificationSectionNames, AreTheNamesOfEveryPositionInOrder) {
+    struct Case {
+        const char* rule;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"a first-run mode", kMode},
+        {"no sections", kBareMode},
+        {"an empty name and one with blanks",
+         kHead + L"\t<Notification :>\n\t<Notification :  two  words >\n<\\Mode>"},
+        {"a section without its colon takes the next line's",
+         kHead + L"\t<Notification>\n\t<Notification : Next>\n<\\Mode>"},
+        {"a last section without a closing bracket has no name",
+         kHead + L"\t<Notification : First>\n\t<Notification : Cut"},
+        {"no colon after a section at all", L"<Notification <Notification"},
+        {"the marker inside a value counts as a section",
+         kHead + L"\t<ModeSound : <Notification : Inside>\n" + kSections + L"<\\Mode>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        SettingsFile document = WithText(c.text);
+        std::vector<std::wstring> expected;
+        for (int n = 1; n <= document.CountNotifications(); ++n) {
+            std::wstring name;
+            int options = 0;
+            int duration = 0;
+            std::wstring wave;
+            if (NotificationSectionAt(document, n, name, options, duration, wave))
+                expected.push_back(name);
+        }
+        EXPECT_EQ(NotificationSectionNames(document), expected);
+    }
+}
+
 TEST(ReadNotificationSection, ReadsOrAddsTheNamedSection) {
     struct Case {
         const char* rule;

@@ -88,6 +88,52 @@ TEST(MxbdeviceCalendar, ImportShowAndClear) {
     EXPECT_EQ(Tool({"calendar", "show"}).out, "");
 }
 
+// What the phone cannot read of a file is said on standard error, by import and by show alike,
+// beside the appointments it does read.
+TEST(MxbdeviceCalendar, ImportAndShowSayWhatWasSkipped) {
+    BerlinTime berlin;
+    TempDevice device;
+    ASSERT_EQ(Tool({"clock", "set", "2024-10-07T09:00:00"}).exitCode, 0);
+    const std::string skipped =
+        "skipped line 26: not an iCalendar content line\n"
+        "skipped line 28: not an iCalendar content line\n"
+        "skipped line 30: not an iCalendar content line\n"
+        "skipped line 32: not an iCalendar content line\n"
+        "skipped lines 35-37: not iCalendar content lines\n"
+        "skipped line 39: not an iCalendar content line\n"
+        "skipped lines 69-71: a VEVENT has no start (DTSTART) that can be read\n";
+    auto imported =
+        Tool({"calendar", "import", TestData("ics/exchange-broken-description.ics").string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.out, "1 appointment\n");
+    EXPECT_EQ(imported.err, skipped);
+    auto shown = Tool({"calendar", "show"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              "2024-10-07T10:00:00 2024-10-07T10:30:00 tentative \"\" \"Team Meeting\"\n");
+    EXPECT_EQ(shown.err, skipped);
+}
+
+// A zone whose rule gives an onset every minute since 1970 is worked out only so far: import
+// and show read the rest of the file at once.
+TEST(MxbdeviceCalendar, AZoneOfEndlessChangesIsReadWithinItsBound) {
+    BerlinTime berlin;
+    TempDevice device;
+    ASSERT_EQ(Tool({"clock", "set", "2025-03-10T08:00:00"}).exitCode, 0);
+    auto file = device.Folder().parent_path() / "minutely-zone.ics";
+    WriteHostFile(file,
+                  "BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:X\r\nBEGIN:STANDARD\r\n"
+                  "DTSTART:19700101T000000\r\nRRULE:FREQ=MINUTELY\r\nTZOFFSETFROM:+0100\r\n"
+                  "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+                  "DTSTART;TZID=X:20250310T090000\r\nDTEND;TZID=X:20250310T100000\r\n"
+                  "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto imported = Tool({"calendar", "import", file.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.out, "1 appointment\n");
+    auto shown = Tool({"calendar", "show"});
+    EXPECT_EQ(shown.out, "2025-03-10T08:00:00 2025-03-10T09:00:00 busy \"\" \"\"\n");
+}
+
 TEST(MxbdeviceCalendar, RefusesWhatIsNoCalendar) {
     TempDevice device;
     auto notes = device.Folder().parent_path() / "notes.ics";

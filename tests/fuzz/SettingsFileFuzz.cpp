@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "core/DocumentText.h"
@@ -55,6 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteNotificationSection(document, key, Next(options), Next(duration), value);
     for (int n = 0; n <= sections + 1 && n < 64; ++n)
         NotificationSectionAt(document, n, name, options, duration, wave);
+    // The names read in one pass are those read position by position.
+    std::vector<std::wstring> names = NotificationSectionNames(document);
+    std::vector<std::wstring> atPositions;
+    for (int n = 1; n <= document.CountNotifications() && n < 64; ++n)
+        if (NotificationSectionAt(document, n, name, options, duration, wave))
+            atPositions.push_back(name);
+    if (names.size() < 63 && names != atPositions)
+        __builtin_trap();
     document.Release();
     if (!document.Text().empty())
         __builtin_trap();

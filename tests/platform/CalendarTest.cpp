@@ -11,6 +11,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/calendar/Calendar.h"
+#include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
@@ -86,6 +87,15 @@ TEST_F(CalendarTest, GivesTheOccurrencesThatTheFileDescribes) {
                "DTEND;TZID=America/New_York:20250310T100000"),
          "2025-03-10T00:00:00",
          {"2025-03-10T14:00:00 2025-03-10T15:00:00 2 [] A"}},
+        {"a Windows zone name without a VTIMEZONE is the IANA zone ICU maps it to",
+         Event("UID:a\nSUMMARY:A\nDTSTART;TZID=Pacific Standard Time:20250310T090000\n"
+               "DTEND;TZID=\"W. Europe Standard Time\":20250310T180000"),
+         "2025-03-10T00:00:00",
+         {"2025-03-10T17:00:00 2025-03-10T18:00:00 2 [] A"}},
+        {"a Windows name that ICU does not know is floating like any unknown name",
+         Event("UID:a\nSUMMARY:A\nDTSTART;TZID=Customized Time Zone:20250310T090000"),
+         "2025-03-10T00:00:00",
+         {"2025-03-10T09:00:00 2025-03-10T09:00:00 2 [] A"}},
         {"a TZID that names no zone at all leaves the time floating",
          Event("UID:a\nSUMMARY:A\nDTSTART;TZID=Mars/Olympus Mons:20250310T090000\n"
                "DTEND;TZID=Mars/Olympus Mons:20250310T100000"),
@@ -184,6 +194,34 @@ TEST_F(CalendarTest, GivesTheOccurrencesThatTheFileDescribes) {
          "2025-03-10T00:00:00",
          {"2025-03-10T09:00:00 2025-03-10T09:00:00 2 [] A",
           "2025-03-11T09:00:00 2025-03-11T09:00:00 2 [] A"}},
+        {"a date series ends on UNTIL's own date east of UTC",
+         Event("UID:a\nSUMMARY:A\nDTSTART;VALUE=DATE:20080321\nRRULE:FREQ=DAILY;UNTIL="
+               "20080323T235959Z"),
+         "2008-03-20T00:00:00",
+         {"2008-03-21T00:00:00 2008-03-22T00:00:00 2 [] A",
+          "2008-03-22T00:00:00 2008-03-23T00:00:00 2 [] A",
+          "2008-03-23T00:00:00 2008-03-24T00:00:00 2 [] A"},
+         "Asia/Kolkata"},
+        {"and in Auckland",
+         Event("UID:a\nSUMMARY:A\nDTSTART;VALUE=DATE:20080322\nRRULE:FREQ=DAILY;UNTIL="
+               "20080323T235959Z"),
+         "2008-03-20T00:00:00",
+         {"2008-03-22T00:00:00 2008-03-23T00:00:00 2 [] A",
+          "2008-03-23T00:00:00 2008-03-24T00:00:00 2 [] A"},
+         "Pacific/Auckland"},
+        {"and west of UTC",
+         Event("UID:a\nSUMMARY:A\nDTSTART;VALUE=DATE:20080322\nRRULE:FREQ=DAILY;UNTIL="
+               "20080323T235959Z"),
+         "2008-03-20T00:00:00",
+         {"2008-03-22T00:00:00 2008-03-23T00:00:00 2 [] A",
+          "2008-03-23T00:00:00 2008-03-24T00:00:00 2 [] A"},
+         "America/New_York"},
+        {"a zoned series with a UTC UNTIL ends at that moment in its zone",
+         Event("UID:a\nSUMMARY:A\nDTSTART;TZID=America/New_York:20250310T090000\n"
+               "RRULE:FREQ=DAILY;UNTIL=20250311T130000Z"),
+         "2025-03-10T00:00:00",
+         {"2025-03-10T14:00:00 2025-03-10T14:00:00 2 [] A",
+          "2025-03-11T14:00:00 2025-03-11T14:00:00 2 [] A"}},
         {"EXDATE removes an instance",
          Event("UID:a\nSUMMARY:A\nDTSTART;TZID=Europe/"
                "Berlin:20250310T090000\nRRULE:FREQ=DAILY;COUNT=3\n"
@@ -340,6 +378,21 @@ TEST_F(CalendarTest, AWalkFromAnyDayAgreesWithOneFromTheStart) {
          "2024-06-05T00:00:00"},
         {"FREQ=MINUTELY;INTERVAL=97", "DTSTART:20240520T093000", "2024-05-01T00:00:00",
          "2024-06-05T00:00:00"},
+        // Counted rules are set forward too, their count taken down by what was passed over.
+        {"FREQ=MINUTELY;INTERVAL=97;COUNT=100000", "DTSTART:20240520T093000", "2024-05-01T00:00:00",
+         "2024-06-05T00:00:00"},
+        {"FREQ=DAILY;INTERVAL=3;COUNT=700", "DTSTART;TZID=Europe/Berlin:20190312T093000",
+         "2019-03-01T00:00:00", "2024-06-05T00:00:00"},
+        {"FREQ=WEEKLY;INTERVAL=2;COUNT=200", "DTSTART:20190312T093000", "2019-03-01T00:00:00",
+         "2024-06-05T00:00:00"},
+        {"FREQ=MONTHLY;COUNT=80", "DTSTART:20190312T093000", "2019-03-01T00:00:00",
+         "2024-06-05T00:00:00"},
+        {"FREQ=MONTHLY;COUNT=80", "DTSTART:20190331T093000", "2019-03-01T00:00:00",
+         "2024-06-05T00:00:00"},  // months without a 31st do not count: walked, not skipped
+        {"FREQ=YEARLY;COUNT=12", "DTSTART;VALUE=DATE:20190312", "2019-03-01T00:00:00",
+         "2024-02-05T00:00:00"},
+        {"FREQ=WEEKLY;BYDAY=MO,WE;COUNT=700", "DTSTART:20190312T093000", "2019-03-01T00:00:00",
+         "2024-06-05T00:00:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -426,6 +479,205 @@ TEST_F(CalendarTest, WhatAFileCutOffOrLitteredStillHoldsIsRead) {
         WriteDeviceCalendar(c.text);
         EXPECT_EQ(Occurrences("2025-03-10T00:00:00"),
                   std::vector<std::string>{"2025-03-10T09:00:00 2025-03-10T09:00:00 2 [] A"});
+    }
+}
+
+// What cannot be read is skipped, and only that: a component keeps what its own lines hold, a
+// broken END ends at the next component, and each skipped part is noted with its lines.
+TEST_F(CalendarTest, WhatCannotBeReadIsSkippedAndSaid) {
+    struct Case {
+        const char* why;
+        std::string text;
+        std::vector<std::string> occurrences;
+        std::vector<std::string> skipped;
+    };
+    const std::string before =
+        "BEGIN:VEVENT\nUID:a\nSUMMARY:A\nDTSTART:20250310T090000\nEND:VEVENT\n";
+    const std::string after =
+        "BEGIN:VEVENT\nUID:c\nSUMMARY:C\nDTSTART:20250312T090000\nEND:VEVENT\n";
+    const std::string occA = "2025-03-10T09:00:00 2025-03-10T09:00:00 2 [] A";
+    const std::string occB = "2025-03-11T09:00:00 2025-03-11T09:00:00 2 [] B";
+    const std::string occC = "2025-03-12T09:00:00 2025-03-12T09:00:00 2 [] C";
+    const Case cases[] = {
+        {"a property name folded across an empty line: that event has no start",
+         IcsCalendar(before +
+                     "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTST\n\n ART:20250311T090000\nEND:VEVENT\n" +
+                     after),
+         {occA, occC},
+         {"lines 9-15: the VEVENT \"B\" has no start (DTSTART) that can be read",
+          "line 12: not an iCalendar content line"}},
+        {"the END of an alarm folded across an empty line: the alarm does not swallow the rest",
+         IcsCalendar(before +
+                     "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nBEGIN:VALARM\nTRIGGER:-PT5M\nEND:VAL\n\n "
+                     "ARM\nDTSTART:20250311T090000\nEND:VEVENT\n" +
+                     after),
+         {occA, occC},
+         {"lines 9-18: the VEVENT \"B\" has no start (DTSTART) that can be read",
+          "lines 14-16: not iCalendar content lines"}},
+        {"the END of an event folded: it ends where the next one begins",
+         IcsCalendar(before +
+                     "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTSTART:20250311T090000\nEN\n\n D:VEVENT\n" +
+                     after),
+         {occA, occB, occC},
+         {"line 13: not an iCalendar content line"}},
+        {"a VTIMEZONE without offsets: its events are floating, the rest as usual",
+         IcsCalendar("BEGIN:VTIMEZONE\nTZID:Nowhere\nBEGIN:STANDARD\nDTSTART:19700101T000000\n"
+                     "END:STANDARD\nEND:VTIMEZONE\n" +
+                     before +
+                     "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTSTART;TZID=Nowhere:20250311T090000\n"
+                     "END:VEVENT\n"),
+         {occA, occB},
+         {"lines 4-9: the VTIMEZONE Nowhere has no STANDARD or DAYLIGHT part with a start and "
+          "offsets"}},
+        {"a BEGIN or END without a component's name opens and closes nothing",
+         IcsCalendar(before + "BEGIN\nBEGIN:\nEND\n" + after),
+         {occA, occC},
+         {"lines 9-11: not iCalendar content lines"}},
+        {"nor inside a zone, which is skipped for want of a TZID",
+         IcsCalendar("BEGIN:VTIMEZONE\nBEGIN\nEND:VTIMEZONE\n" + before),
+         {occA},
+         {"lines 4-6: a VTIMEZONE without a TZID", "line 5: not an iCalendar content line"}},
+        {"a start that is no date",
+         IcsCalendar(before +
+                     "BEGIN:VEVENT\nUID:b\nSUMMARY:B\nDTSTART:2025-03-11 09:00\nEND:VEVENT\n" +
+                     after),
+         {occA, occC},
+         {"lines 9-13: the VEVENT \"B\": Can't parse as DATE-TIME value in DTSTART property. "
+          "Removing entire property: 2025-03-11 09:00",
+          "lines 9-13: the VEVENT \"B\" has no start (DTSTART) that can be read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteDeviceCalendar(c.text);
+        EXPECT_EQ(Occurrences("2025-03-10T00:00:00"), c.occurrences);
+        std::vector<std::string> skipped;
+        for (const platform::CalendarSkip& skip : platform::Calendar::Open()->Skipped())
+            skipped.push_back(platform::DescribeSkip(skip));
+        EXPECT_EQ(skipped, c.skipped);
+    }
+}
+
+// Zones whose rules would give an onset every minute, second or hour since 1970, one after
+// another or many at once: each question still ends, the zone keeps the last offset it reached,
+// and the rest of the calendar is read as it says.
+TEST_F(CalendarTest, NoZoneMakesAQuestionRunWithoutEnd) {
+    auto zone = [](const std::string& id, const std::string& rule) {
+        return "BEGIN:VTIMEZONE\nTZID:" + id +
+               "\nBEGIN:STANDARD\nDTSTART:19700101T000000\nRRULE:" + rule +
+               "\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nEND:STANDARD\nEND:VTIMEZONE\n";
+    };
+    const char* const rules[] = {
+        "FREQ=MINUTELY",
+        "FREQ=SECONDLY",
+        "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30",
+        ("FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYHOUR=0,1,2,3,4,5,6,7,8,9,10,11,12,13,"
+         "14,15,16,17,18,19,20,21,22,23;BYMINUTE=0,10,20,30,40,50"),
+        "FREQ=DAILY;COUNT=2000000000",
+    };
+    const std::string sane =
+        Event("UID:s\nSUMMARY:Sane\nDTSTART;TZID=America/New_York:20250310T090000");
+    for (const char* rule : rules) {
+        SCOPED_TRACE(rule);
+        WriteDeviceCalendar(IcsCalendar(
+            zone("X", rule) + Event("UID:a\nSUMMARY:A\nDTSTART;TZID=X:20250310T090000") + sane));
+        EXPECT_EQ(Occurrences("2025-03-10T00:00:00"),
+                  (std::vector<std::string>{"2025-03-10T08:00:00 2025-03-10T08:00:00 2 [] A",
+                                            "2025-03-10T14:00:00 2025-03-10T14:00:00 2 [] Sane"}));
+    }
+    // Many such zones share one bound.
+    std::string many;
+    for (int i = 0; i < 200; ++i)
+        many += zone("Z" + std::to_string(i), "FREQ=MINUTELY") +
+                Event("UID:" + std::to_string(i) + "\nSUMMARY:M\nDTSTART;TZID=Z" +
+                      std::to_string(i) + ":20250310T090000");
+    WriteDeviceCalendar(IcsCalendar(many + sane));
+    std::vector<std::string> found = Occurrences("2025-03-10T00:00:00", 300);
+    ASSERT_EQ(found.size(), 201u);
+    EXPECT_EQ(found.back(), "2025-03-10T14:00:00 2025-03-10T14:00:00 2 [] Sane");
+}
+
+// A file's own zone counts for every year it defines, also before 1970: a New York zone of
+// those years (daylight time from the last Sunday of April to the last Sunday of October).
+TEST_F(CalendarTest, AFilesOwnZoneHoldsBefore1970) {
+    HostZone utc("UTC");
+    WriteDeviceCalendar(IcsCalendar(
+        "BEGIN:VTIMEZONE\nTZID:Old New York\n"
+        "BEGIN:DAYLIGHT\nDTSTART:19670430T020000\nRRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=-1SU\n"
+        "TZOFFSETFROM:-0500\nTZOFFSETTO:-0400\nEND:DAYLIGHT\n"
+        "BEGIN:STANDARD\nDTSTART:19671029T020000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\n"
+        "TZOFFSETFROM:-0400\nTZOFFSETTO:-0500\nEND:STANDARD\nEND:VTIMEZONE\n" +
+        Event("UID:a\nSUMMARY:Summer 67\nDTSTART;TZID=Old New York:19670701T120000") +
+        Event("UID:b\nSUMMARY:Winter 68\nDTSTART;TZID=Old New York:19680115T120000") +
+        Event("UID:c\nSUMMARY:Summer 68\nDTSTART;TZID=Old New York:19680701T120000") +
+        Event("UID:d\nSUMMARY:Before the change 69\nDTSTART;TZID=Old New York:19690426T120000") +
+        Event("UID:e\nSUMMARY:After the change 69\nDTSTART;TZID=Old New York:19690428T120000")));
+    EXPECT_EQ(Occurrences("1967-01-01T00:00:00"),
+              (std::vector<std::string>{
+                  "1967-07-01T16:00:00 1967-07-01T16:00:00 2 [] Summer 67",
+                  "1968-01-15T17:00:00 1968-01-15T17:00:00 2 [] Winter 68",
+                  "1968-07-01T16:00:00 1968-07-01T16:00:00 2 [] Summer 68",
+                  "1969-04-26T17:00:00 1969-04-26T17:00:00 2 [] Before the change 69",
+                  "1969-04-28T16:00:00 1969-04-28T16:00:00 2 [] After the change 69"}));
+}
+
+// Besides its wall-clock times, an occurrence says the moments it begins and ends: the same
+// local time of a night the clocks go back names two moments, and a day whose midnight the
+// clocks skip begins when they jump. Lengths count the wall clock, as they always have here: a
+// floating half hour from 02:30 on the night the clocks go back ends at 03:00, an hour and a
+// half later, and a floating hour from a skipped 02:30 ends at 03:30, the moment it began.
+TEST_F(CalendarTest, OccurrencesSayTheMomentsTheyHappen) {
+    struct Case {
+        const char* why;
+        const char* zone;
+        std::string body;
+        const char* from;
+        std::vector<std::string> expected;  // local start, UTC start, UTC end
+    };
+    auto utc = [](std::uint64_t fileTime) {
+        SYSTEMTIME time{};
+        FILETIME ft = platform::MakeFileTime(fileTime);
+        FileTimeToSystemTime(&ft, &time);
+        return platform::FormatLocalTime(time) + "Z";
+    };
+    const Case cases[] = {
+        {"02:30 twice on the night Berlin goes back to winter time",
+         "Europe/Berlin",
+         Event("UID:a\nSUMMARY:A\nDTSTART:20271031T003000Z\nDURATION:PT30M") +
+             Event("UID:b\nSUMMARY:B\nDTSTART:20271031T013000Z\nDURATION:PT30M") +
+             Event("UID:c\nSUMMARY:C\nDTSTART:20271031T023000\nDURATION:PT30M"),
+         "2027-10-31T00:00:00",
+         {"2027-10-31T02:30:00 2027-10-31T00:30:00Z 2027-10-31T01:00:00Z",
+          "2027-10-31T02:30:00 2027-10-31T01:30:00Z 2027-10-31T02:00:00Z",
+          "2027-10-31T02:30:00 2027-10-31T00:30:00Z 2027-10-31T02:00:00Z"}},
+        {"a floating time that the clocks skip is read with the offset from before",
+         "Europe/Berlin",
+         Event("UID:a\nSUMMARY:A\nDTSTART:20270328T023000\nDURATION:PT1H"),
+         "2027-03-28T00:00:00",
+         {"2027-03-28T02:30:00 2027-03-28T01:30:00Z 2027-03-28T01:30:00Z"}},
+        {"an all-day appointment on a day whose midnight Cairo skips begins at 01:00",
+         "Africa/Cairo",
+         Event("UID:a\nSUMMARY:A\nDTSTART;VALUE=DATE:20240426\nDTEND;VALUE=DATE:20240427"),
+         "2024-04-26T02:00:00",
+         {"2024-04-26T00:00:00 2024-04-25T22:00:00Z 2024-04-26T21:00:00Z"}},
+        {"Lord Howe goes forward by half an hour",
+         "Australia/Lord_Howe",
+         Event("UID:a\nSUMMARY:A\nDTSTART;TZID=Australia/Lord_Howe:20251005T013000\n"
+               "DTEND;TZID=Australia/Lord_Howe:20251005T030000"),
+         "2025-10-05T00:00:00",
+         {"2025-10-05T01:30:00 2025-10-04T15:00:00Z 2025-10-04T16:00:00Z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        HostZone zone(c.zone);
+        WriteDeviceCalendar(IcsCalendar(c.body));
+        auto calendar = platform::Calendar::Open();
+        ASSERT_TRUE(calendar.ok());
+        auto walk = calendar->OccurrencesEndingFrom(LocalFileTime(c.from));
+        std::vector<std::string> found;
+        platform::CalendarOccurrence o;
+        while (found.size() < 10 && walk.Next(o))
+            found.push_back(LocalText(o.start) + " " + utc(o.startUtc) + " " + utc(o.endUtc));
+        EXPECT_EQ(found, c.expected);
     }
 }
 
@@ -521,7 +773,7 @@ TEST_F(CalendarTest, WalksFromTheSameDayAgreeHoweverFarEachGoes) {
 TEST_F(CalendarTest, ImportPutsAWholeCalendarInPlaceAndClearEmptiesIt) {
     auto imported = platform::ImportCalendar(mxbtest::TestData("ics/google-dst-recurring.ics"));
     ASSERT_TRUE(imported.ok()) << imported.message();
-    EXPECT_EQ(imported.value(), 64u);
+    EXPECT_EQ(imported.value().appointments, 64u);
     EXPECT_EQ(mxbtest::ReadHostFile(device_.Folder() / "calendar.ics"),
               mxbtest::ReadHostFile(mxbtest::TestData("ics/google-dst-recurring.ics")));
 
@@ -544,6 +796,19 @@ TEST_F(CalendarTest, ImportPutsAWholeCalendarInPlaceAndClearEmptiesIt) {
         EXPECT_EQ(platform::Calendar::Open()->AppointmentCount(), 64u)
             << "the calendar stays as it was";
     }
+
+    // Events on their own are read by the device as they are in a VCALENDAR, so they may be
+    // imported too: what import says is what the device reads.
+    const std::filesystem::path loose = device_.Folder() / "loose.ics";
+    mxbtest::WriteHostFile(loose, mxbtest::CrLf("BEGIN:VEVENT\nUID:a\nDTSTART:20250310T090000\n"
+                                                "END:VEVENT\nBEGIN:VEVENT\nUID:b\nEND:VEVENT\n"));
+    auto bare = platform::ImportCalendar(loose);
+    ASSERT_TRUE(bare.ok()) << bare.message();
+    EXPECT_EQ(bare.value().appointments, 1u);
+    ASSERT_EQ(bare.value().skipped.size(), 1u);
+    EXPECT_EQ(platform::DescribeSkip(bare.value().skipped[0]),
+              "lines 5-7: a VEVENT has no start (DTSTART) that can be read");
+    EXPECT_EQ(platform::Calendar::Open()->AppointmentCount(), 1u);
 
     ASSERT_TRUE(platform::ClearCalendar().ok());
     EXPECT_FALSE(std::filesystem::exists(device_.Folder() / "calendar.ics"));

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -20,8 +21,10 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryByPath.h"
 #include "platform/storage/Database.h"
+#include "platform/storage/DeviceFaults.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/StandardProfile.h"
+#include "support/BrokenStorage.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
 
@@ -371,6 +374,18 @@ TEST(Device, ADeviceIsPrivateToItsUser) {
     EXPECT_EQ(open(device.Folder()), std::vector<std::string>{});
     ASSERT_EQ(stat(program.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode, programMode) << "what a link points to is not the device's";
+
+    // A folder its owner made read-only for all stays read-only for its owner.
+    fs::permissions(device.Folder(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    platform::Device::Select(device.Folder());
+    ASSERT_NE(platform::Device::Current(), nullptr);
+    ASSERT_EQ(stat(device.Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0500u);
+    fs::permissions(device.Folder(), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(device.Folder(), fs::perms::owner_write, fs::perm_options::add);
 }
 
 bool HasKey(platform::Device& device, const wchar_t* path) {
@@ -507,6 +522,56 @@ TEST(Device, SettingsAndStatesReadBackWithTheirFallbacks) {
     EXPECT_EQ(d.State("screen.power"), "on");
     EXPECT_EQ(d.StateInt("screen.power", 7), 7) << "not a number";
     EXPECT_EQ(d.StateInt("missing", -1), -1);
+}
+
+// What the device refuses (here a damaged page of the journal, which every write of the
+// program's calls joins) fails the whole transaction it happens in and the whole batch, and is
+// noted with its reason; the ordinary answers (a key or a file that is not there) note nothing.
+TEST(Device, ARefusedStatementFailsItsWholeTransactionAndIsNoted) {
+    mxbtest::TempDevice device;
+    platform::UniqueKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              key.Put(), nullptr),
+              ERROR_SUCCESS);
+    const DWORD one = 1;
+    auto set = [&](const wchar_t* name) {
+        return RegSetValueExW(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                              sizeof one);
+    };
+    auto present = [&](const wchar_t* name) {
+        return RegQueryValueExW(key.Get(), name, nullptr, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    };
+    ASSERT_EQ(set(L"Before"), ERROR_SUCCESS);
+    {
+        platform::DeviceFaultWatch watch;
+        HKEY missing = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"No\\Such\\Key", 0, 0, &missing),
+                  ERROR_FILE_NOT_FOUND);
+        EXPECT_FALSE(platform::ReadDeviceFile(L"\\No such file.txt"));
+        EXPECT_FALSE(watch.Fault()) << *watch.Fault();
+    }
+
+    mxbtest::DamageTable(device, "journal");
+    platform::DeviceFaultWatch watch;
+    EXPECT_EQ(set(L"Alone"), ERROR_REGISTRY_IO_FAILED) << "a write that cannot be journaled";
+    {
+        platform::WriteBatch batch;
+        EXPECT_EQ(set(L"First"), ERROR_REGISTRY_IO_FAILED);
+        EXPECT_EQ(set(L"Second"), ERROR_REGISTRY_IO_FAILED) << "the batch is refused from then on";
+    }
+    EXPECT_FALSE(present(L"Alone"));
+    EXPECT_FALSE(present(L"First"));
+    EXPECT_FALSE(present(L"Second"));
+    EXPECT_TRUE(present(L"Before"));
+    ASSERT_TRUE(watch.Fault());
+    const std::string reason = "cannot write the device database " +
+                               (device.Folder() / "device.db").string() +
+                               ": the database is damaged";
+    EXPECT_EQ(*watch.Fault(), reason);
+    const std::vector<std::string> noted = platform::DeviceFaults();
+    EXPECT_NE(std::find(noted.begin(), noted.end(), reason), noted.end())
+        << "the process keeps it for its end";
 }
 
 TEST(Device, DatabaseWritesAreAllOrNothing) {

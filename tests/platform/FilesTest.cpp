@@ -367,6 +367,36 @@ TEST_F(Files, WholeFilesAreReadAndReplaced) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+// A replacement taken back: the kept content comes back whole, but never over a later
+// replacement, and its second name is neither listed nor left behind.
+TEST_F(Files, AKeptFileComesBackInPlaceOfItsReplacementOnly) {
+    const std::wstring path = L"\\My Documents\\notes.txt";
+    {
+        std::optional<platform::KeptFile> kept = platform::KeptFile::Keep(path);
+        ASSERT_TRUE(kept);
+        ASSERT_TRUE(platform::WriteDeviceFile(path, "replaced"));
+        kept->Replaced();
+        EXPECT_EQ(Found(L"\\My Documents\\*"),
+                  (std::vector<std::wstring>{L"My Ringtones/", L"notes.txt", L"Ring.WAV"}))
+            << "the kept content has no name of its own";
+        EXPECT_TRUE(kept->PutBack());
+        EXPECT_EQ(Read("My Documents/notes.txt"), "notes");
+    }
+    {
+        std::optional<platform::KeptFile> kept = platform::KeptFile::Keep(path);
+        ASSERT_TRUE(kept);
+        ASSERT_TRUE(platform::WriteDeviceFile(path, "ours"));
+        kept->Replaced();
+        ASSERT_TRUE(platform::WriteDeviceFile(path, "another process's"));
+        EXPECT_FALSE(kept->PutBack()) << "a later replacement stays";
+        EXPECT_EQ(Read("My Documents/notes.txt"), "another process's");
+    }
+    EXPECT_FALSE(platform::KeptFile::Keep(L"\\My Documents\\missing.txt"));
+    for (const auto& entry : fs::directory_iterator(device_.Root() / "My Documents"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".~", 0), std::string::npos)
+            << "the kept name goes with its object";
+}
+
 // Symbolic links inside the device: those that stay below D/root are the place they lead to,
 // those that leave it are refused as a path outside the device is, and a link itself can still
 // be deleted.

@@ -6,6 +6,7 @@
 #include "platform/schedule/Schedule.h"
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
+#include "support/TestCalendar.h"
 
 namespace {
 
@@ -91,17 +92,61 @@ TEST(ScheduleTest, DueStartsAreTakenOnce) {
     ASSERT_TRUE(CeRunAppAtTime(kProgram, &early));
     ASSERT_TRUE(CeRunAppAtTime(L"\\Windows\\Alarm.exe", &late));
 
-    EXPECT_TRUE(platform::TakeDueStarts(At("2026-12-18T22:00:04")).empty());
-    auto due = platform::TakeDueStarts(At("2026-12-18T22:00:05"));
+    EXPECT_TRUE(
+        platform::TakeDueStarts(platform::MsFromLocalTime(At("2026-12-18T22:00:04"))).empty());
+    auto due = platform::TakeDueStarts(platform::MsFromLocalTime(At("2026-12-18T22:00:05")));
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].application, kProgram);
     EXPECT_EQ(due[0].TimeText(), "2026-12-18T22:00:05");
-    EXPECT_TRUE(platform::TakeDueStarts(At("2026-12-18T23:00:00")).empty());
+    EXPECT_TRUE(
+        platform::TakeDueStarts(platform::MsFromLocalTime(At("2026-12-18T23:00:00"))).empty());
     // A start whose time passed while nobody looked is due at once.
-    due = platform::TakeDueStarts(At("2026-12-20T00:00:00"));
+    due = platform::TakeDueStarts(platform::MsFromLocalTime(At("2026-12-20T00:00:00")));
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].application, L"\\Windows\\Alarm.exe");
     EXPECT_TRUE(platform::PendingStarts().empty());
+}
+
+// A registration is the moment it is due: either pass of a local time the clocks pass twice can
+// be registered and is due at that pass only; a local time they skip is due when they jump.
+TEST(ScheduleTest, RegistrationsAreMomentsNotWallClockTimes) {
+    mxbtest::HostZone berlin("Europe/Berlin");
+    TempDevice device;
+    auto utc = [](const char* text) {
+        SYSTEMTIME time = At(text);
+        FILETIME ft;
+        SystemTimeToFileTime(&time, &ft);
+        return ft;
+    };
+    // 2027-10-31: 03:00 summer time goes back to 02:00 winter time.
+    FILETIME second = utc("2027-10-31T01:30:05");  // 02:30:05 winter time
+    ASSERT_TRUE(CeRunAppAtUtcTime(kProgram, &second));
+    EXPECT_EQ(Pending(), std::vector<std::string>{
+                             "\\Program Files\\MXBTools\\MXBTools.exe 2027-10-31T02:30:05+01:00"});
+    FILETIME firstPass = utc("2027-10-31T00:30:05");  // 02:30:05 summer time
+    EXPECT_TRUE(
+        platform::TakeDueStarts(platform::MsFromFileTime(platform::FileTimeValue(firstPass)))
+            .empty())
+        << "the first 02:30 is an hour early";
+    EXPECT_EQ(
+        platform::TakeDueStarts(platform::MsFromFileTime(platform::FileTimeValue(second))).size(),
+        1u);
+
+    SYSTEMTIME skipped = At("2027-03-28T02:30:05");  // the clocks jump from 02:00 to 03:00
+    ASSERT_TRUE(CeRunAppAtTime(kProgram, &skipped));
+    ASSERT_EQ(platform::PendingStarts().size(), 1u);
+    EXPECT_EQ(platform::PendingStarts()[0].TimeText(), "2027-03-28T03:00:00");
+
+    // What an older build stored: a local time.
+    ASSERT_TRUE(
+        device.Device().Db().Prepare("UPDATE schedule SET time = '2026-12-18T22:00:05'").Run());
+    EXPECT_EQ(Pending(), std::vector<std::string>{
+                             "\\Program Files\\MXBTools\\MXBTools.exe 2026-12-18T22:00:05"});
+    EXPECT_EQ(
+        JournalSince(0),
+        (std::vector<std::string>{
+            "CeRunAppAtTime \\Program Files\\MXBTools\\MXBTools.exe 2027-10-31T02:30:05+01:00",
+            "CeRunAppAtTime \\Program Files\\MXBTools\\MXBTools.exe 2027-03-28T03:00:00"}));
 }
 
 }  // namespace

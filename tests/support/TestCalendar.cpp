@@ -73,9 +73,24 @@ std::string LocalText(std::uint64_t fileTime) {
 }
 
 void SetDeviceClock(const char* text) {
-    auto time = platform::ParseLocalTime(text);
-    ASSERT_TRUE(time.has_value()) << text;
-    ASSERT_TRUE(platform::SetDeviceLocalTime(*time).ok());
+    ASSERT_TRUE(platform::SetDeviceTime(platform::MsFromFileTime(Moment(text))).ok()) << text;
+}
+
+std::uint64_t Moment(std::string_view text) {
+    bool utc = !text.empty() && text.back() == 'Z';
+    auto time = platform::ParseLocalTime(utc ? text.substr(0, text.size() - 1) : text);
+    EXPECT_TRUE(time.has_value()) << text;
+    if (!time)
+        return 0;
+    if (!utc)
+        return platform::FileTimeFromMs(platform::MsFromLocalTime(*time));
+    FILETIME ft{};
+    SystemTimeToFileTime(&*time, &ft);
+    return platform::FileTimeValue(ft);
+}
+
+std::string MomentText(std::uint64_t moment) {
+    return platform::FormatLocalMoment(platform::MsFromFileTime(moment));
 }
 
 }  // namespace mxbtest

@@ -32,7 +32,13 @@ void WriteDeviceCalendar(const std::string& text);
 // "2025-03-10T09:00:00" as a local file time, and back.
 std::uint64_t LocalFileTime(const char* text);
 std::string LocalText(std::uint64_t fileTime);
-// Sets the device clock to a local time.
+// Sets the device clock to a local time, or with a final "Z" to a UTC time (the way to reach the
+// second pass of a local time that the clocks pass twice).
 void SetDeviceClock(const char* text);
+
+// A moment (a UTC file time) from a local time, or with a final "Z" from a UTC time; and the
+// device's local time of a moment, with its UTC offset where the clocks pass it twice.
+std::uint64_t Moment(std::string_view text);
+std::string MomentText(std::uint64_t moment);
 
 }  // namespace mxbtest

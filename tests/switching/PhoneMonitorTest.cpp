@@ -56,6 +56,9 @@ TEST(PhoneMonitor, WhatLineEventsMeanAndWhatTheModeWantsForThem) {
         SCOPED_TRACE(platform::ToUtf8(s.mode));
         EXPECT_EQ(CallBluetoothState(s.mode, true), s.begins);
         EXPECT_EQ(CallBluetoothState(s.mode, false), s.ends);
+        // Applying the mode during a call keeps what the call needs; without one, the mode's own.
+        EXPECT_EQ(BluetoothStateToApply(s.mode, true), s.begins.value_or(s.mode));
+        EXPECT_EQ(BluetoothStateToApply(s.mode, false), s.mode);
     }
 }
 
@@ -117,24 +120,6 @@ bool ServeUntil(Condition condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-std::string PlatformStack() {
-    DWORD mode = 99;
-    if (BthGetMode(&mode) != ERROR_SUCCESS)
-        return "none";
-    return mode == BTH_POWER_OFF ? "off" : mode == BTH_CONNECTABLE ? "connectable" : "other";
-}
-
-std::string WidcommStack() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", 0, KEY_READ,
-                      &key) != ERROR_SUCCESS)
-        return "none";
-    DWORD type = 0, value = 0, size = sizeof value;
-    RegQueryValueExW(key, L"StackMode", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-    return value ? "on" : "off";
 }
 
 // The current mode's number comes from the global settings file and becomes part of a path: only
@@ -214,6 +199,65 @@ TEST(PhoneMonitor, CallsTurnBluetoothOnAndOffAsTheCurrentModeAsks) {
         EXPECT_TRUE(PhoneMonitorRunning());
         EXPECT_EQ(MonitoredLines(), std::vector<DWORD>{0});
         StopPhoneMonitor();
+    }
+}
+
+// A scheduled switch during a call, to another mode that turns Bluetooth on for calls, leaves
+// the headset on as the call needs it; the call's end switches it as the mode current then says.
+// The watcher's monitor and the scheduled run are the whole program, started by the device.
+TEST(PhoneMonitor, ASwitchDuringACallLeavesTheHeadsetOn) {
+    struct Case {
+        const char* why;
+        platform::BluetoothStacks stacks;
+        const wchar_t* before;  // "BT State" of the mode current when the call comes
+        const wchar_t* after;   // of the mode the switch time brings during the call
+        std::string (*stack)();
+        const char* during;
+        const char* ended;
+    };
+    const Case cases[] = {
+        {"from one mode of state 5 to another", platform::BluetoothStacks::Microsoft, L"5", L"5",
+         PlatformStack, "connectable", "off"},
+        {"from a mode of state 6 to another", platform::BluetoothStacks::Widcomm, L"6", L"6",
+         WidcommStack, "on", "off"},
+        {"to a mode that wants Bluetooth off, it goes off", platform::BluetoothStacks::Microsoft,
+         L"5", L"0", PlatformStack, "off", "off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::DeviceProfile profile;
+        profile.bluetooth = c.stacks;
+        SwitchingDevice device("2026-12-16T10:00:00", profile);
+        SetModeValue(3, L"BT State", c.before);
+        SetModeValue(4, L"BT State", c.after);
+        SetModeValue(4, L"Switch Time", L"1234567:10:30/");
+        SetGlobalValue(L"WatchPhone", L"1");
+        // The phone switched on: it shows the Widcomm stack's tray and starts registered runs.
+        Background runtime({"run"});
+        ASSERT_TRUE(WaitFor([] { return WindowOwner(L"MXBToday") != 0; }));
+        RunResult watcher = Tool({"start", "--wait", "MXBTools", "ReSchedule"});
+        ASSERT_EQ(watcher.exitCode, 0) << watcher.err;
+        ASSERT_TRUE(WaitFor([] { return !platform::LineMonitors().empty(); }));
+        ASSERT_EQ(PendingStart(), "2026-12-16T10:30:05");
+
+        ASSERT_TRUE(platform::RaiseIncomingCall(L"5550100").ok());
+        ASSERT_TRUE(WaitFor([&] {
+            return c.stack() == (c.before == std::wstring(L"5") ? std::string("connectable")
+                                                                : std::string("on"));
+        })) << c.stack();
+        SetDeviceClock("2026-12-16T10:30:04");
+        ASSERT_TRUE(WaitFor([] { return GlobalValue(L"DefaultMode") == L"4"; }));
+        ASSERT_TRUE(WaitFor([] { return PendingStart() > "2026-12-16T10:30:05"; }));
+        EXPECT_EQ(c.stack(), c.during) << "after the switch, during the call";
+
+        std::int64_t beforeEnd = JournalEnd();
+        ASSERT_TRUE(platform::HangUpCalls().ok());
+        // The monitor is opened afresh after the call: its end has been heard.
+        ASSERT_TRUE(WaitFor([&] { return JournalArguments("lineOpen", beforeEnd).size() == 1; }));
+        EXPECT_EQ(c.stack(), c.ended);
+        EXPECT_EQ(Tool({"send", "MXBWnd", "WM_CLOSE"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor([] { return WindowOwner(L"MXBWnd") == 0; }));
+        EXPECT_EQ(runtime.Stop(), 0);
     }
 }
 

@@ -83,14 +83,6 @@ struct Scenario {
     std::vector<Step> steps;
 };
 
-std::string Events(const std::vector<std::string>& events) {
-    std::string text;
-    int uid = 0;
-    for (const std::string& e : events)
-        text += "BEGIN:VEVENT\nUID:" + std::to_string(++uid) + "\n" + e + "\nEND:VEVENT\n";
-    return text;
-}
-
 void ExpectState(const Expected& expected) {
     EXPECT_EQ(platform::ToUtf8(GlobalValue(L"DefaultMode")),
               platform::ToUtf8(expected.defaultMode));
@@ -150,13 +142,13 @@ const Scenario kScenarios[] = {
            SetGlobalValue(L"SwitchOption", L"8");
            ApplyMode(ModeFilePath(5));
        }}}},
-    {"a mode chosen by hand during the appointment stays at its end",
+    {"a mode chosen by hand during the appointment stays at its end, and the hold ends",
      {{3, L"5:-1:/"}},
      {},
      kMeeting,
      {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
       {"2026-12-16T11:00:05",
-       {L"4", L"3", L"8", 5},
+       {L"4", L"3", L"1", 5},
        [] { SetGlobalValue(L"DefaultMode", L"4"); }}}},
     {"an appointment that starts while another runs is not acted on at its start",
      {{3, L"5:-1:/"}, {5, L"4:-1:Late/"}},
@@ -197,11 +189,155 @@ TEST(ScheduledRun, CalendarRulesThenSwitchTimes) {
             if (step.before)
                 step.before();
             SetDeviceClock(step.clock);
-            RunCalendarSwitch();
-            RunTimeSwitch();
+            RunScheduledSwitches(ReadSwitchTimes());
             ExpectState(step.after);
         }
     }
+}
+
+// The whole program as the device starts it, at each step's clock: a run acts on everything that
+// fell due since the run before.
+void PlayOnTheDevice(const Scenario& s) {
+    SCOPED_TRACE(s.name);
+    SwitchingDevice device("2026-12-16T06:00:00");
+    SetUpScenario(s);
+    for (const Step& step : s.steps) {
+        SCOPED_TRACE(step.clock);
+        if (step.before)
+            step.before();
+        SetDeviceClock(step.clock);
+        RunResult run = RunProgram({"AppRunAtTime"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ExpectState(step.after);
+    }
+}
+
+// No lost end leaves the phone in a meeting's mode: an appointment without length switches
+// nothing, and a calendar's mode whose appointment is gone (ended while no run came, cancelled,
+// deleted) is left by the next run, which applies the switch time then due as well.
+TEST(ScheduledRun, NoLostEndLeavesTheMeetingsMode) {
+    const std::vector<std::pair<int, const wchar_t*>> rules{{3, L"5:-1:/"}};
+    const std::vector<std::pair<int, const wchar_t*>> noon{{2, L"1234567:12:00/"}};
+    const Scenario scenarios[] = {
+        {"an event without DTEND",
+         rules,
+         noon,
+         Events({"DTSTART:20261216T100000"}),
+         {{"2026-12-16T10:00:05", {L"3", L"-1", L"1", 3}},
+          {"2026-12-16T12:00:05", {L"2", L"-1", L"1", 2}},
+          {"2026-12-17T12:00:05", {L"2", L"-1", L"1", 2}}}},
+        {"DTEND equal to DTSTART",
+         rules,
+         noon,
+         Events({"DTSTART:20261216T100000\nDTEND:20261216T100000"}),
+         {{"2026-12-16T10:00:05", {L"3", L"-1", L"1", 3}},
+          {"2026-12-16T12:00:05", {L"2", L"-1", L"1", 2}}}},
+        {"shorter than a minute: its end at its own second",
+         rules,
+         noon,
+         Events({"DTSTART:20261216T100000\nDTEND:20261216T100030"}),
+         {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+          {"2026-12-16T10:00:30", {L"3", L"3", L"1", 3}},
+          {"2026-12-16T12:00:05", {L"2", L"3", L"1", 2}}}},
+        {"its end passed while the phone was off",
+         rules,
+         noon,
+         kMeeting,
+         {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+          {"2026-12-16T11:30:00", {L"3", L"3", L"1", 3}},
+          {"2026-12-16T12:00:05", {L"2", L"3", L"1", 2}}}},
+        {"cancelled while it runs",
+         rules,
+         noon,
+         kMeeting,
+         {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+          {"2026-12-16T12:00:05",
+           {L"2", L"3", L"1", 2},
+           [] {
+               WriteDeviceCalendar(IcsCalendar(
+                   Events({"DTSTART:20261216T100000\nDTEND:20261216T110000\nSTATUS:CANCELLED"})));
+           }}}},
+        {"deleted while it runs",
+         rules,
+         noon,
+         kMeeting,
+         {{"2026-12-16T10:00:05", {L"5", L"3", L"8", 5}},
+          {"2026-12-16T12:00:05",
+           {L"2", L"3", L"1", 2},
+           [] { WriteDeviceCalendar(IcsCalendar("")); }}}},
+        {"a calendar's mode left over with no appointment at all",
+         rules,
+         noon,
+         "",
+         {{"2026-12-16T12:00:05",
+           {L"2", L"3", L"1", 2},
+           [] {
+               SetGlobalValue(L"DefaultMode", L"5");
+               SetGlobalValue(L"SwitchMode", L"3");
+               SetGlobalValue(L"SwitchOption", L"8");
+               ApplyMode(ModeFilePath(5));
+           }}}},
+    };
+    for (const Scenario& s : scenarios)
+        PlayOnTheDevice(s);
+}
+
+// A run that comes late brings the phone into the mode it would be in had every start come on
+// time: the latest switch time due since the last run, and the calendar's state of the present
+// moment.
+TEST(ScheduledRun, ALateRunMakesUpWhatWasDue) {
+    const std::vector<std::pair<int, const wchar_t*>> times{{4, L"1234567:07:00/"},
+                                                            {2, L"1234567:07:30/"}};
+    const Scenario scenarios[] = {
+        {"the phone was off at 07:30",
+         {},
+         times,
+         "",
+         {{"2026-12-16T07:00:05", {L"4", L"-1", L"1", 4}},
+          {"2026-12-16T07:45:00", {L"2", L"-1", L"1", 2}}}},
+        {"and an appointment began at 07:40",
+         {{2, L"5:-1:/"}},
+         times,
+         Events({"DTSTART:20261216T074000\nDTEND:20261216T083000"}),
+         {{"2026-12-16T07:00:05", {L"4", L"-1", L"1", 4}},
+          {"2026-12-16T07:45:00", {L"5", L"2", L"8", 5}},
+          {"2026-12-16T08:30:05", {L"2", L"2", L"1", 2}}}},
+        {"an appointment that began and ended while the phone was off changes nothing",
+         {{2, L"5:-1:/"}},
+         times,
+         Events({"DTSTART:20261216T073500\nDTEND:20261216T074000"}),
+         {{"2026-12-16T07:00:05", {L"4", L"-1", L"1", 4}},
+          {"2026-12-16T07:45:00", {L"2", L"2", L"1", 2}}}},
+        {"off for days: only the latest switch time counts",
+         {},
+         {{2, L"12345:07:30/"}, {4, L"1234567:22:00/"}},
+         "",
+         {{"2026-12-16T07:30:05", {L"2", L"-1", L"1", 2}},
+          {"2026-12-19T10:00:00", {L"4", L"-1", L"1", 4}}}},
+    };
+    for (const Scenario& s : scenarios)
+        PlayOnTheDevice(s);
+}
+
+// A calendar change that removes the appointment a calendar's mode stands on registers the next
+// run at once (the watcher calls ScheduleNextSwitch on the change notice), and the device's start
+// of it leaves the meeting's mode.
+TEST(ScheduledRun, AnAppointmentDeletedWhileItRunsIsLeftAtOnce) {
+    SwitchingDevice device("2026-12-16T09:00:00");
+    SetUpScenario({"", {{3, L"5:-1:/"}}, {}, kMeeting, {}});
+    SetDeviceClock("2026-12-16T10:00:05");
+    ASSERT_EQ(RunProgram({"AppRunAtTime"}).exitCode, 0);
+    ExpectState({L"5", L"3", L"8", 5});
+    EXPECT_EQ(PendingStart(), "2026-12-16T11:00:05");
+
+    SetDeviceClock("2026-12-16T10:20:00");
+    WriteDeviceCalendar(IcsCalendar(""));
+    ScheduleNextSwitch();
+    EXPECT_LE(PendingStart(), "2026-12-16T10:20:01") << "due now";
+    RunResult fired = Tool({"fire"});
+    ASSERT_EQ(fired.exitCode, 0) << fired.err;
+    ExpectState({L"3", L"3", L"1", 3});
+    EXPECT_GT(PendingStart(), "2026-12-17T00:00:00") << "nothing more today";
 }
 
 // The whole road: the program registers its next run, the device starts it at that time

@@ -7,6 +7,7 @@
 
 #include "SwitchingSupport.h"
 #include "platform/process/Process.h"
+#include "switching/ScheduledRun.h"
 #include "switching/SwitchSchedule.h"
 
 namespace {
@@ -49,22 +50,10 @@ TEST(ParseSwitchTime, ReadsEachEntryWithItsCuts) {
     }
 }
 
-std::vector<ModeSwitchTimes> Modes(const std::vector<std::pair<int, const char*>>& values) {
-    std::vector<ModeSwitchTimes> modes;
-    for (const auto& [mode, value] : values)
-        modes.push_back(
-            {mode, ParseSwitchTime(L"<Switch Time : " + platform::FromUtf8(value) + L">")});
-    return modes;
-}
-
-std::string Registration(const char* now, const std::vector<ModeSwitchTimes>& modes,
+// What is registered after the moment `after`, as the device's local time.
+std::string Registration(const char* after, const std::vector<ModeSwitchTimes>& modes,
                          const char* boundary) {
-    SYSTEMTIME at = *platform::ParseLocalTime(now);
-    ULONGLONG next = NextSwitchTimeAt(at, modes, boundary ? LocalFileTime(boundary) : 0);
-    FILETIME fileTime = platform::MakeFileTime(next);
-    SYSTEMTIME time{};
-    FileTimeToSystemTime(&fileTime, &time);
-    return platform::FormatLocalTime(RegisteredTime(time));
+    return MomentText(NextSwitchTimeAt(Moment(after), modes, boundary ? Moment(boundary) : 0));
 }
 
 TEST(NextSwitchTime, TheEarliestComingEntryOrBoundaryAtSecondFive) {
@@ -141,12 +130,37 @@ TEST(NextSwitchTime, TheEarliestComingEntryOrBoundaryAtSecondFive) {
         {"2027-03-27T23:30:00",
          {{2, "1234567:02:30/"}},
          nullptr,
-         "2027-03-28T02:30:05",
-         "tomorrow keeps the wall-clock time even on the night the clocks go forward"},
+         "2027-03-28T03:00:00",
+         "02:30 on the night the clocks jump from 02:00 to 03:00 is due when they jump"},
+        {"2027-03-28T07:30:01",
+         {{2, "1234567:07:30/"}},
+         nullptr,
+         "2027-03-28T07:30:05",
+         "registering again early in the switch minute keeps that minute's switch"},
+        {"2027-03-28T07:30:01",
+         {{2, "1234567:09:00/"}},
+         "2027-03-28T07:30:00",
+         "2027-03-28T07:30:05",
+         "and an appointment that began at the minute's start keeps its start"},
+        {"2027-10-30T23:00:00",
+         {{2, "1234567:02:30/"}},
+         nullptr,
+         "2027-10-31T02:30:05+02:00",
+         "on the night the clocks go back, 02:30 is due at its first pass"},
+        {"2027-10-31T00:30:05Z",
+         {{2, "1234567:02:30/"}},
+         nullptr,
+         "2027-11-01T02:30:05",
+         "and only then: after it, the next is the following night's"},
+        {"2027-10-30T23:00:00",
+         {{2, "1234567:09:00/"}},
+         "2027-10-31T01:30:00Z",
+         "2027-10-31T02:30:05+01:00",
+         "an appointment at the second 02:30 is registered at that pass"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(Registration(c.now, Modes(c.modes), c.boundary), c.registered) << c.now;
+        EXPECT_EQ(Registration(c.now, SwitchTimes(c.modes), c.boundary), c.registered) << c.now;
     }
 }
 

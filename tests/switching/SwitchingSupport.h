@@ -10,6 +10,7 @@
 
 #include "core/RegistryValues.h"
 #include "platform/base/Text.h"
+#include "platform/bluetooth/Bluetooth.h"
 #include "platform/registry/Registry.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/storage/Journal.h"
@@ -17,6 +18,7 @@
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
+#include "switching/SwitchSchedule.h"
 
 namespace mxbtest {
 
@@ -53,13 +55,53 @@ inline std::vector<std::string> JournalArguments(const std::string& operation,
             found.push_back(line.arguments);
     return found;
 }
-// A fresh device in the Berlin zone with the program's first-run files, modes 1 to 5 told
-// apart by their system volume, no watcher wanted and the device clock at clock.
+// What the platform's Bluetooth stack is set to ("none" on a phone without it), and whether the
+// Widcomm stack is on.
+inline std::string PlatformStack() {
+    DWORD mode = 99;
+    if (BthGetMode(&mode) != ERROR_SUCCESS)
+        return "none";
+    return mode == BTH_POWER_OFF ? "off" : mode == BTH_CONNECTABLE ? "connectable" : "other";
+}
+
+inline std::string WidcommStack() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Widcomm\\BtConfig\\General", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
+        return "none";
+    DWORD type = 0, value = 0, size = sizeof value;
+    RegQueryValueExW(key, L"StackMode", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return value ? "on" : "off";
+}
+
+// VEVENTs of the given lines, each with a UID of its own.
+inline std::string Events(const std::vector<std::string>& events) {
+    std::string text;
+    int uid = 0;
+    for (const std::string& e : events)
+        text += "BEGIN:VEVENT\nUID:" + std::to_string(++uid) + "\n" + e + "\nEND:VEVENT\n";
+    return text;
+}
+
+// The switch times of modes from their "Switch Time" values.
+inline std::vector<ModeSwitchTimes> SwitchTimes(
+    const std::vector<std::pair<int, const char*>>& values) {
+    std::vector<ModeSwitchTimes> modes;
+    for (const auto& [mode, value] : values)
+        modes.push_back(
+            {mode, ParseSwitchTime(L"<Switch Time : " + platform::FromUtf8(value) + L">")});
+    return modes;
+}
+
+// A fresh device in a zone (Berlin unless told) with the program's first-run files, modes 1 to
+// 5 told apart by their system volume, no watcher wanted and the device clock at clock.
 class SwitchingDevice {
   public:
     explicit SwitchingDevice(const char* clock = "2026-12-16T18:00:00",
-                             const platform::DeviceProfile& profile = {})
-        : device_(profile) {
+                             const platform::DeviceProfile& profile = {},
+                             const char* zone = "Europe/Berlin")
+        : zone_(zone), device_(profile) {
         PrepareProgramFiles();
         for (int mode = 1; mode <= 5; ++mode)
             SetModeValue(mode, L"System Volume", std::to_wstring(mode));
@@ -68,7 +110,7 @@ class SwitchingDevice {
     TempDevice& Device() { return device_; }
 
   private:
-    HostZone zone_{"Europe/Berlin"};
+    HostZone zone_;
     TempDevice device_;
 };
 

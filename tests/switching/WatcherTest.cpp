@@ -273,6 +273,30 @@ TEST(Watcher, EditingTheCalendarReRegistersTheNextStart) {
     EXPECT_TRUE(WaitFor([] { return PendingStart() == "2026-12-17T18:00:05"; }));
 }
 
+// A 300-byte calendar whose zone changes its offset every minute since 1970: the watcher reads it
+// after the change notice within its bound, registers the appointment and still answers
+// WM_CLOSE; the scheduled run reads it and ends.
+TEST(Watcher, AZoneOfEndlessChangesHoldsNoReaderUp) {
+    SwitchingDevice device("2025-03-10T08:00:00");
+    SetGlobalValue(L"WatchCalendar", L"1");
+    StopOnExit watcher(StartProgram({"ReSchedule"}));
+    ASSERT_NE(watcher.pid, 0);
+    WriteDeviceCalendar(
+        "BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:X\r\nBEGIN:STANDARD\r\n"
+        "DTSTART:19700101T000000\r\nRRULE:FREQ=MINUTELY\r\nTZOFFSETFROM:+0100\r\n"
+        "TZOFFSETTO:+0200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+        "DTSTART;TZID=X:20250310T090000\r\nDTEND;TZID=X:20250310T100000\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n");
+    // 09:00 at +02:00, the zone's last known offset, is 08:00 in Berlin.
+    EXPECT_TRUE(WaitFor([] { return PendingStart() == "2025-03-10T08:00:05"; })) << PendingStart();
+    EXPECT_EQ(Tool({"send", "MXBWnd", "WM_CLOSE"}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([] { return WindowOwner(L"MXBWnd") == 0; }));
+    SetGlobalValue(L"WatchCalendar", L"0");  // the run ends rather than watching
+    SetDeviceClock("2025-03-10T08:00:05");
+    EXPECT_EQ(RunProgram({"AppRunAtTime"}).exitCode, 0);
+    EXPECT_EQ(PendingStart(), "2025-03-10T09:00:05");
+}
+
 // A scheduled run that becomes the watcher keeps its KeepAwakeTimer: the key event every
 // second, journaled once a minute.
 TEST(Watcher, AScheduledRunThatStaysKeepsThePhoneAwake) {

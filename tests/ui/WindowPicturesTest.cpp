@@ -115,17 +115,23 @@ TEST_P(WindowPicturesTest, EachModeEditorPageIsDrawnInsideItsFrameAtTheDevicesSc
     ASSERT_TRUE(mxbtest::WaitFor([] { return uitest::CountWindowsTitled(L"MXBTools") == 2; }));
     struct Page {
         const char* category;
-        QRect text;                    // a label or check box text of the page, in layout units
-        const char* report = nullptr;  // the page's report list, its columns 110 and 58 wide
+        QRect text;  // a label or check box text of the page, in layout units
+        int lines = 1;
+        const char* report = nullptr;  // the page's report list and its columns' widths
         std::vector<int> widths = {};
     };
     const Page pages[] = {
-        {"Volumes", QRect(20, 85, 130, 30)},   // "System Volume"
-        {"Phone", QRect(40, 157, 100, 20)},    // "AutoPickUp after", right of its box
-        {"Communication", QRect(0, 0, 0, 0)},  // lists only
+        {"Volumes", QRect(20, 85, 130, 30)},             // "System Volume"
+        {"Phone", QRect(40, 157, 100, 20)},              // "AutoPickUp after", right of its box
+        {"Notifications", QRect(40, 146, 100, 20)},      // "Display"
+        {"Communication", QRect(0, 0, 0, 0)},            // lists only
+        {"Sounds", QRect(40, 113, 160, 38)},             // "Programs"
+        {"Backlight Battery", QRect(20, 180, 140, 20)},  // "Brightness level"
+        {"Backlight Power", QRect(20, 180, 140, 20)},
+        {"Power", QRect(40, 84, 125, 52), 3},  // "On battery power - Turn off device ..."
         {"Misc", QRect(20, 109, 50, 15)},      // "Call"
-        {"Time", QRect(0, 0, 0, 0), "switch-times", {110, 58}},
-        {"Calendar", QRect(0, 0, 0, 0), "calendar-rules", {60, 58, 70}},
+        {"Time", QRect(0, 0, 0, 0), 1, "switch-times", {110, 58}},
+        {"Calendar", QRect(0, 0, 0, 0), 1, "calendar-rules", {60, 58, 70}},
     };
     for (const Page& page : pages) {
         SCOPED_TRACE(page.category);
@@ -152,7 +158,7 @@ TEST_P(WindowPicturesTest, EachModeEditorPageIsDrawnInsideItsFrameAtTheDevicesSc
             continue;
         const QRect text(page.text.topLeft() * s, page.text.size() * s);
         const std::vector<bool> rows = uitest::TextRows(shot, text);
-        EXPECT_EQ(uitest::TextBands(rows), 1) << "one line of text";
+        EXPECT_EQ(uitest::TextBands(rows), page.lines) << "its lines of text";
         EXPECT_FALSE(rows.front());
         EXPECT_FALSE(rows.back()) << "the text is not cut at the bottom";
     }

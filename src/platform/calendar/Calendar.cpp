@@ -13,6 +13,7 @@
 #include "platform/calendar/CalendarEngine.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceFaults.h"
 #include "platform/storage/StandardProfile.h"
 
 namespace platform {
@@ -68,7 +69,7 @@ Result<FileText> ReadWhole(const fs::path& file) {
     if (fd < 0) {
         if (errno == ENOENT)
             return text;
-        return Status::Error("cannot open " + file.string() + ": " + std::strerror(errno));
+        return Status::Error(HostFileError("cannot open " + file.string(), errno));
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -87,7 +88,7 @@ Result<FileText> ReadWhole(const fs::path& file) {
                 continue;
             int error = errno;
             close(fd);
-            return Status::Error("cannot read " + file.string() + ": " + std::strerror(error));
+            return Status::Error(HostFileError("cannot read " + file.string(), error));
         }
         text.bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -112,6 +113,7 @@ class EmptyCalendar : public ParsedCalendar {
   public:
     bool HadCalendar() const override { return false; }
     std::size_t AppointmentCount() const override { return 0; }
+    std::vector<CalendarSkip> Skipped() const override { return {}; }
     std::unique_ptr<calendar::OccurrenceSource> OccurrencesEndingFrom(
         std::uint64_t) const override {
         struct Nothing : calendar::OccurrenceSource {
@@ -166,6 +168,8 @@ class ModuleWalk : public calendar::OccurrenceSource {
             return false;
         occurrence.start = next.start;
         occurrence.end = next.end;
+        occurrence.startUtc = next.startUtc;
+        occurrence.endUtc = next.endUtc;
         occurrence.busyStatus = next.busyStatus;
         occurrence.allDay = next.allDay != 0;
         occurrence.categories.assign(next.categories, next.categoriesLength);
@@ -188,6 +192,14 @@ class ModuleCalendar : public ParsedCalendar {
 
     bool HadCalendar() const override { return module_->hadCalendar(store_) != 0; }
     std::size_t AppointmentCount() const override { return module_->appointmentCount(store_); }
+    std::vector<CalendarSkip> Skipped() const override {
+        std::vector<CalendarSkip> skipped;
+        MxbCalendarSkip skip{};
+        for (std::size_t i = 0; module_->skipped(store_, i, &skip); ++i)
+            skipped.push_back(
+                {skip.firstLine, skip.lastLine, std::string(skip.why, skip.whyLength)});
+        return skipped;
+    }
     std::unique_ptr<calendar::OccurrenceSource> OccurrencesEndingFrom(
         std::uint64_t endsFrom) const override {
         return std::make_unique<ModuleWalk>(module_,
@@ -238,7 +250,8 @@ Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
     if (!store)
         return store.status();
     if (!store.value()->HadCalendar())
-        return Status::Error(file.string() + " is not an iCalendar file (no VCALENDAR)");
+        return Status::Error(file.string() +
+                             " is not an iCalendar file (no VCALENDAR, VEVENT or VTIMEZONE)");
     return CheckedFile{std::move(text->bytes), store.value()};
 }
 
@@ -284,6 +297,18 @@ std::size_t Calendar::AppointmentCount() const {
     return store_->AppointmentCount();
 }
 
+std::vector<CalendarSkip> Calendar::Skipped() const {
+    return store_->Skipped();
+}
+
+std::string DescribeSkip(const CalendarSkip& skip) {
+    std::string lines =
+        skip.firstLine == skip.lastLine
+            ? "line " + std::to_string(skip.firstLine)
+            : "lines " + std::to_string(skip.firstLine) + "-" + std::to_string(skip.lastLine);
+    return lines + ": " + skip.why;
+}
+
 Calendar::Walk::Walk(std::unique_ptr<calendar::OccurrenceSource> walk) : walk_(std::move(walk)) {}
 Calendar::Walk::Walk(Walk&&) noexcept = default;
 Calendar::Walk& Calendar::Walk::operator=(Walk&&) noexcept = default;
@@ -306,7 +331,7 @@ std::uint64_t StartOfLocalDay(std::uint64_t localFileTime) {
     return localFileTime - localFileTime % kDay;
 }
 
-Result<std::size_t> ImportCalendar(const fs::path& file) {
+Result<CalendarImport> ImportCalendar(const fs::path& file) {
     Device* device = Device::Current();
     if (!device)
         return Status::Error(Device::OpenError());
@@ -316,8 +341,9 @@ Result<std::size_t> ImportCalendar(const fs::path& file) {
     // Readers see the old calendar or the new, never a part.
     fs::path target = device->CalendarFile();
     if (int error = ReplaceHostFile(target, checked.value().bytes))
-        return Status::Error("cannot replace " + target.string() + ": " + std::strerror(error));
-    return checked.value().store->AppointmentCount();
+        return Status::Error(HostFileError("cannot replace " + target.string(), error));
+    return CalendarImport{checked.value().store->AppointmentCount(),
+                          checked.value().store->Skipped()};
 }
 
 Status ClearCalendar() {
@@ -326,7 +352,7 @@ Status ClearCalendar() {
         return Status::Error(Device::OpenError());
     fs::path target = device->CalendarFile();
     if (unlink(target.c_str()) != 0 && errno != ENOENT)
-        return Status::Error("cannot remove " + target.string() + ": " + std::strerror(errno));
+        return Status::Error(HostFileError("cannot remove " + target.string(), errno));
     return {};
 }
 

@@ -6,19 +6,25 @@
 //   its occurrences: DTSTART itself, every RRULE, RDATE (PERIOD ones with their own end), less
 //   EXDATE and the instances that a RECURRENCE-ID event replaces. The replacing event is an
 //   occurrence of its own, where and as it says; a cancelled one only removes the instance.
-// - Times are the device's local wall-clock times (the host's TZ) as 64-bit file times.
-//   UTC and TZID times are converted: a TZID names a VTIMEZONE of the file (Windows names
-//   such as "W. Europe Standard Time" included), else the system zone of that name, else the
-//   time is taken as floating. Floating times are local times. An all-day event (VALUE=DATE)
-//   runs from local midnight to local midnight, never shifted by a UTC offset.
+// - Times are the device's local wall-clock times (the host's TZ) as 64-bit file times, and the
+//   moments they happen as UTC file times (a wall-clock time that the clocks pass twice cannot
+//   tell which pass it means). UTC and TZID times are converted: a TZID names a VTIMEZONE of
+//   the file, else the system zone of that name or, for Windows names such as "Pacific Standard
+//   Time", the zone that ICU's table gives for it; else the time is taken as floating. Floating
+//   times are local times. An all-day event (VALUE=DATE) runs from local midnight to local
+//   midnight, never shifted by a UTC offset; a day whose midnight the clocks skip begins when
+//   they jump.
 // - The end: DTEND, else DTSTART + DURATION, else one day for all-day events and the start
 //   itself for timed ones.
 // - The busy status: X-MICROSOFT-CDO-BUSYSTATUS FREE 0, TENTATIVE 1, BUSY 2, OOF 3 when it is
 //   one of those; else TRANSP:TRANSPARENT 0; else STATUS:TENTATIVE 1; else 2 (busy).
 // - The categories text: every CATEGORIES value, over all CATEGORIES lines, joined by ", ".
 //
-// A missing, empty or unreadable file is an empty calendar. The file is parsed once per
-// process and kept while it stays the same file (size, modification time, inode).
+// Every component that can be read is read, whether or not a VCALENDAR holds it; what cannot
+// be read (an event without a start, a zone without offsets, lines that are no iCalendar) is
+// skipped and noted with its lines and the reason. A missing, empty or unreadable file is an
+// empty calendar. The file is parsed once per process and kept while it stays the same file
+// (size, modification time, inode).
 #pragma once
 
 #include <cstdint>
@@ -36,11 +42,22 @@ namespace platform {
 struct CalendarOccurrence {
     std::uint64_t start = 0;  // local file time (100 ns units since 1601, wall clock)
     std::uint64_t end = 0;
+    std::uint64_t startUtc = 0;  // the moments of start and end, as UTC file times
+    std::uint64_t endUtc = 0;
     LONG busyStatus = 2;  // 0 free, 1 tentative, 2 busy, 3 out of office
     std::wstring categories;
     std::wstring summary;
     bool allDay = false;
 };
+
+// A part of the file that the calendar could not read, and why.
+struct CalendarSkip {
+    std::size_t firstLine = 0;  // 1-based
+    std::size_t lastLine = 0;
+    std::string why;
+};
+// "line 12: ..." or "lines 12-15: ...".
+std::string DescribeSkip(const CalendarSkip& skip);
 
 namespace calendar {
 class ParsedCalendar;
@@ -49,9 +66,12 @@ class OccurrenceSource;
 
 // Occurrences are given up to this far after the point a question starts from. Rules whose
 // next instance lies further away (or never comes) end there, so no rule can make a question
-// run without end. Two more bounds keep odd rules cheap: a rule that repeats by the hour or
-// more often is followed for at most 20,000 of its steps past that point, and no rule gives a
-// question more than 100,000 instances (a COUNT rule counted from its first).
+// run without end. More bounds keep odd rules cheap: a rule that repeats by the hour or more
+// often is followed for at most 20,000 of its steps past that point, no rule gives a question
+// more than 100,000 instances, and a file's time zones are worked out for at most 200,000
+// onsets between them (a zone that needs more keeps its last known offset). A long-running
+// series is set forward to the point the question starts from, also one that counts its
+// instances, where the count can be taken without walking them.
 constexpr int kCalendarHorizonYears = 10;
 
 // A snapshot of the device's calendar. Cheap to copy; a snapshot stays as it was when the file
@@ -62,11 +82,13 @@ class Calendar {
     // read it. Fails only when there is no device.
     static Result<Calendar> Open();
     // A calendar file read on its own (not cached): fails when the file cannot be read or holds
-    // no VCALENDAR at all.
+    // nothing of a calendar at all.
     static Result<Calendar> Read(const std::filesystem::path& file);
 
     // The appointments: one per series, and one per replacing instance.
     std::size_t AppointmentCount() const;
+    // What the file held that could not be read, in the order of the file.
+    std::vector<CalendarSkip> Skipped() const;
 
     // Walks every occurrence that ends at or after endsFrom, whatever its start, in start
     // order. Equal starts come shorter first (earlier end), then in the order of the file.
@@ -99,9 +121,14 @@ class Calendar {
 std::uint64_t StartOfLocalDay(std::uint64_t localFileTime);
 
 // Puts a copy of an iCalendar file in place of the device's calendar, in one step (other
-// processes see the old file or the new one, never a part). The file must hold a VCALENDAR.
-// Gives the number of appointments read from it.
-Result<std::size_t> ImportCalendar(const std::filesystem::path& file);
+// processes see the old file or the new one, never a part). The file must hold something of a
+// calendar (a VCALENDAR, or events or zones on their own, which the device reads the same way).
+// Gives what the device reads from it.
+struct CalendarImport {
+    std::size_t appointments = 0;
+    std::vector<CalendarSkip> skipped;
+};
+Result<CalendarImport> ImportCalendar(const std::filesystem::path& file);
 // Empties the device's calendar (removes the file).
 Status ClearCalendar();
 

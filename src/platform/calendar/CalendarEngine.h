@@ -29,9 +29,10 @@ class OccurrenceSource {
 class ParsedCalendar {
   public:
     virtual ~ParsedCalendar() = default;
-    // The text held a VCALENDAR.
+    // The text held a VCALENDAR, or events or zones on their own.
     virtual bool HadCalendar() const = 0;
     virtual std::size_t AppointmentCount() const = 0;
+    virtual std::vector<CalendarSkip> Skipped() const = 0;
     virtual std::unique_ptr<OccurrenceSource> OccurrencesEndingFrom(
         std::uint64_t endsFrom) const = 0;
     virtual std::vector<CalendarOccurrence> AppointmentsStartingFrom(
@@ -52,12 +53,23 @@ struct MxbCalendarWalk;
 struct MxbCalendarOccurrence {
     std::uint64_t start;  // local file times
     std::uint64_t end;
+    std::uint64_t startUtc;  // UTC file times
+    std::uint64_t endUtc;
     std::int32_t busyStatus;
     std::int32_t allDay;
     const wchar_t* categories;
     std::size_t categoriesLength;
     const wchar_t* summary;
     std::size_t summaryLength;
+};
+
+// One part of the file that the reader skipped. The text is the module's and stays valid while
+// its calendar lives.
+struct MxbCalendarSkip {
+    std::size_t firstLine;
+    std::size_t lastLine;
+    const char* why;
+    std::size_t whyLength;
 };
 
 // No function lets an exception out; those that make something give null when they could not.
@@ -68,6 +80,9 @@ struct MxbCalendarModule {
     void (*releaseStore)(MxbCalendarStore* store);
     int (*hadCalendar)(const MxbCalendarStore* store);
     std::size_t (*appointmentCount)(const MxbCalendarStore* store);
+    std::size_t (*skippedCount)(const MxbCalendarStore* store);
+    // 1 with the skipped part of that index (0 to skippedCount - 1), else 0.
+    int (*skipped)(const MxbCalendarStore* store, std::size_t index, MxbCalendarSkip* skip);
     // Every occurrence that ends at or after endsFrom, in the order Calendar::Walk gives.
     MxbCalendarWalk* (*occurrencesEndingFrom)(const MxbCalendarStore* store,
                                               std::uint64_t endsFrom);
@@ -84,6 +99,6 @@ __attribute__((visibility("default"))) const MxbCalendarModule* MxbCalendarModul
 using MxbCalendarModuleEntryFunction = const MxbCalendarModule* (*)();
 }
 
-constexpr std::uint32_t kCalendarModuleAbiVersion = 2;
+constexpr std::uint32_t kCalendarModuleAbiVersion = 3;
 constexpr const char* kCalendarModuleEntryName = "MxbCalendarModuleEntry";
 constexpr const char* kCalendarModuleFileName = "libmxbcalendar.so";

@@ -1,7 +1,8 @@
-// Reading a calendar file into a Store: each VEVENT's properties as written, then, once the whole
-// file is read and its zones are known, the events as series, with replacing instances
-// (RECURRENCE-ID) matched to their series.
+// Reading a calendar file into a Store: the scan hands over each VEVENT and VTIMEZONE; the zones
+// are resolved once the whole file is read (a VTIMEZONE may follow the events that use it), and
+// replacing instances (RECURRENCE-ID) are matched to their series.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,77 +11,23 @@
 #include "platform/base/Text.h"
 #include "platform/calendar/CalendarScan.h"
 #include "platform/calendar/CalendarStore.h"
-#include "platform/calendar/CalendarZones.h"
 
 namespace platform::calendar {
 
-namespace {
-
-struct RawExtra {
-    RawTime start;
-    RawTime periodEnd;
-    std::optional<std::int64_t> periodSeconds;
-};
-
-struct RawEvent {
-    std::size_t scope = 0;
-    std::size_t order = 0;
-    std::string uid;
-    int sequence = 0;
-    RawTime start, end, recurrenceId;
-    std::optional<std::int64_t> durationSeconds;
-    std::vector<icalrecurrencetype> rules;
-    std::vector<RawExtra> extras;
-    std::vector<RawTime> exdates;
-    bool cancelled = false, transparent = false, tentative = false;
-    LONG cdoBusy = -1;
-    std::vector<std::string> categories;
-    std::string summary;
-};
-
-bool Plausible(const icaltimetype& t) {
+bool PlausibleTime(const icaltimetype& t) {
     return !icaltime_is_null_time(t) && t.year >= 1601 && t.year <= 9999 && t.month >= 1 &&
            t.month <= 12 && t.day >= 1 && t.day <= icaltime_days_in_month(t.month, t.year);
 }
 
-RawTime TimeOf(icalproperty* property, icaltimetype value) {
-    RawTime raw;
-    if (!Plausible(value))
-        return raw;
-    raw.time = value;
-    raw.present = true;
-    if (icalparameter* tz = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
-        if (const char* id = icalparameter_get_tzid(tz))
-            raw.tzid = std::string(Trim(id));
-    }
-    return raw;
-}
-
-LONG CdoBusyStatus(std::string_view value) {
-    value = Trim(value);
-    if (SameUpper(value, "FREE"))
-        return 0;
-    if (SameUpper(value, "TENTATIVE"))
-        return 1;
-    if (SameUpper(value, "BUSY"))
-        return 2;
-    if (SameUpper(value, "OOF"))
-        return 3;
-    return -1;
-}
-
-std::int64_t DurationSeconds(icaldurationtype duration) {
-    return std::max<std::int64_t>(0, icaldurationtype_as_int(duration));
-}
+namespace {
 
 int DaysInMonthAtMost(int month) {
     static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return kDays[(month - 1) % 12];
 }
 
-// libical looks for the first instance of a rule far into the future before it gives up, which
-// takes it most of a second for a rule that names only days that none of its months has (the
-// 30th of February). Such a rule has no instances; telling so beforehand keeps reading quick.
+}  // namespace
+
 bool NamesPossibleDays(const icalrecurrencetype& rule, const icaltimetype& start) {
     if (rule.by_month_day[0] == ICAL_RECURRENCE_ARRAY_MAX)
         return true;
@@ -109,6 +56,68 @@ bool NamesPossibleDays(const icalrecurrencetype& rule, const icaltimetype& start
                 return true;
     }
     return false;
+}
+
+namespace {
+
+struct RawTime {
+    icaltimetype time = icaltime_null_time();
+    std::string tzid;
+    bool present = false;
+};
+
+struct RawExtra {
+    RawTime start;
+    RawTime periodEnd;
+    std::optional<std::int64_t> periodSeconds;
+};
+
+struct RawEvent {
+    std::size_t scope = 0;
+    std::size_t order = 0;
+    std::size_t firstLine = 0, lastLine = 0;
+    std::vector<std::string> errors;  // what the parser could not take from its lines
+    std::string uid;
+    int sequence = 0;
+    RawTime start, end, recurrenceId;
+    std::optional<std::int64_t> durationSeconds;
+    std::vector<icalrecurrencetype> rules;
+    std::vector<RawExtra> extras;
+    std::vector<RawTime> exdates;
+    bool cancelled = false, transparent = false, tentative = false;
+    LONG cdoBusy = -1;
+    std::vector<std::string> categories;
+    std::string summary;
+};
+
+RawTime TimeOf(icalproperty* property, icaltimetype value) {
+    RawTime raw;
+    if (!PlausibleTime(value))
+        return raw;
+    raw.time = value;
+    raw.present = true;
+    if (icalparameter* tz = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+        if (const char* id = icalparameter_get_tzid(tz))
+            raw.tzid = std::string(Trim(id));
+    }
+    return raw;
+}
+
+LONG CdoBusyStatus(std::string_view value) {
+    value = Trim(value);
+    if (SameUpper(value, "FREE"))
+        return 0;
+    if (SameUpper(value, "TENTATIVE"))
+        return 1;
+    if (SameUpper(value, "BUSY"))
+        return 2;
+    if (SameUpper(value, "OOF"))
+        return 3;
+    return -1;
+}
+
+std::int64_t DurationSeconds(icaldurationtype duration) {
+    return std::max<std::int64_t>(0, icaldurationtype_as_int(duration));
 }
 
 RawEvent ReadEvent(icalcomponent* event) {
@@ -189,6 +198,10 @@ RawEvent ReadEvent(icalcomponent* event) {
                 if (const char* summary = icalproperty_get_summary(p))
                     raw.summary = summary;
                 break;
+            case ICAL_XLICERROR_PROPERTY:
+                if (const char* message = icalproperty_get_xlicerror(p))
+                    raw.errors.emplace_back(Trim(message));
+                break;
             case ICAL_X_PROPERTY: {
                 const char* name = icalproperty_get_x_name(p);
                 const char* value = icalproperty_get_x(p);
@@ -203,9 +216,27 @@ RawEvent ReadEvent(icalcomponent* event) {
     return raw;
 }
 
-// The local wall clock of any resolved time, in seconds as if UTC.
-std::int64_t LocalWallSeconds(const icaltimetype& t, TimeForm form) {
-    return (static_cast<std::int64_t>(LocalFileTime(t, form)) - kFileTimeUnixEpoch) /
+// A time of the file as the series that use it count: a wall-clock time without a libical zone,
+// and how to read it.
+struct Resolved {
+    icaltimetype time;
+    TimeBase base;
+};
+
+Resolved Resolve(ZoneBook& zones, std::size_t scope, const RawTime& raw) {
+    icaltimetype t = raw.time;
+    t.zone = nullptr;
+    if (t.is_date)
+        return {t, {TimeForm::Date, nullptr}};
+    if (icaltime_is_utc(raw.time))
+        return {t, {TimeForm::Zoned, ZoneBook::Utc()}};
+    const Zone* zone = raw.tzid.empty() ? nullptr : zones.Find(scope, raw.tzid);
+    return {t, zone ? TimeBase{TimeForm::Zoned, zone} : TimeBase{TimeForm::Floating, nullptr}};
+}
+
+// The device's wall clock of any resolved time, in seconds as if UTC.
+std::int64_t LocalWallSeconds(const Resolved& r) {
+    return (static_cast<std::int64_t>(LocalFileTime(r.time, r.base)) - kFileTimeUnixEpoch) /
            static_cast<std::int64_t>(kFileTimeSecond);
 }
 
@@ -218,50 +249,49 @@ icaltimetype DateOf(icaltimetype t) {
 
 // A resolved time said the way a series counts its times.
 icaltimetype InSeriesForm(const Resolved& r, const Series& series) {
-    switch (series.form) {
+    switch (series.base.form) {
         case TimeForm::Date:
             // A UTC time of an all-day instance was the local midnight of whoever wrote it.
-            if (r.form == TimeForm::Zoned && icaltime_is_utc(r.time)) {
-                std::int64_t local = LocalWallSeconds(r.time, r.form);
-                return DateOf(
-                    icaltime_from_timet_with_zone(static_cast<time_t>(local), 1, nullptr));
-            }
+            if (r.base.form == TimeForm::Zoned && r.base.zone == ZoneBook::Utc())
+                return DateOf(WallTime(LocalWallSeconds(r), true));
             return DateOf(r.time);
         case TimeForm::Floating:
-            if (r.form == TimeForm::Zoned) {
-                std::int64_t local = LocalWallSeconds(r.time, r.form);
-                return icaltime_from_timet_with_zone(static_cast<time_t>(local), 0, nullptr);
-            }
+            if (r.base.form == TimeForm::Zoned)
+                return WallTime(LocalWallSeconds(r), false);
             return r.time;
-        case TimeForm::Zoned:
-            if (r.form == TimeForm::Zoned)
+        case TimeForm::Zoned: {
+            if (r.base.form != TimeForm::Zoned) {
+                icaltimetype t = r.time;
+                t.is_date = 0;
+                return t;
+            }
+            if (r.base.zone == series.base.zone)
                 return r.time;
-            icaltimetype t = r.time;
-            t.is_date = 0;
-            t.zone = series.start.zone;
-            return t;
+            std::int64_t moment = r.base.zone->MomentOf(WallSeconds(r.time));
+            return WallTime(series.base.zone->WallOf(moment), false);
+        }
     }
     return r.time;
 }
 
 // Marks an instance of the series as not there.
 void Exclude(Series& series, const Resolved& r) {
-    if (r.form == TimeForm::Date && series.form != TimeForm::Date) {
+    if (r.base.form == TimeForm::Date && series.base.form != TimeForm::Date) {
         series.excludedDays.push_back(DayNumber(WallSeconds(r.time)));
         return;
     }
-    series.excluded.push_back(InstanceKey(InSeriesForm(r, series), series.form));
+    series.excluded.push_back(InstanceKey(InSeriesForm(r, series), series.base));
 }
 
 // Seconds from start to end: of wall clock when both count time the same way, else of real time.
 std::int64_t Length(const Resolved& start, const Resolved& end) {
     std::int64_t seconds;
-    bool sameClock = start.form == end.form &&
-                     (start.form != TimeForm::Zoned || start.time.zone == end.time.zone);
+    bool sameClock = start.base.form == end.base.form &&
+                     (start.base.form != TimeForm::Zoned || start.base.zone == end.base.zone);
     if (sameClock)
         seconds = WallSeconds(end.time) - WallSeconds(start.time);
     else
-        seconds = LocalWallSeconds(end.time, end.form) - LocalWallSeconds(start.time, start.form);
+        seconds = LocalWallSeconds(end) - LocalWallSeconds(start);
     return std::max<std::int64_t>(0, seconds);
 }
 
@@ -290,9 +320,9 @@ LONG BusyStatusOf(const RawEvent& raw) {
 Series MakeSeries(ZoneBook& zones, const RawEvent& raw, const Resolved& start) {
     Series series;
     series.order = raw.order;
-    series.form = start.form;
+    series.base = start.base;
     series.start = start.time;
-    if (series.form == TimeForm::Date) {
+    if (series.base.form == TimeForm::Date) {
         std::int64_t days = 0;
         if (raw.end.present)
             days = (WallSeconds(DateOf(Resolve(zones, raw.scope, raw.end).time)) -
@@ -312,15 +342,34 @@ Series MakeSeries(ZoneBook& zones, const RawEvent& raw, const Resolved& start) {
     return series;
 }
 
+// The end of a rule said in the series' own count. A date series ends on UNTIL's own date
+// wherever the device is (exporters write the last day's end in UTC); a floating series counts
+// the device's clock, and a zoned one its zone's, so a UTC end is the moment it names there.
+icaltimetype UntilInSeriesForm(icaltimetype until, const Series& series) {
+    if (icaltime_is_null_time(until))
+        return until;
+    bool utc = icaltime_is_utc(until);
+    until.zone = nullptr;
+    switch (series.base.form) {
+        case TimeForm::Date:
+            return DateOf(until);
+        case TimeForm::Floating:
+            if (utc)
+                return WallTime(LocalWallSeconds({until, {TimeForm::Zoned, ZoneBook::Utc()}}),
+                                false);
+            break;
+        case TimeForm::Zoned:
+            if (utc)
+                return WallTime(series.base.zone->WallOf(WallSeconds(until)), false);
+            break;
+    }
+    until.is_date = 0;
+    return until;
+}
+
 void AddRecurrence(ZoneBook& zones, const RawEvent& raw, Series& series) {
     for (icalrecurrencetype rule : raw.rules) {
-        // A floating or all-day series counts local time; the UTC UNTIL that exporters write
-        // for it is the local moment it names.
-        if (series.form != TimeForm::Zoned && icaltime_is_utc(rule.until)) {
-            auto local = static_cast<time_t>(LocalWallSeconds(rule.until, TimeForm::Zoned));
-            rule.until =
-                icaltime_from_timet_with_zone(local, series.form == TimeForm::Date, nullptr);
-        }
+        rule.until = UntilInSeriesForm(rule.until, series);
         if (!NamesPossibleDays(rule, series.start))
             continue;
         // A rule libical cannot iterate from this start has no instances.
@@ -341,41 +390,61 @@ void AddRecurrence(ZoneBook& zones, const RawEvent& raw, Series& series) {
     }
     std::sort(series.extraDates.begin(), series.extraDates.end(),
               [&](const ExtraDate& a, const ExtraDate& b) {
-                  return InstanceKey(a.start, series.form) < InstanceKey(b.start, series.form);
+                  return InstanceKey(a.start, series.base) < InstanceKey(b.start, series.base);
               });
     for (const RawTime& exdate : raw.exdates)
         Exclude(series, Resolve(zones, raw.scope, exdate));
 }
 
-// Collects the file's events and zones, one parsed component at a time.
-class Collector {
-  public:
-    explicit Collector(Store& store) : store_(store), zones_(store) {}
+// "a VEVENT", or with its summary, for what the reader says about one.
+std::string EventName(const RawEvent& raw) {
+    if (raw.summary.empty())
+        return "a VEVENT";
+    std::string summary = raw.summary.size() > 60 ? raw.summary.substr(0, 57) + "..." : raw.summary;
+    for (char& c : summary)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return "the VEVENT \"" + summary + "\"";
+}
 
-    void Take(icalcomponent* component, std::size_t scope) {
+// Collects the file's events and zones, one parsed component at a time.
+class Collector : public ComponentReceiver {
+  public:
+    explicit Collector(Store& store) : store_(store), zones_(*store.zones) {}
+
+    void Take(icalcomponent* component, std::size_t scope, std::size_t firstLine,
+              std::size_t lastLine) override {
         switch (icalcomponent_isa(component)) {
             case ICAL_VEVENT_COMPONENT: {
                 RawEvent raw = ReadEvent(component);
                 raw.scope = scope;
                 raw.order = events_.size();
+                raw.firstLine = firstLine;
+                raw.lastLine = lastLine;
                 events_.push_back(std::move(raw));
-                icalcomponent_free(component);
                 break;
             }
-            case ICAL_VTIMEZONE_COMPONENT:
-                zones_.Add(scope, component);
+            case ICAL_VTIMEZONE_COMPONENT: {
+                std::string why;
+                if (!zones_.Add(scope, component, why))
+                    store_.skipped.push_back({firstLine, lastLine, why});
                 break;
+            }
             default:
-                icalcomponent_free(component);
                 break;
         }
+        icalcomponent_free(component);
     }
 
     void Build();
 
   private:
+    void Note(const RawEvent& raw, const std::string& why) {
+        store_.skipped.push_back({raw.firstLine, raw.lastLine, why});
+    }
+
     Store& store_;
-    ZoneBook zones_;
+    ZoneBook& zones_;
     std::vector<RawEvent> events_;
 };
 
@@ -384,6 +453,10 @@ void Collector::Build() {
     std::map<std::string, std::size_t> masterOfUid;
     for (std::size_t i = 0; i < events_.size(); ++i) {
         const RawEvent& raw = events_[i];
+        for (const std::string& error : raw.errors)
+            Note(raw, EventName(raw) + ": " + error);
+        if (!raw.start.present && !raw.recurrenceId.present)
+            Note(raw, EventName(raw) + " has no start (DTSTART) that can be read");
         if (raw.recurrenceId.present || !raw.start.present)
             continue;
         masters[i] = MakeSeries(zones_, raw, Resolve(zones_, raw.scope, raw.start));
@@ -400,13 +473,13 @@ void Collector::Build() {
         if (!raw.recurrenceId.present)
             continue;
         Resolved id = Resolve(zones_, raw.scope, raw.recurrenceId);
-        std::int64_t key = InstanceKey(id.time, id.form);
+        std::int64_t key = InstanceKey(id.time, id.base);
         if (auto m = masterOfUid.find(raw.uid); m != masterOfUid.end()) {
             Series& master = *masters[m->second];
             Exclude(master, id);
-            key = master.form == TimeForm::Date || id.form == TimeForm::Date
+            key = master.base.form == TimeForm::Date || id.base.form == TimeForm::Date
                       ? DayNumber(WallSeconds(DateOf(InSeriesForm(id, master))))
-                      : InstanceKey(InSeriesForm(id, master), master.form);
+                      : InstanceKey(InSeriesForm(id, master), master.base);
         }
         auto [slot, added] = replacements.emplace(std::make_pair(raw.uid, key), i);
         if (!added && events_[slot->second].sequence <= raw.sequence)
@@ -433,19 +506,13 @@ void Collector::Build() {
             continue;
         }
         bool excluded = std::binary_search(series.excluded.begin(), series.excluded.end(),
-                                           InstanceKey(series.start, series.form));
+                                           InstanceKey(series.start, series.base));
         if (excluded)
             continue;
         Single single;
         single.order = series.order;
-        CalendarOccurrence& o = single.occurrence;
-        o.start = LocalFileTime(series.start, series.form);
-        o.end = std::max(o.start,
-                         LocalFileTime(AddWallSeconds(series.start, series.duration), series.form));
-        o.busyStatus = series.busyStatus;
-        o.categories = std::move(series.categories);
-        o.summary = std::move(series.summary);
-        o.allDay = series.form == TimeForm::Date;
+        FillOccurrence(series, series.start, series.duration, single.occurrence);
+        const CalendarOccurrence& o = single.occurrence;
         store_.longestSingle = std::max(store_.longestSingle, o.end - o.start);
         store_.singles.push_back(std::move(single));
     }
@@ -454,23 +521,23 @@ void Collector::Build() {
     });
     std::sort(store_.series.begin(), store_.series.end(),
               [](const Series& a, const Series& b) { return a.order < b.order; });
+    std::stable_sort(
+        store_.skipped.begin(), store_.skipped.end(),
+        [](const SkippedPart& a, const SkippedPart& b) { return a.firstLine < b.firstLine; });
 }
 
 }  // namespace
 
 Store::~Store() {
     memo.reset();  // its walk still looks at the zones
-    for (icaltimezone* zone : zones)
-        icaltimezone_free(zone, 1);
 }
 
 std::shared_ptr<const Store> ParseCalendarText(std::string_view text) {
     icalerror_set_errors_are_fatal(0);
     auto store = std::make_shared<Store>();
+    store->zones = std::make_unique<ZoneBook>();
     Collector collector(*store);
-    store->hadCalendar = ScanComponents(text, [&](icalcomponent* component, std::size_t scope) {
-        collector.Take(component, scope);
-    });
+    ScanCalendarText(text, *store, collector);
     collector.Build();
     return store;
 }

@@ -64,6 +64,19 @@ std::size_t AppointmentCount(const MxbCalendarStore* store) {
     return store->store->AppointmentCount();
 }
 
+std::size_t SkippedCount(const MxbCalendarStore* store) {
+    return store->store->skipped.size();
+}
+
+int Skipped(const MxbCalendarStore* store, std::size_t index, MxbCalendarSkip* skip) {
+    const auto& skipped = store->store->skipped;
+    if (index >= skipped.size())
+        return 0;
+    const SkippedPart& part = skipped[index];
+    *skip = MxbCalendarSkip{part.firstLine, part.lastLine, part.why.data(), part.why.size()};
+    return 1;
+}
+
 MxbCalendarWalk* OccurrencesEndingFrom(const MxbCalendarStore* store, std::uint64_t endsFrom) {
     try {
         auto walk = std::make_unique<MxbCalendarWalk>();
@@ -100,6 +113,8 @@ int Next(MxbCalendarWalk* walk, MxbCalendarOccurrence* occurrence) {
     const CalendarOccurrence& o = walk->current;
     *occurrence = MxbCalendarOccurrence{o.start,
                                         o.end,
+                                        o.startUtc,
+                                        o.endUtc,
                                         static_cast<std::int32_t>(o.busyStatus),
                                         o.allDay ? 1 : 0,
                                         o.categories.data(),
@@ -114,15 +129,9 @@ void EndWalk(MxbCalendarWalk* walk) {
 }
 
 constexpr MxbCalendarModule kModule{
-    kCalendarModuleAbiVersion,
-    Parse,
-    ReleaseStore,
-    HadCalendar,
-    AppointmentCount,
-    OccurrencesEndingFrom,
-    AppointmentsStartingFrom,
-    Next,
-    EndWalk,
+    kCalendarModuleAbiVersion, Parse,        ReleaseStore, HadCalendar,
+    AppointmentCount,          SkippedCount, Skipped,      OccurrencesEndingFrom,
+    AppointmentsStartingFrom,  Next,         EndWalk,
 };
 
 }  // namespace

@@ -4,25 +4,9 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform::calendar {
-
-bool SameUpper(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i])
-            return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 namespace {
 
@@ -36,21 +20,31 @@ constexpr std::string_view kEventProperties[] = {"DTSTART",       "DTEND",
                                                  "TRANSP",        "CATEGORIES",
                                                  "SUMMARY",       "X-MICROSOFT-CDO-BUSYSTATUS"};
 
-// Content lines with their folding undone. Lines may end in CR LF, LF or CR; a line that
-// starts with a space or a tab continues the one before.
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+// Content lines with their folding undone, with the lines of the file they came from. Lines may
+// end in CR LF, LF or CR; a line that starts with a space or a tab continues the one before.
 class LineReader {
   public:
     explicit LineReader(std::string_view text) : text_(text) {}
 
-    bool Next(std::string& line) {
+    bool Next(std::string& line, std::size_t& first, std::size_t& last) {
         line.clear();
         if (pos_ >= text_.size())
             return false;
+        first = ++number_;
         AppendPhysical(line);
         while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) {
             ++pos_;
+            ++number_;
             AppendPhysical(line);
         }
+        last = number_;
         return true;
     }
 
@@ -75,16 +69,35 @@ class LineReader {
 
     std::string_view text_;
     std::size_t pos_ = 0;
+    std::size_t number_ = 0;
 };
 
 std::string_view PropertyName(std::string_view line) {
     return line.substr(0, std::min(line.find_first_of(";:"), line.size()));
 }
 
-// The component that a BEGIN or END line names.
-std::string_view ComponentName(std::string_view line) {
+// A content line: a name of letters, digits and "-" (as PropertyName takes it from the line),
+// then its value, or its parameters and a value.
+bool IsContentLine(std::string_view line, std::string_view name) {
+    if (name.empty() || name.size() == line.size())
+        return false;
+    if (line[name.size()] == ';' && line.find(':', name.size()) == std::string_view::npos)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+    });
+}
+
+// The component that a BEGIN or END line names, in capitals.
+std::string ComponentName(std::string_view line) {
     std::size_t colon = line.find(':');
-    return colon == std::string_view::npos ? std::string_view{} : Trim(line.substr(colon + 1));
+    return colon == std::string_view::npos ? std::string() : Upper(Trim(line.substr(colon + 1)));
+}
+
+bool IsComponentName(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+    });
 }
 
 bool IsEventProperty(std::string_view name) {
@@ -94,83 +107,218 @@ bool IsEventProperty(std::string_view name) {
     return false;
 }
 
-}  // namespace
+class Scanner {
+  public:
+    Scanner(Store& store, ComponentReceiver& receiver)
+        : store_(store), receiver_(receiver), parser_(icalparser_new()) {}
+    ~Scanner() { icalparser_free(parser_); }
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
 
-bool ScanComponents(std::string_view text, const ComponentTaker& take) {
-    icalparser* parser = icalparser_new();
-    LineReader lines(text);
-    std::string line;
-    std::size_t scope = 0, scopes = 0;
-    int calendarDepth = 0;
-    bool hadCalendar = false;
-    enum class State { Outside, Event, Zone, Skip } state = State::Outside;
-    int nested = 0;   // components open inside a skipped one
-    int skipped = 0;  // components open inside an event that the parser is not given
-
-    auto feed = [&](std::string& content) {
-        if (icalcomponent* done = icalparser_add_line(parser, content.data())) {
-            take(done, scope);
-            state = State::Outside;
-        }
-    };
-
-    while (lines.Next(line)) {
+    void Line(std::string& line, std::size_t first, std::size_t last) {
         std::string_view name = PropertyName(line);
         bool begin = SameUpper(name, "BEGIN"), end = SameUpper(name, "END");
-        switch (state) {
-            case State::Outside:
-                if (begin) {
-                    std::string_view component = ComponentName(line);
-                    if (SameUpper(component, "VCALENDAR")) {
-                        hadCalendar = true;
-                        if (calendarDepth++ == 0)
-                            scope = ++scopes;
-                    } else if (SameUpper(component, "VEVENT") ||
-                               SameUpper(component, "VTIMEZONE")) {
-                        state = SameUpper(component, "VEVENT") ? State::Event : State::Zone;
-                        skipped = 0;
-                        feed(line);
-                    } else {
-                        state = State::Skip;
-                        nested = 0;
-                    }
-                } else if (end && SameUpper(ComponentName(line), "VCALENDAR") &&
-                           calendarDepth > 0) {
-                    if (--calendarDepth == 0)
-                        scope = 0;
-                }
-                break;
-            case State::Skip:
-                if (begin)
-                    ++nested;
-                if (end && nested-- == 0)
-                    state = State::Outside;
-                break;
-            case State::Zone:
-                feed(line);
-                break;
-            case State::Event:
-                if (skipped > 0) {
-                    if (begin)
-                        ++skipped;
-                    if (end)
-                        --skipped;
-                } else if (begin) {
-                    skipped = 1;  // alarms and the like
-                } else if (end || IsEventProperty(name)) {
-                    feed(line);
-                }
-                break;
+        // A BEGIN or END without a component's name opens or closes nothing: it is no content
+        // line, and the parser must not see it (it loses count of its components).
+        if ((begin || end) && !IsComponentName(ComponentName(line)))
+            Malformed(first, last);
+        else if (begin)
+            Begin(line, first, last);
+        else if (end)
+            End(line, first, last);
+        else
+            Property(line, name, first, last);
+    }
+
+    void Finish(std::size_t lastLine) {
+        FlushMalformed();
+        // What the end of the file cuts off counts as far as it goes.
+        CloseReadComponent(lastLine);
+    }
+
+  private:
+    enum class Reading { None, Event, Zone };
+
+    void Begin(std::string& line, std::size_t first, std::size_t last) {
+        std::string component = ComponentName(line);
+        if (component == "VCALENDAR") {
+            CloseReadComponent(first - 1);
+            unknownDepth_ = 0;
+            store_.hadCalendar = true;
+            if (calendarDepth_++ == 0)
+                scope_ = ++scopes_;
+            return;
         }
+        if (component == "VEVENT" || component == "VTIMEZONE") {
+            // Neither is ever nested: one that begins inside another ends what was open.
+            CloseReadComponent(first - 1);
+            unknownDepth_ = 0;
+            store_.hadCalendar = true;
+            reading_ = component == "VEVENT" ? Reading::Event : Reading::Zone;
+            nested_.clear();
+            firstLine_ = first;
+            Feed(line, last);
+            return;
+        }
+        if (reading_ == Reading::None) {
+            ++unknownDepth_;  // to-dos, journal entries and the like hold no appointment
+            return;
+        }
+        nested_.push_back(component);
+        if (reading_ == Reading::Zone)
+            Feed(line, last);  // its STANDARD and DAYLIGHT parts
     }
-    // A component cut off by the end of the file counts as far as it goes.
-    if (state == State::Event || state == State::Zone) {
-        // The parser keeps what it gives here and frees it with itself, so a copy is taken.
-        if (icalcomponent* rest = icalparser_clean(parser))
-            take(icalcomponent_new_clone(rest), scope);
+
+    void End(std::string& line, std::size_t first, std::size_t last) {
+        std::string component = ComponentName(line);
+        if (reading_ != Reading::None) {
+            auto open = std::find(nested_.rbegin(), nested_.rend(), component);
+            if (open != nested_.rend()) {
+                // Parts left open inside it end here too.
+                std::size_t depth = static_cast<std::size_t>(nested_.rend() - open);
+                while (nested_.size() > depth)
+                    CloseNested();
+                nested_.pop_back();
+                if (reading_ == Reading::Zone)
+                    Feed(line, last);
+                return;
+            }
+            if (component == (reading_ == Reading::Event ? "VEVENT" : "VTIMEZONE")) {
+                while (!nested_.empty())
+                    CloseNested();
+                FlushMalformed();
+                icalcomponent* done = icalparser_add_line(parser_, line.data());
+                Hand(done, last);
+                return;
+            }
+            if (component != "VCALENDAR") {
+                Malformed(first, last);
+                return;
+            }
+            CloseReadComponent(first - 1);
+        }
+        if (unknownDepth_ > 0) {
+            --unknownDepth_;
+            return;
+        }
+        if (component == "VCALENDAR" && calendarDepth_ > 0) {
+            if (--calendarDepth_ == 0)
+                scope_ = 0;
+            return;
+        }
+        Malformed(first, last);  // an END without its BEGIN
     }
-    icalparser_free(parser);
-    return hadCalendar;
+
+    void Property(std::string& line, std::string_view name, std::size_t first, std::size_t last) {
+        bool content = IsContentLine(line, name);
+        if (!content && !Trim(line).empty() && unknownDepth_ == 0) {
+            Malformed(first, last);
+            return;
+        }
+        if (!content)
+            return;
+        if (reading_ == Reading::Zone ||
+            (reading_ == Reading::Event && nested_.empty() && IsEventProperty(name)))
+            Feed(line, last);
+    }
+
+    void Feed(std::string& line, std::size_t last) {
+        lastLine_ = last;
+        if (icalcomponent* done = icalparser_add_line(parser_, line.data()))
+            Hand(done, last);  // the parser closed it on its own
+    }
+
+    void Hand(icalcomponent* component, std::size_t last) {
+        const char* kind = reading_ == Reading::Event ? "VEVENT" : "VTIMEZONE";
+        reading_ = Reading::None;
+        nested_.clear();
+        if (component)
+            receiver_.Take(component, scope_, firstLine_, last);
+        else
+            store_.skipped.push_back(
+                {firstLine_, last, std::string("a ") + kind + " that cannot be parsed"});
+    }
+
+    void CloseNested() {
+        if (reading_ == Reading::Zone) {
+            std::string end = "END:" + nested_.back();
+            icalparser_add_line(parser_, end.data());
+        }
+        nested_.pop_back();
+    }
+
+    // Ends the component being read, as if its END stood after the given line.
+    void CloseReadComponent(std::size_t last) {
+        if (reading_ == Reading::None)
+            return;
+        while (!nested_.empty())
+            CloseNested();
+        FlushMalformed();
+        std::string end = reading_ == Reading::Event ? "END:VEVENT" : "END:VTIMEZONE";
+        icalcomponent* done = icalparser_add_line(parser_, end.data());
+        Hand(done, std::max(firstLine_, std::min(last, lastLine_)));
+    }
+
+    // Lines that are no iCalendar, noted as one stretch while they follow each other.
+    void Malformed(std::size_t first, std::size_t last) {
+        if (malformedLast_ != 0 && first == malformedLast_ + 1) {
+            malformedLast_ = last;
+            return;
+        }
+        FlushMalformed();
+        malformedFirst_ = first;
+        malformedLast_ = last;
+    }
+
+    void FlushMalformed() {
+        if (malformedLast_ == 0)
+            return;
+        store_.skipped.push_back({malformedFirst_, malformedLast_,
+                                  malformedFirst_ == malformedLast_
+                                      ? "not an iCalendar content line"
+                                      : "not iCalendar content lines"});
+        malformedFirst_ = malformedLast_ = 0;
+    }
+
+    Store& store_;
+    ComponentReceiver& receiver_;
+    icalparser* parser_;
+    Reading reading_ = Reading::None;
+    std::vector<std::string> nested_;  // parts open inside the component being read
+    std::size_t firstLine_ = 0, lastLine_ = 0;
+    int unknownDepth_ = 0;  // components open that the store does not read
+    int calendarDepth_ = 0;
+    std::size_t scope_ = 0, scopes_ = 0;
+    std::size_t malformedFirst_ = 0, malformedLast_ = 0;
+};
+
+}  // namespace
+
+bool SameUpper(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i])
+            return false;
+    return true;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver) {
+    Scanner scanner(store, receiver);
+    LineReader lines(text);
+    std::string line;
+    std::size_t first = 0, last = 0;
+    while (lines.Next(line, first, last))
+        scanner.Line(line, first, last);
+    scanner.Finish(last);
 }
 
 }  // namespace platform::calendar

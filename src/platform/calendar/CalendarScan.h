@@ -1,24 +1,32 @@
-// A calendar file's text cut into the components the reader parses. Content lines have their
-// folding undone; each VEVENT and VTIMEZONE goes to libical's parser on its own, never a whole
-// VCALENDAR, so the parsed tree of a large calendar never stands in memory at once; and only
-// the event properties the store reads reach the parser.
+// Inside the calendar module: the text of a calendar file taken apart into the components the
+// store reads (VEVENT and VTIMEZONE), one at a time, whether a VCALENDAR holds them or not. A
+// component that is not closed ends where the next one begins or where its calendar ends, so a
+// missing or broken END line costs only its own component; lines that are no iCalendar content
+// lines are skipped and noted.
 #pragma once
 
 #include <libical/ical.h>
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
+
+#include "platform/calendar/CalendarStore.h"
 
 namespace platform::calendar {
 
-// Takes a parsed VEVENT or VTIMEZONE over, with the number of the VCALENDAR it stands in (each
-// outermost VCALENDAR of the file has its own, from 1; 0 outside any).
-using ComponentTaker = std::function<void(icalcomponent* component, std::size_t scope)>;
+class ComponentReceiver {
+  public:
+    virtual ~ComponentReceiver() = default;
+    // Takes the component over. scope: the VCALENDAR that holds it (1, 2, ... in the order of
+    // the file), 0 for one that stands outside any.
+    virtual void Take(icalcomponent* component, std::size_t scope, std::size_t firstLine,
+                      std::size_t lastLine) = 0;
+};
 
-// Hands every component of the text to take, in the order of the file; a component cut off by
-// the end of the text counts as far as it goes. Whether the text held a VCALENDAR.
-bool ScanComponents(std::string_view text, const ComponentTaker& take);
+// Hands each VEVENT (with only the properties the store reads) and each VTIMEZONE of the text to
+// the receiver, in the order of the file; notes in the store whether the text held anything of
+// a calendar, and what it skipped.
+void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver);
 
 // Names and keywords of iCalendar text compare without regard to ASCII case: text against a
 // word in capitals.

@@ -11,12 +11,19 @@
 #include <vector>
 
 #include "platform/calendar/Calendar.h"
+#include "platform/calendar/CalendarZones.h"
 
 namespace platform::calendar {
 
-// How a series counts its times. Zoned times carry their zone (UTC included) in the
-// icaltimetype; floating times are the device's local wall clock; dates are whole local days.
+// How a series counts its times: the wall clock of a zone (UTC included), the device's own wall
+// clock (floating times), or whole local days (dates). The icaltimetype values of a series are
+// always wall-clock times without a libical zone; the zone, for zoned times, is the series'.
 enum class TimeForm { Zoned, Floating, Date };
+
+struct TimeBase {
+    TimeForm form = TimeForm::Floating;
+    const Zone* zone = nullptr;  // for zoned times only
+};
 
 // An extra instance of a series (RDATE), with its own length when it was given as a period.
 struct ExtraDate {
@@ -27,7 +34,7 @@ struct ExtraDate {
 // One appointment: a series, or a single event (no rules, no extra dates).
 struct Series {
     std::size_t order = 0;  // position of its VEVENT in the file
-    TimeForm form = TimeForm::Floating;
+    TimeBase base;
     icaltimetype start{};
     std::int64_t duration = 0;  // seconds of wall clock (whole days for dates)
     std::vector<icalrecurrencetype> rules;
@@ -51,17 +58,25 @@ struct Single {
 
 struct WalkMemo;
 
+// What the reader could not take from the file, and why: a component, or lines of one.
+struct SkippedPart {
+    std::size_t firstLine = 0;  // 1-based lines of the file
+    std::size_t lastLine = 0;
+    std::string why;
+};
+
 struct Store {
     Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
     ~Store();
 
-    bool hadCalendar = false;     // the text held a VCALENDAR
+    bool hadCalendar = false;     // the text held a VCALENDAR or a component of one
     std::vector<Series> series;   // the recurring appointments
     std::vector<Single> singles;  // the others, in start order (see OccurrenceBefore)
     std::uint64_t longestSingle = 0;
-    std::vector<icaltimezone*> zones;        // the file's own VTIMEZONEs, owned here
+    std::vector<SkippedPart> skipped;
+    std::unique_ptr<ZoneBook> zones;         // the zones the series count in
     mutable std::shared_ptr<WalkMemo> memo;  // of the latest day walked from
 
     std::size_t AppointmentCount() const { return series.size() + singles.size(); }
@@ -77,11 +92,24 @@ bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const Cal
 
 // A series' own count of a time, for telling instances apart: Unix seconds for zoned times,
 // wall-clock seconds (as if UTC) for floating times and dates.
-std::int64_t InstanceKey(const icaltimetype& time, TimeForm form);
-// The local file time of a time of a series.
-std::uint64_t LocalFileTime(const icaltimetype& time, TimeForm form);
+std::int64_t InstanceKey(const icaltimetype& time, const TimeBase& base);
+// The local file time (the device's wall clock) of a time of a series.
+std::uint64_t LocalFileTime(const icaltimetype& time, const TimeBase& base);
+// The moment a time of a series happens, as a UTC file time. A floating time that the device's
+// clocks skip is read with the offset from before the change; a day begins at its first moment.
+std::uint64_t UtcFileTime(const icaltimetype& time, const TimeBase& base);
+// An occurrence of a series from its start and its wall-clock length.
+void FillOccurrence(const Series& series, const icaltimetype& start, std::int64_t duration,
+                    CalendarOccurrence& occurrence);
 // The end of an occurrence that starts at start and lasts duration seconds of wall clock.
 icaltimetype AddWallSeconds(icaltimetype start, std::int64_t duration);
+
+// A time that a file may give: a real date from 1601 to 9999.
+bool PlausibleTime(const icaltimetype& t);
+// Whether a rule can name a day at all: libical looks for the first instance of a rule far
+// into the future before it gives up, which takes it most of a second for a rule that names only
+// days that none of its months has (the 30th of February).
+bool NamesPossibleDays(const icalrecurrencetype& rule, const icaltimetype& start);
 
 class SeriesCursor;
 
@@ -136,8 +164,10 @@ bool FirstStartFrom(const Series& series, std::uint64_t startsFrom, CalendarOccu
 inline std::int64_t DayNumber(std::int64_t wallSeconds) {
     return wallSeconds >= 0 ? wallSeconds / 86400 : -((-wallSeconds + 86399) / 86400);
 }
-// Wall-clock seconds as if UTC: the count behind floating times and dates.
+// Wall-clock seconds as if UTC: the count behind floating times and dates, and back. Dates
+// count from their midnight.
 std::int64_t WallSeconds(const icaltimetype& time);
+icaltimetype WallTime(std::int64_t seconds, bool date);
 
 constexpr std::int64_t kFileTimeUnixEpoch = 116444736000000000LL;  // 1970-01-01 in file time
 constexpr std::uint64_t kFileTimeSecond = 10000000ULL;

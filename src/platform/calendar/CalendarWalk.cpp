@@ -23,21 +23,16 @@ std::int64_t WallSecondsOfFileTime(std::uint64_t fileTime) {
                          static_cast<std::int64_t>(kFileTimeSecond));
 }
 
-icaltimezone* ZoneOf(const icaltimetype& time) {
-    return const_cast<icaltimezone*>(static_cast<const icaltimezone*>(time.zone));
-}
-
 // A local file time said the way a series counts its times.
 icaltimetype SeriesTime(std::uint64_t localFileTime, const Series& series) {
-    if (series.form != TimeForm::Zoned)
-        return icaltime_from_timet_with_zone(
-            static_cast<time_t>(WallSecondsOfFileTime(localFileTime)),
-            series.form == TimeForm::Date, nullptr);
-    SYSTEMTIME local;
-    FILETIME ft = MakeFileTime(localFileTime);
-    FileTimeToSystemTime(&ft, &local);
-    return icaltime_from_timet_with_zone(static_cast<time_t>(MsFromLocalTime(local) / 1000), 0,
-                                         ZoneOf(series.start));
+    std::int64_t wall = WallSecondsOfFileTime(localFileTime);
+    if (series.base.form == TimeForm::Zoned) {
+        SYSTEMTIME local;
+        FILETIME ft = MakeFileTime(localFileTime);
+        FileTimeToSystemTime(&ft, &local);
+        wall = series.base.zone->WallOf(MsFromLocalTime(local) / 1000);
+    }
+    return WallTime(wall, series.base.form == TimeForm::Date);
 }
 
 // What one rule may cost a walk. libical's own loops end at the rule's UNTIL, which the walk
@@ -47,6 +42,63 @@ icaltimetype SeriesTime(std::uint64_t localFileTime, const Series& series) {
 // counted from its start, so a long one from years ago ends there).
 constexpr std::int64_t kSubDailySteps = 20000;
 constexpr long kMaxSteps = 100000;
+
+bool NoByParts(const icalrecurrencetype& rule) {
+    const short* parts[] = {rule.by_second,  rule.by_minute,    rule.by_hour,
+                            rule.by_day,     rule.by_month_day, rule.by_year_day,
+                            rule.by_week_no, rule.by_month,     rule.by_set_pos};
+    for (const short* part : parts)
+        if (part[0] != ICAL_RECURRENCE_ARRAY_MAX)
+            return false;
+    return true;
+}
+
+// Moves a counted rule's start on to its last instance before target and takes the instances
+// passed over off its count, where they can be counted without walking them: a rule without BY
+// parts has one instance per step (by months or years, unless its day is one that some months
+// or years lack). False when no counted instance is left from target on.
+bool SkipCountedInstances(icalrecurrencetype& rule, icaltimetype& start,
+                          const icaltimetype& target) {
+    if (!NoByParts(rule) || icaltime_compare(target, start) <= 0)
+        return true;
+    const std::int64_t interval = std::max<std::int64_t>(1, rule.interval);
+    std::int64_t steps = 0;
+    switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+        case ICAL_MINUTELY_RECURRENCE:
+        case ICAL_HOURLY_RECURRENCE:
+        case ICAL_DAILY_RECURRENCE:
+        case ICAL_WEEKLY_RECURRENCE: {
+            const std::int64_t unit = rule.freq == ICAL_SECONDLY_RECURRENCE   ? 1
+                                      : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60
+                                      : rule.freq == ICAL_HOURLY_RECURRENCE   ? 3600
+                                      : rule.freq == ICAL_DAILY_RECURRENCE    ? 86400
+                                                                              : 7 * 86400;
+            steps = (WallSeconds(target) - WallSeconds(start)) / (unit * interval);
+            steps = std::min<std::int64_t>(steps, rule.count - 1);
+            start = AddWallSeconds(start, steps * unit * interval);
+            break;
+        }
+        case ICAL_MONTHLY_RECURRENCE:
+        case ICAL_YEARLY_RECURRENCE: {
+            if (start.day > 28)
+                return true;  // some months have no such day, and those do not count
+            const std::int64_t months = (rule.freq == ICAL_MONTHLY_RECURRENCE ? 1 : 12) * interval;
+            const std::int64_t apart = (static_cast<std::int64_t>(target.year) - start.year) * 12 +
+                                       (target.month - start.month) - 1;
+            steps =
+                std::min<std::int64_t>(std::max<std::int64_t>(0, apart / months), rule.count - 1);
+            const std::int64_t month = start.month - 1 + steps * months;
+            start.year = static_cast<int>(start.year + month / 12);
+            start.month = static_cast<int>(month % 12 + 1);
+            break;
+        }
+        default:
+            return true;
+    }
+    rule.count -= static_cast<int>(steps);
+    return rule.count > 0;
+}
 
 std::int64_t SubDailyStep(const icalrecurrencetype& rule) {
     std::int64_t interval = std::max<std::int64_t>(1, rule.interval);
@@ -65,32 +117,87 @@ std::int64_t SubDailyStep(const icalrecurrencetype& rule) {
 }  // namespace
 
 std::int64_t WallSeconds(const icaltimetype& time) {
-    icaltimetype naive = time;
-    naive.zone = nullptr;
-    return static_cast<std::int64_t>(icaltime_as_timet(naive));
+    // Days from the civil date (libical's own conversion gives up before 1902).
+    std::int64_t y = time.year - (time.month <= 2 ? 1 : 0);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t m = time.month;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + time.day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = era * 146097 + doe - 719468;
+    if (time.is_date)
+        return days * 86400;
+    return days * 86400 + time.hour * 3600 + time.minute * 60 + time.second;
 }
 
-std::int64_t InstanceKey(const icaltimetype& time, TimeForm form) {
-    if (form == TimeForm::Zoned)
-        return static_cast<std::int64_t>(icaltime_as_timet_with_zone(time, ZoneOf(time)));
+icaltimetype WallTime(std::int64_t seconds, bool date) {
+    std::int64_t days = DayNumber(seconds);
+    std::int64_t rest = seconds - days * 86400;
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    icaltimetype t = icaltime_null_time();
+    t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
+    t.is_date = date ? 1 : 0;
+    if (!date) {
+        t.hour = static_cast<int>(rest / 3600);
+        t.minute = static_cast<int>(rest / 60 % 60);
+        t.second = static_cast<int>(rest % 60);
+    }
+    return t;
+}
+
+std::int64_t InstanceKey(const icaltimetype& time, const TimeBase& base) {
+    if (base.form == TimeForm::Zoned)
+        return base.zone->MomentOf(WallSeconds(time));
     return WallSeconds(time);
 }
 
-std::uint64_t LocalFileTime(const icaltimetype& time, TimeForm form) {
-    if (form != TimeForm::Zoned)
+std::uint64_t LocalFileTime(const icaltimetype& time, const TimeBase& base) {
+    if (base.form != TimeForm::Zoned)
         return FileTimeOfWallSeconds(WallSeconds(time));
-    SYSTEMTIME local = LocalTimeFromMs(InstanceKey(time, form) * 1000);
+    SYSTEMTIME local = LocalTimeFromMs(InstanceKey(time, base) * 1000);
     FILETIME ft;
     if (!SystemTimeToFileTime(&local, &ft))
         return 0;
     return FileTimeValue(ft);
 }
 
+std::uint64_t UtcFileTime(const icaltimetype& time, const TimeBase& base) {
+    std::int64_t wall = WallSeconds(time);
+    switch (base.form) {
+        case TimeForm::Zoned:
+            return FileTimeOfWallSeconds(base.zone->MomentOf(wall));
+        case TimeForm::Floating:
+            return FileTimeOfWallSeconds(DeviceMomentOf(wall));
+        case TimeForm::Date:
+            return FileTimeOfWallSeconds(DeviceFirstMomentFrom(wall));
+    }
+    return 0;
+}
+
+void FillOccurrence(const Series& series, const icaltimetype& start, std::int64_t duration,
+                    CalendarOccurrence& o) {
+    icaltimetype end = AddWallSeconds(start, duration);
+    o.start = LocalFileTime(start, series.base);
+    o.end = std::max(o.start, LocalFileTime(end, series.base));
+    o.startUtc = UtcFileTime(start, series.base);
+    o.endUtc = std::max(o.startUtc, UtcFileTime(end, series.base));
+    o.busyStatus = series.busyStatus;
+    o.categories = series.categories;
+    o.summary = series.summary;
+    o.allDay = series.base.form == TimeForm::Date;
+}
+
 icaltimetype AddWallSeconds(icaltimetype start, std::int64_t duration) {
-    std::int64_t days = duration / 86400;
-    icaltime_adjust(&start, static_cast<int>(days), 0, 0,
-                    static_cast<int>(duration - days * 86400));
-    return start;
+    // Counted here: libical's own adjustment walks month by month, which for a length of
+    // centuries takes it most of a second, at every instance.
+    return WallTime(WallSeconds(start) + duration, start.is_date != 0);
 }
 
 bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const CalendarOccurrence& b,
@@ -106,7 +213,8 @@ bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const Cal
 // horizon.
 class SeriesCursor {
   public:
-    SeriesCursor(const Series& series, std::uint64_t endsFrom);
+    // startsFrom: also only occurrences that start then or later are of interest.
+    SeriesCursor(const Series& series, std::uint64_t endsFrom, std::uint64_t startsFrom = 0);
     ~SeriesCursor();
     SeriesCursor(const SeriesCursor&) = delete;
     SeriesCursor& operator=(const SeriesCursor&) = delete;
@@ -137,27 +245,40 @@ class SeriesCursor {
     CalendarOccurrence current_;
 };
 
-SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom)
+SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom, std::uint64_t startsFrom)
     : series_(series), endsFrom_(endsFrom), horizonEnd_(endsFrom + kHorizon) {
-    // Instances that start before this cannot end at endsFrom or later (a day to spare for a
-    // wall-clock length across a change of the clocks).
-    std::uint64_t back = static_cast<std::uint64_t>(series.duration + 86400) * kFileTimeSecond;
-    icaltimetype target = SeriesTime(endsFrom > back ? endsFrom - back : 0, series);
+    // Instances that start before this cannot end at endsFrom or later. A floating or all-day
+    // series counts the device's own wall clock, so its length is exact; a zoned one has a few
+    // hours to spare for changes of the clocks that its zone and the device's make at different
+    // moments.
+    std::int64_t spare = series.base.form == TimeForm::Zoned ? 4 * 3600 : 0;
+    icaltimetype target = AddWallSeconds(SeriesTime(endsFrom, series), -(series.duration + spare));
+    if (startsFrom != 0) {
+        icaltimetype earliest = AddWallSeconds(SeriesTime(startsFrom, series), -spare);
+        if (icaltime_compare(earliest, target) > 0)
+            target = earliest;
+    }
     icaltimetype horizon = SeriesTime(horizonEnd_, series);
     for (const icalrecurrencetype& stored : series.rules) {
         icalrecurrencetype rule = stored;
         icaltimetype start = series.start;
         icaltimetype until = horizon;
         std::int64_t step = SubDailyStep(rule);
-        if (step > 0) {
+        if (step > 0 && rule.count == 0) {
             // libical cannot set these forward, so the start moves on by whole steps.
             std::int64_t skip = (WallSeconds(target) - WallSeconds(start)) / step;
-            if (rule.count == 0 && skip > 0)
+            if (skip > 0)
                 start = AddWallSeconds(start, skip * step);
+        }
+        if (rule.count > 0 && !SkipCountedInstances(rule, start, target))
+            continue;  // every instance it counts lies before the point asked about
+        if (step > 0) {
             icaltimetype limit = AddWallSeconds(start, kSubDailySteps * step);
             if (icaltime_compare(limit, until) < 0)
                 until = limit;
         }
+        if (!icaltime_is_null_time(rule.until) && icaltime_compare(rule.until, target) < 0)
+            continue;  // it ended before the point asked about
         if (icaltime_is_null_time(rule.until) || icaltime_compare(until, rule.until) < 0)
             rule.until = until;
         RuleSource source;
@@ -204,7 +325,7 @@ bool SeriesCursor::Advance() {
         std::int64_t duration = series_.duration;
         RuleSource* fromRule = nullptr;
         auto consider = [&](const icaltimetype& t, std::int64_t length, RuleSource* rule) {
-            std::int64_t key = InstanceKey(t, series_.form);
+            std::int64_t key = InstanceKey(t, series_.base);
             if (best && key >= bestKey)
                 return;
             best = &t;
@@ -237,19 +358,12 @@ bool SeriesCursor::Advance() {
         lastKey_ = bestKey;
         if (Excluded(instance, bestKey))
             continue;
-        std::uint64_t start = LocalFileTime(instance, series_.form);
+        std::uint64_t start = LocalFileTime(instance, series_.base);
         if (start > horizonEnd_)
             return false;
-        std::uint64_t end =
-            std::max(start, LocalFileTime(AddWallSeconds(instance, duration), series_.form));
-        if (end < endsFrom_)
+        if (LocalFileTime(AddWallSeconds(instance, duration), series_.base) < endsFrom_)
             continue;
-        current_.start = start;
-        current_.end = end;
-        current_.busyStatus = series_.busyStatus;
-        current_.categories = series_.categories;
-        current_.summary = series_.summary;
-        current_.allDay = series_.form == TimeForm::Date;
+        FillOccurrence(series_, instance, duration, current_);
         return true;
     }
 }
@@ -342,7 +456,7 @@ bool OccurrenceWalk::Next(CalendarOccurrence& occurrence) {
 
 bool FirstStartFrom(const Series& series, std::uint64_t startsFrom,
                     CalendarOccurrence& occurrence) {
-    SeriesCursor cursor(series, startsFrom);
+    SeriesCursor cursor(series, startsFrom, startsFrom);
     while (cursor.Advance()) {
         if (cursor.Current().start >= startsFrom) {
             occurrence = cursor.Current();

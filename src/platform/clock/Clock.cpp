@@ -2,9 +2,11 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -84,6 +86,31 @@ long ZoneOffsetAt(time_t moment) {
     return local.tm_gmtoff;
 }
 
+// A local wall-clock time read with the zone's offsets from a day before and a day after, which
+// lie on either side of any change of clocks near this time: its earliest moment (the first pass
+// of a time the clocks pass twice), or none for a time they skip. mktime leaves both choices to
+// the C library.
+struct LocalReading {
+    std::int64_t naive;  // the wall clock in seconds, as if UTC
+    long before;
+    long after;
+    std::optional<std::int64_t> earliest;
+};
+
+LocalReading ReadLocal(const SYSTEMTIME& t) {
+    LocalReading r;
+    r.naive = (NaiveMs(t) - t.wMilliseconds) / 1000;
+    r.before = ZoneOffsetAt(static_cast<time_t>(r.naive - 86400));
+    r.after = ZoneOffsetAt(static_cast<time_t>(r.naive + 86400));
+    for (long offset : {r.before, r.after}) {
+        std::int64_t candidate = r.naive - offset;
+        if (ZoneOffsetAt(static_cast<time_t>(candidate)) == offset &&
+            (!r.earliest || candidate < *r.earliest))
+            r.earliest = candidate;
+    }
+    return r;
+}
+
 }  // namespace
 
 std::int64_t HostNowMs() {
@@ -97,6 +124,16 @@ std::uint64_t FileTimeValue(const FILETIME& ft) {
 
 FILETIME MakeFileTime(std::uint64_t value) {
     return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
+}
+
+std::int64_t MsFromFileTime(std::uint64_t utcFileTime) {
+    return FloorDiv(
+        static_cast<std::int64_t>(utcFileTime & 0x7FFFFFFFFFFFFFFFull) - kFileTimeUnixEpoch, 10000);
+}
+
+std::uint64_t FileTimeFromMs(std::int64_t ms) {
+    std::int64_t units = kFileTimeUnixEpoch + ms * 10000;
+    return units < 0 ? 0 : static_cast<std::uint64_t>(units);
 }
 
 SYSTEMTIME UtcTimeFromMs(std::int64_t ms) {
@@ -120,23 +157,28 @@ SYSTEMTIME LocalTimeFromMs(std::int64_t ms) {
 }
 
 std::int64_t MsFromLocalTime(const SYSTEMTIME& t) {
-    // The zone's offset is taken from a day before and a day after, which lie on either side of
-    // any change of clocks near this time. A wall-clock time that occurs twice (clocks going
-    // back) is its earlier moment; one that never occurs (clocks going forward) is read with the
-    // offset from before the change, so it lands as far after the change as it was meant to lie
-    // after the time the clocks jumped from (02:30 becomes 03:30). mktime leaves both choices to
-    // the C library.
-    const std::int64_t ms = t.wMilliseconds;
-    const std::int64_t naive = (NaiveMs(t) - ms) / 1000;
-    const long before = ZoneOffsetAt(static_cast<time_t>(naive - 86400));
-    const long after = ZoneOffsetAt(static_cast<time_t>(naive + 86400));
-    std::optional<std::int64_t> best;
-    for (long offset : {before, after}) {
-        std::int64_t candidate = naive - offset;
-        if (ZoneOffsetAt(static_cast<time_t>(candidate)) == offset && (!best || candidate < *best))
-            best = candidate;
+    // A time that never occurs (clocks going forward) is read with the offset from before the
+    // change, so it lands as far after the change as it was meant to lie after the time the
+    // clocks jumped from (02:30 becomes 03:30).
+    LocalReading r = ReadLocal(t);
+    return r.earliest.value_or(r.naive - r.before) * 1000 + t.wMilliseconds;
+}
+
+std::int64_t FirstMsAtOrAfterLocalTime(const SYSTEMTIME& t) {
+    LocalReading r = ReadLocal(t);
+    if (r.earliest)
+        return *r.earliest * 1000 + t.wMilliseconds;
+    // Skipped: the clocks jump at the first moment whose local reading is past the time.
+    std::int64_t low = r.naive - std::max(r.before, r.after);
+    std::int64_t high = r.naive - std::min(r.before, r.after);
+    while (low < high) {
+        std::int64_t middle = low + (high - low) / 2;
+        if (middle + ZoneOffsetAt(static_cast<time_t>(middle)) >= r.naive)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return (best ? *best : naive - before) * 1000 + ms;
+    return low * 1000;
 }
 
 std::string FormatLocalTime(const SYSTEMTIME& t) {
@@ -159,6 +201,25 @@ std::string FormatLocalTime(const SYSTEMTIME& t) {
     put(12, t.wHour, 2);
     put(15, t.wMinute, 2);
     put(18, t.wSecond, 2);
+    return text;
+}
+
+std::string FormatLocalMoment(std::int64_t ms) {
+    SYSTEMTIME local = LocalTimeFromMs(ms);
+    std::string text = FormatLocalTime(local);
+    const std::int64_t seconds = FloorDiv(ms, 1000);
+    const std::int64_t naive = FloorDiv(NaiveMs(local), 1000);
+    const long own = ZoneOffsetAt(static_cast<time_t>(seconds));
+    for (long other : {ZoneOffsetAt(static_cast<time_t>(naive - 86400)),
+                       ZoneOffsetAt(static_cast<time_t>(naive + 86400))}) {
+        if (other != own && ZoneOffsetAt(static_cast<time_t>(naive - other)) == other) {
+            char offset[32];
+            long minutes = own / 60;
+            std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", minutes < 0 ? '-' : '+',
+                          std::labs(minutes) / 60, std::labs(minutes) % 60);
+            return text + offset;
+        }
+    }
     return text;
 }
 

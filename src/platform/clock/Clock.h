@@ -42,6 +42,9 @@ namespace platform {
 
 std::uint64_t FileTimeValue(const FILETIME& fileTime);
 FILETIME MakeFileTime(std::uint64_t value);
+// A UTC file time as Unix milliseconds (rounded down), and back.
+std::int64_t MsFromFileTime(std::uint64_t utcFileTime);
+std::uint64_t FileTimeFromMs(std::int64_t ms);
 
 // The host's clock and the device's (the host's plus the device's offset), as milliseconds
 // since the Unix epoch, UTC-based.
@@ -52,11 +55,21 @@ std::int64_t DeviceNowMs();
 SYSTEMTIME UtcTimeFromMs(std::int64_t ms);
 SYSTEMTIME LocalTimeFromMs(std::int64_t ms);
 std::int64_t MsFromLocalTime(const SYSTEMTIME& local);
-// Makes the device's local time read `local` now; the clock then runs on.
+// The first moment at which the local clock reads `local` or later: the moment itself when it
+// occurs (its first occurrence when the clocks pass it twice), and for a time that the clocks
+// skip, the moment they jump over it. This is when something set for that wall-clock time is due.
+std::int64_t FirstMsAtOrAfterLocalTime(const SYSTEMTIME& local);
+// Makes the device's local time read `local` now (its first pass, when the clocks pass it twice);
+// the clock then runs on.
 Status SetDeviceLocalTime(const SYSTEMTIME& local);
+// Makes the device's clock stand at a moment (Unix milliseconds) now.
+Status SetDeviceTime(std::int64_t ms);
 
 // YYYY-MM-DDTHH:MM:SS, the spelling of the journal, the schedule and mxbdevice.
 std::string FormatLocalTime(const SYSTEMTIME& time);
 std::optional<SYSTEMTIME> ParseLocalTime(std::string_view text);
+// The local time of a moment in that spelling, with the zone's offset from UTC ("+01:00") added
+// when the clocks pass that local time twice, so that either pass can be told from the other.
+std::string FormatLocalMoment(std::int64_t ms);
 
 }  // namespace platform

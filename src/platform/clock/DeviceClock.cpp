@@ -16,13 +16,17 @@ std::int64_t DeviceNowMs() {
 }
 
 Status SetDeviceLocalTime(const SYSTEMTIME& local) {
-    Device* device = Device::Current();
-    if (!device)
-        return Status::Error(Device::OpenError());
     FILETIME valid;
     if (!SystemTimeToFileTime(&local, &valid))
         return Status::Error("not a valid time");
-    std::int64_t offset = MsFromLocalTime(local) - HostNowMs();
+    return SetDeviceTime(MsFromLocalTime(local));
+}
+
+Status SetDeviceTime(std::int64_t ms) {
+    Device* device = Device::Current();
+    if (!device)
+        return Status::Error(Device::OpenError());
+    std::int64_t offset = ms - HostNowMs();
     if (!device->SetSetting("clock.offset", std::to_string(offset)))
         return Status::Error("cannot write the device clock");
     return {};

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
 #include "platform/files/DevicePaths.h"
 #include "platform/process/Process.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceFaults.h"
 
 namespace platform {
 
@@ -61,7 +63,21 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
+// A file as messages name it: by its device path when it lies below D/root.
+std::string ShownPath(const fs::path& host) {
+    std::optional<std::wstring> path = DevicePath(host);
+    return path ? ToUtf8(*path) : host.string();
+}
+
+// A failure the device's disk caused, rather than the file's own state, is a refusal.
+void NoteIfRefused(int error, const char* verb, const fs::path& host) {
+    if (std::optional<std::string> why = RefusalOf(error))
+        NoteDeviceFault(std::string(verb) + " " + ShownPath(host) + ": " + *why);
+}
+
+// For the calls that change the file system.
 BOOL FailFor(int error, const fs::path& host) {
+    NoteIfRefused(error, "cannot write", host);
     return Fail(ErrorFor(error, host));
 }
 
@@ -109,8 +125,8 @@ long TemporaryOwner(std::string_view name) {
 // Writes bytes to a new file beside target and renames it into place: readers and a crash see
 // the old content or the new, never a part. With noReplace an existing target is left alone
 // (EEXIST). Gives 0 or the errno.
-int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
-               std::optional<mode_t> keepMode) {
+int WriteBeside(const fs::path& target, std::string_view bytes, bool noReplace,
+                std::optional<mode_t> keepMode) {
     if (InReadOnlyFolder(target) || IsReadOnlyFile(target))
         return EACCES;
     static unsigned counter = 0;
@@ -160,9 +176,18 @@ int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
     return error;
 }
 
+// The same, with a refusal of the device's disk noted.
+int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
+               std::optional<mode_t> keepMode) {
+    int error = WriteBeside(target, bytes, noReplace, keepMode);
+    NoteIfRefused(error, "cannot write", target);
+    return error;
+}
+
 std::optional<std::string> ReadWhole(const fs::path& host) {
     int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        NoteIfRefused(errno, "cannot read", host);
         SetLastError(ErrorFor(errno, host));
         return std::nullopt;
     }
@@ -180,6 +205,7 @@ std::optional<std::string> ReadWhole(const fs::path& host) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            NoteIfRefused(errno, "cannot read", host);
             close(fd);
             SetLastError(ERROR_READ_FAULT);
             return std::nullopt;
@@ -265,6 +291,67 @@ void Fill(const FoundEntry& entry, WIN32_FIND_DATAW* data) {
 }
 
 }  // namespace
+
+namespace {
+
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const fs::path& file) {
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    return std::pair(st.st_dev, st.st_ino);
+}
+
+}  // namespace
+
+std::optional<KeptFile> KeptFile::Keep(const std::wstring& devicePath) {
+    static unsigned counter = 0;
+    auto host = Resolve(devicePath.c_str());
+    if (!host)
+        return std::nullopt;
+    fs::path kept = host->parent_path() / TemporaryName("kept." + std::to_string(++counter));
+    // A file system that refuses the second name refuses the replacement too, and says so then.
+    if (link(host->c_str(), kept.c_str()) != 0) {
+        SetLastError(ErrorFor(errno, *host));
+        return std::nullopt;
+    }
+    return KeptFile(std::move(*host), std::move(kept));
+}
+
+KeptFile::KeptFile(fs::path file, fs::path kept) : file_(std::move(file)), kept_(std::move(kept)) {}
+
+KeptFile::KeptFile(KeptFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      kept_(std::exchange(other.kept_, fs::path())),
+      replacement_(other.replacement_) {}
+
+KeptFile& KeptFile::operator=(KeptFile&& other) noexcept {
+    if (this != &other) {
+        if (!kept_.empty())
+            unlink(kept_.c_str());
+        file_ = std::move(other.file_);
+        kept_ = std::exchange(other.kept_, fs::path());
+        replacement_ = other.replacement_;
+    }
+    return *this;
+}
+
+KeptFile::~KeptFile() {
+    if (!kept_.empty())
+        unlink(kept_.c_str());
+}
+
+void KeptFile::Replaced() {
+    replacement_ = FileIdentity(file_);
+}
+
+BOOL KeptFile::PutBack() {
+    if (kept_.empty() || !replacement_ || FileIdentity(file_) != replacement_)
+        return Fail(ERROR_ACCESS_DENIED);
+    if (rename(kept_.c_str(), file_.c_str()) != 0)
+        return FailFor(errno, file_);
+    kept_.clear();
+    return TRUE;
+}
 
 std::string TemporaryName(std::string_view purpose) {
     return std::string(kTempPrefix) + std::to_string(getpid()) + "." + std::string(purpose);

@@ -10,6 +10,8 @@
 // deleted (ERROR_ACCESS_DENIED).
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -66,6 +68,33 @@ std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
 [[nodiscard]] BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
 // The same for a host file of the device's own (D/calendar.ics): 0 or the errno.
 [[nodiscard]] int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+
+// A device file's content as it was before a replacement, kept so that the replacement can be
+// taken back on a disk that has filled up meanwhile: the kept content is a second name of the
+// old file beside it (".~mxb.PID.kept.N"), which takes no room, and putting it back is a rename,
+// which takes none either. The second name goes with the object.
+class KeptFile {
+  public:
+    // Keeps the file's present content; nullopt when there is no such file or the file system
+    // cannot give it a second name.
+    static std::optional<KeptFile> Keep(const std::wstring& devicePath);
+    KeptFile(KeptFile&& other) noexcept;
+    KeptFile& operator=(KeptFile&& other) noexcept;
+    ~KeptFile();
+
+    // Call right after the replacement is written: only that replacement is ever taken back.
+    void Replaced();
+    // Makes the kept content the file again, in place of the replacement; FALSE when the file
+    // has been replaced once more since (by another process, whose content then stays), or
+    // cannot be renamed (GetLastError()).
+    [[nodiscard]] BOOL PutBack();
+
+  private:
+    KeptFile(std::filesystem::path file, std::filesystem::path kept);
+    std::filesystem::path file_;
+    std::filesystem::path kept_;
+    std::optional<std::pair<dev_t, ino_t>> replacement_;
+};
 
 // The name of a file that this process writes beside the one it replaces (".~mxb.PID.purpose"):
 // folder listings pass such names over.

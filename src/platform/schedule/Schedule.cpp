@@ -1,5 +1,7 @@
 #include "platform/schedule/Schedule.h"
 
+#include <algorithm>
+
 #include "platform/base/Text.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
@@ -8,40 +10,55 @@ using namespace platform;
 
 namespace {
 
+// A registration's time is stored as its moment in UTC ("...Z"); a device made by an older
+// build may still hold one as a local time.
+std::optional<std::int64_t> StoredMoment(const std::string& text) {
+    if (!text.empty() && text.back() == 'Z') {
+        auto utc = ParseLocalTime(std::string_view(text).substr(0, text.size() - 1));
+        if (!utc)
+            return std::nullopt;
+        FILETIME ft;
+        SystemTimeToFileTime(&*utc, &ft);
+        return MsFromFileTime(FileTimeValue(ft));
+    }
+    auto local = ParseLocalTime(text);
+    if (!local)
+        return std::nullopt;
+    return FirstMsAtOrAfterLocalTime(*local);
+}
+
+std::string StoredText(std::int64_t ms) {
+    return FormatLocalTime(UtcTimeFromMs(ms)) + "Z";
+}
+
 std::vector<StartRegistration> ReadStarts(Statement& st) {
     std::vector<StartRegistration> starts;
     while (st.Step()) {
-        auto time = ParseLocalTime(st.Text(1));
-        if (time)
-            starts.push_back({st.WText(0), *time});
+        if (auto ms = StoredMoment(st.Text(1)))
+            starts.push_back({st.WText(0), *ms, LocalTimeFromMs(*ms)});
     }
     st.Reset();
+    std::stable_sort(
+        starts.begin(), starts.end(),
+        [](const StartRegistration& a, const StartRegistration& b) { return a.ms < b.ms; });
     return starts;
 }
 
-}  // namespace
-
-BOOL CeRunAppAtTime(LPCWSTR application, const SYSTEMTIME* time) {
-    FILETIME check;
-    if (!application || !*application || (time && !SystemTimeToFileTime(time, &check))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
+// Stores (or with no moment, removes) the program's registration.
+BOOL Register(LPCWSTR application, std::optional<std::int64_t> ms) {
     std::wstring path = application;
     std::wstring folded = FoldCase(path);
     bool ok = DeviceEffect([&](Device& d) {
         Database& db = d.Db();
         bool stored;
         std::string when = "NULL";
-        if (time) {
-            SYSTEMTIME wall = *time;
-            wall.wMilliseconds = 0;
-            when = FormatLocalTime(wall);
+        if (ms) {
+            when = FormatLocalMoment(*ms);
             stored =
                 db.Prepare("INSERT OR REPLACE INTO schedule(folded, path, time) VALUES(?, ?, ?)")
                     .Bind(1, folded)
                     .Bind(2, path)
-                    .Bind(3, when)
+                    .Bind(3, StoredText(*ms))
                     .Run();
         } else {
             stored = db.Prepare("DELETE FROM schedule WHERE folded = ?").Bind(1, folded).Run();
@@ -57,28 +74,59 @@ BOOL CeRunAppAtTime(LPCWSTR application, const SYSTEMTIME* time) {
     return TRUE;
 }
 
+}  // namespace
+
+BOOL CeRunAppAtTime(LPCWSTR application, const SYSTEMTIME* time) {
+    FILETIME check;
+    if (!application || !*application || (time && !SystemTimeToFileTime(time, &check))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!time)
+        return Register(application, std::nullopt);
+    SYSTEMTIME wall = *time;
+    wall.wMilliseconds = 0;
+    return Register(application, FirstMsAtOrAfterLocalTime(wall));
+}
+
+BOOL CeRunAppAtUtcTime(LPCWSTR application, const FILETIME* utcTime) {
+    if (!application || !*application || !utcTime) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // To the second, never before the moment asked for.
+    std::int64_t ms = MsFromFileTime(FileTimeValue(*utcTime) + 9999999);
+    return Register(application, ms - ((ms % 1000) + 1000) % 1000);
+}
+
 namespace platform {
 
 std::string StartRegistration::TimeText() const {
-    return FormatLocalTime(time);
+    return FormatLocalMoment(ms);
 }
 
 std::vector<StartRegistration> PendingStarts() {
     Device* d = Device::Current();
     if (!d)
         return {};
-    return ReadStarts(d->Db().Prepare("SELECT path, time FROM schedule ORDER BY time, folded"));
+    return ReadStarts(d->Db().Prepare("SELECT path, time FROM schedule ORDER BY folded"));
 }
 
-std::vector<StartRegistration> TakeDueStarts(const SYSTEMTIME& now) {
+std::vector<StartRegistration> TakeDueStarts(std::int64_t nowMs) {
     std::vector<StartRegistration> due;
-    std::string limit = FormatLocalTime(now);
     bool taken = DeviceEffect([&](Device& d) {
         Database& db = d.Db();
-        due = ReadStarts(
-            db.Prepare("SELECT path, time FROM schedule WHERE time <= ? ORDER BY time, folded")
-                .Bind(1, limit));
-        return db.Prepare("DELETE FROM schedule WHERE time <= ?").Bind(1, limit).Run();
+        for (StartRegistration& start :
+             ReadStarts(db.Prepare("SELECT path, time FROM schedule ORDER BY folded"))) {
+            if (start.ms > nowMs)
+                continue;
+            if (!db.Prepare("DELETE FROM schedule WHERE folded = ?")
+                     .Bind(1, FoldCase(start.application))
+                     .Run())
+                return false;
+            due.push_back(std::move(start));
+        }
+        return true;
     });
     // A start that could not be removed stays pending rather than being started twice.
     if (!taken)

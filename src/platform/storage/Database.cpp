@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "platform/base/Text.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceFaults.h"
 
 namespace platform {
 
@@ -23,6 +25,64 @@ constexpr const char* kConnectionSettings =
 std::uint64_t NewGeneration() {
     static std::atomic<std::uint64_t> last{0};
     return ++last;
+}
+
+bool FolderReadOnly(sqlite3* db) {
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return false;
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    return access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES);
+}
+
+// What a failed statement says of the device: why the database refused it, or nothing when the
+// failure is the program's own (a constraint, a statement that does not fit the schema).
+std::optional<std::string> DatabaseRefusal(sqlite3* db, int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_FULL:
+            return "disk full";
+        case SQLITE_READONLY:
+            return "the device folder is read-only";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return "the database is damaged";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "another process holds it far too long";
+        case SQLITE_NOMEM:
+            return "out of memory";
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_PERM: {
+            // The host's own error tells a full disk or a read-only folder from a failing disk.
+            int error = sqlite3_system_errno(db);
+            if (auto refusal = RefusalOf(error))
+                return refusal;
+            // The log files that a database of several processes needs beside it cannot be
+            // made in a folder that cannot be written.
+            if ((rc & 0xFF) == SQLITE_CANTOPEN && FolderReadOnly(db))
+                return "the device folder is read-only";
+            return std::string(sqlite3_errstr(rc)) +
+                   (error ? ": " + std::string(std::strerror(error)) : "");
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// Notes a refusal of the device database for a statement of this text; whether it was one.
+bool NoteRefusal(sqlite3* db, int rc, const char* sql) {
+    std::optional<std::string> why = DatabaseRefusal(db, rc);
+    if (!why)
+        return false;
+    // Transaction control counts as writing: a commit is where a write reaches the disk.
+    std::string_view text = sql ? sql : "";
+    bool reading = text.starts_with("SELECT");
+    const char* file = sqlite3_db_filename(db, "main");
+    NoteDeviceFault(std::string(reading ? "cannot read" : "cannot write") +
+                    " the device database " + (file ? file : "") + ": " + *why);
+    return true;
 }
 
 }  // namespace
@@ -56,6 +116,8 @@ bool Statement::Step() {
     if (rc == SQLITE_ROW)
         return true;
     failed_ = rc != SQLITE_DONE;
+    if (failed_ && owner_)
+        owner_->Refused(rc, sqlite3_sql(stmt_));
     return false;
 }
 
@@ -130,9 +192,11 @@ Result<std::unique_ptr<Database>> Database::Open(const std::filesystem::path& fi
     std::unique_ptr<Database> result(new Database(db));
     // WAL lets readers go on while one process writes; NORMAL syncs at checkpoints, which keeps
     // every commit atomic and survives a crash of any process.
-    if (!result->Exec("PRAGMA journal_mode=WAL") || !result->Exec(kConnectionSettings))
-        return Status::Error(file.string() +
-                             " is not a usable device database: " + result->LastError());
+    if (!result->Exec("PRAGMA journal_mode=WAL") || !result->Exec(kConnectionSettings)) {
+        std::optional<std::string> refused = DatabaseRefusal(db, sqlite3_extended_errcode(db));
+        return Status::Error(file.string() + " is not a usable device database: " +
+                             refused.value_or(result->LastError()));
+    }
     return result;
 }
 
@@ -156,15 +220,22 @@ Statement& Database::Prepare(const char* sql) {
         return *it->second;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        rc != SQLITE_OK) {
         // A statement that cannot be prepared (a damaged database) still gives an object whose
         // Step() fails (SQLite refuses a null statement), so callers need no second error path.
         // It is not cached: the next call tries again.
+        Refused(rc, sql);
         sqlite3_finalize(stmt);
         unprepared_.Reset();
         return unprepared_;
     }
-    return *(statements_[sql] = std::make_unique<Statement>(stmt));
+    return *(statements_[sql] = std::make_unique<Statement>(stmt, this));
+}
+
+void Database::Refused(int rc, const char* sql) {
+    if (NoteRefusal(db_, rc, sql))
+        ++refusals_;
 }
 
 bool Database::Exec(const char* sql) {
@@ -207,20 +278,28 @@ unsigned Database::DataVersion() {
     return version;
 }
 
+// A write of which the device refused any statement (a journal line included) fails whole: what
+// the caller hears of and what the device holds then agree.
 bool Database::Write(const std::function<bool()>& fn) {
     if (inWrite_)
         return fn();  // a write inside a write joins it
+    const std::uint64_t refusals = refusals_;
     if (batchDepth_ > 0) {
         if (!batchOpen_) {
             if (!Begin())
                 return false;
             batchOpen_ = true;
+            batchRefusals_ = refusals_;
         }
+        // A batch that the device refused a write of goes back whole at its end: nothing more
+        // is tried in it.
+        if (refusals_ != batchRefusals_)
+            return false;
         // A savepoint lets one failed write of a batch undo itself without losing the others.
         if (!Prepare("SAVEPOINT write").Run())
             return false;
         inWrite_ = true;
-        bool ok = fn();
+        bool ok = fn() && refusals_ == refusals;
         inWrite_ = false;
         if (!ok) {
             // When the savepoint cannot be rolled back to, SQLite has rolled the whole
@@ -236,7 +315,7 @@ bool Database::Write(const std::function<bool()>& fn) {
     if (!Begin())
         return false;
     inWrite_ = true;
-    bool ok = fn();
+    bool ok = fn() && refusals_ == refusals;
     inWrite_ = false;
     if (!ok) {
         Rollback();
@@ -257,10 +336,14 @@ void Database::EndBatch() {
 void Database::FlushBatch() {
     if (batchOpen_) {
         batchOpen_ = false;
-        // A batch that cannot commit is rolled back whole, and the generation moves on, so
-        // nothing read in it is kept. Its writers were told that their writes joined the batch,
-        // which is all a platform call reports: a failed device write is skipped silently.
-        (void)Commit();
+        // A batch that cannot commit, or that the device refused a write of, is rolled back
+        // whole, and the generation moves on, so nothing read in it is kept. Its writers were
+        // told that their writes joined the batch, which is all a platform call reports; the
+        // refusal has been noted (DeviceFaults.h) for the task that made the batch.
+        if (refusals_ != batchRefusals_)
+            Rollback();
+        else
+            (void)Commit();
     }
 }
 

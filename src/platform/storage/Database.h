@@ -19,9 +19,13 @@
 
 namespace platform {
 
+class Database;
+
 class Statement {
   public:
-    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    // owner: the database whose refusals this statement's failures are (none for the stand-in
+    // of a statement that could not be prepared, whose failure was told at the preparing).
+    Statement(sqlite3_stmt* stmt, Database* owner) : stmt_(stmt), owner_(owner) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt_); }
@@ -33,7 +37,8 @@ class Statement {
     Statement& BindBlob(int index, const void* data, std::size_t size);
     Statement& BindNull(int index);
 
-    // True while a row is there; false at the end or on an error (see Failed()).
+    // True while a row is there; false at the end or on an error (see Failed()). An error that
+    // is the device's refusal (a damaged, full or read-only database) is noted (DeviceFaults.h).
     bool Step();
     bool Failed() const { return failed_; }
     // Runs a statement that returns no rows; true on success.
@@ -48,6 +53,7 @@ class Statement {
 
   private:
     sqlite3_stmt* stmt_;
+    Database* owner_;
     bool failed_ = false;
 };
 
@@ -63,14 +69,15 @@ class Database {
     std::int64_t LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
     int Changes() const { return sqlite3_changes(db_); }
 
-    // Runs fn inside a write transaction; fn returns false to roll it back. Inside a batch fn
-    // joins the batch's transaction. Gives false when the transaction could not be had or fn
-    // failed.
+    // Runs fn inside a write transaction; fn returns false to roll it back, and so does a
+    // statement of fn that the device refuses. Inside a batch fn joins the batch's transaction.
+    // Gives false when the transaction could not be had or fn failed.
     [[nodiscard]] bool Write(const std::function<bool()>& fn);
 
     // Batches nest; the outermost EndBatch commits. FlushBatch commits what the batch holds so
     // far (the batch goes on with a new transaction at its next write): call it before waiting
-    // on another process, which may need to write.
+    // on another process, which may need to write. A batch that the device refused a write of
+    // is rolled back whole instead, and its further writes fail.
     void BeginBatch();
     void EndBatch();
     void FlushBatch();
@@ -90,7 +97,10 @@ class Database {
     void Invalidate();
 
   private:
+    friend class Statement;
     explicit Database(sqlite3* db);
+    // A statement of this text failed with rc: a refusal of the device is noted and counted.
+    void Refused(int rc, const char* sql);
     bool Begin();
     bool Commit();
     void Rollback();
@@ -98,12 +108,14 @@ class Database {
 
     sqlite3* db_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
-    Statement unprepared_{nullptr};
+    Statement unprepared_{nullptr, nullptr};
     int batchDepth_ = 0;
     bool batchOpen_ = false;
     bool inWrite_ = false;
     std::uint64_t generation_;
-    unsigned seenVersion_ = 0;  // the data version after this connection's last commit
+    unsigned seenVersion_ = 0;         // the data version after this connection's last commit
+    std::uint64_t refusals_ = 0;       // the statements the device refused, ever
+    std::uint64_t batchRefusals_ = 0;  // refusals_ when the batch's transaction began
 };
 
 // Groups the device writes of one task into one durable transaction.

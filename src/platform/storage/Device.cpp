@@ -16,6 +16,7 @@
 
 #include "platform/files/Files.h"
 #include "platform/process/Process.h"
+#include "platform/storage/DeviceFaults.h"
 #include "platform/storage/Schema.h"
 #include "platform/storage/StandardProfile.h"
 
@@ -83,7 +84,10 @@ void MakePrivate(const fs::path& folder) {
         if (lstat(it->path().c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && (st.st_mode & 077))
             chmod(it->path().c_str(), st.st_mode & 07700);
     }
-    chmod(folder.c_str(), 0700);
+    // The owner's own rights stay: a folder its owner made read-only is not made writable.
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0)
+        chmod(folder.c_str(), st.st_mode & 07700);
 }
 
 bool IsPrivate(const fs::path& folder) {
@@ -235,18 +239,20 @@ Device* Device::Current() {
     if (!slot.resolved) {
         slot.resolved = true;
         fs::path folder = ChosenFolder();
+        // Without its device a process can do nothing of what it was asked.
+        auto refuse = [&](const std::string& why) {
+            slot.error = why;
+            NoteDeviceFault("cannot open the device at " + folder.string() + ": " + why);
+            return nullptr;
+        };
         if (!Exists(folder)) {
             Status made = Create(folder, DeviceProfile{}, false);
-            if (!made) {
-                slot.error = made.message();
-                return nullptr;
-            }
+            if (!made)
+                return refuse(made.message());
         }
         auto opened = Open(folder);
-        if (!opened) {
-            slot.error = opened.message();
-            return nullptr;
-        }
+        if (!opened)
+            return refuse(opened.message());
         slot.device = std::move(opened.value());
         // The calendar's copies are written in the device folder, by a command that may not run
         // again for long: what a crashed one left goes when the device opens.

@@ -31,8 +31,9 @@ void Journal(std::string_view operation, std::string_view arguments) {
     if (!device)
         return;
     Database& db = device->Db();
-    // The journal tells of effects; a line that cannot be written is lost, never the effect it
-    // tells of.
+    // A line the device refuses fails the write it tells of, which it joins (see
+    // Database::Write); a line that cannot be written for another reason is lost, never the
+    // effect it tells of.
     (void)db.Write([&] {
         // Read inside the transaction, where the clock's offset is known without a query.
         SYSTEMTIME now;

@@ -4,6 +4,8 @@
 
 #include "platform/base/Text.h"
 #include "platform/process/ProcessIdentity.h"
+#include "platform/registry/RegistryByPath.h"
+#include "platform/registry/RegistryData.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
 #include "platform/telephony/LineEvents.h"
@@ -93,6 +95,16 @@ int SendToMonitors(Device& d, const std::vector<Monitor>& monitors,
     return reached;
 }
 
+// The phone keeps the number of calls under way where programs read it, as its state:
+// HKEY_LOCAL_MACHINE\System\State\Phone, "Active Call Count" (the device's own write, not a
+// program's, so it is no journal line).
+Status PublishActiveCallCount(Device& d) {
+    auto key = ParseRegistryPath(std::wstring(L"HKEY_LOCAL_MACHINE\\") + kPhoneStatePath);
+    DWORD count = static_cast<DWORD>(ActiveCalls().size());
+    return PutRegistryValue(d, key.value(),
+                            {kActiveCallCountValue, REG_DWORD, RegDwordData(count)});
+}
+
 Status CheckNumber(const std::wstring& number) {
     if (number.empty())
         return Status::Error("a call needs a number");
@@ -130,6 +142,8 @@ Result<int> RaiseCall(const std::wstring& number, bool incoming) {
     });
     if (!ok)
         return Status::Error("cannot write the call to the device");
+    if (Status published = PublishActiveCallCount(*d); !published)
+        return published;
     CallEvent event = incoming ? CallEvent{LINE_APPNEWCALL, callId, 0, CallHandleValue(callId),
                                            LINECALLPRIVILEGE_MONITOR}
                                : CallEvent{LINE_CALLSTATE, callId, LINECALLSTATE_DIALING, 0,
@@ -205,6 +219,8 @@ Result<int> HangUpCalls() {
         return Status::Error("cannot write the calls to the device");
     if (calls.empty())
         return Status::Error("no call is under way");
+    if (Status published = PublishActiveCallCount(*d); !published)
+        return published;
     std::vector<CallEvent> events;
     for (const auto& call : calls)
         events.push_back(

@@ -40,6 +40,11 @@ constexpr DWORD kPhoneMakeCallInfoSize = 24;
 // empty number, without placing a call.
 LONG PhoneMakeCall(PHONEMAKECALLINFO* info);
 
+// Where the phone keeps the number of calls under way, for programs that need to know whether a
+// call goes on: a REG_DWORD below HKEY_LOCAL_MACHINE.
+constexpr wchar_t kPhoneStatePath[] = L"System\\State\\Phone";
+constexpr wchar_t kActiveCallCountValue[] = L"Active Call Count";
+
 namespace platform {
 
 struct CallInfo {
