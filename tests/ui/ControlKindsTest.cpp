@@ -1,7 +1,9 @@
 // The control kinds as a window built on the shared layer has them, in the test's own process:
-// what each kind does; that only a person's tap, choice or edit, or a WM_COMMAND from anywhere,
-// reaches the window as a command, with its notification code, never the program's own
-// changes; the helpers that show, hide, move and fill controls; and what automation may touch.
+// what each kind does (the report list, the time picker, push-like check boxes and the list with
+// an edit field of the mode editor's Time and Calendar pages among them); that only a person's tap,
+// choice or edit, or a WM_COMMAND from anywhere, reaches the window as a command, with its
+// notification code, never the program's own changes; the helpers that show, hide, move and fill
+// controls; and what automation may touch.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,10 +15,13 @@
 
 #include "InProcess.h"
 #include "WindowTesting.h"
+#include "core/ModeFiles.h"
 #include "platform/base/Text.h"
+#include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
 #include "ui/Automation.h"
 #include "ui/PanelWindow.h"
+#include "ui/ReportList.h"
 #include "ui/Windows.h"
 
 namespace {
@@ -24,7 +29,24 @@ namespace {
 using ui::ControlKind;
 using ui::Text;
 
-enum Row { kList, kSorted, kCentred, kLeft, kSecret, kBox, kLabel, kPageA, kPageB, kAsk, kQuit };
+enum Row {
+    kList,
+    kSorted,
+    kCentred,
+    kLeft,
+    kSecret,
+    kBox,
+    kLabel,
+    kPageA,
+    kPageB,
+    kAsk,
+    kQuit,
+    kReport,
+    kTime,
+    kDayA,
+    kDayB,
+    kField,
+};
 const ui::ControlSpec kLayout[] = {
     {"list", ControlKind::DropDownList, nullptr, Text::Untranslated, 25, 35, 85, 150},
     {"sorted", ControlKind::DropDownList, nullptr, Text::Untranslated, 130, 10, 85, 100,
@@ -39,6 +61,12 @@ const ui::ControlSpec kLayout[] = {
     {"page-b", ControlKind::Label, L"Page B", Text::Untranslated, 90, 180, 60, 15},
     {"ask", ControlKind::PushButton, L"Ask", Text::Untranslated, 10, 215, 60, 20},
     {"quit", ControlKind::PushButton, L"Quit", Text::Untranslated, 80, 215, 80, 20},
+    // The kinds of the mode editor's Time and Calendar pages.
+    {"report", ControlKind::ReportList, nullptr, Text::Untranslated, 15, 105, 170, 90, 0x50818201},
+    {"time", ControlKind::TimePicker, nullptr, Text::Untranslated, 165, 80, 50, 20, 0x50810009},
+    {"day-a", ControlKind::CheckBox, L"A", Text::Untranslated, 15, 80, 17, 20, 0x50011003},
+    {"day-b", ControlKind::CheckBox, L"B", Text::Untranslated, 35, 80, 17, 20, 0x50011003},
+    {"field", ControlKind::DropDownList, nullptr, Text::Untranslated, 60, 30, 65, 120, 0x50210002},
 };
 
 struct Received {
@@ -72,6 +100,14 @@ class KindsWindow final : public ui::PanelWindow {
         SelectEntry(controls[kList], 1);
         SetText(controls[kCentred], L"set by the program");
         SetChecked(controls[kBox], true);
+        ui::LanguageFile language;
+        AddColumn(controls[kReport], language.Translate(L"Days"), 110);
+        AddColumn(controls[kReport], language.Translate(L"Time"), 58);
+        InsertRow(controls[kReport], 0, {L"first", L"1:1"});
+        InsertRow(controls[kReport], 0, {L"second", L"2:2"});
+        SetTime(controls[kTime], SYSTEMTIME{2026, 12, 5, 18, 18, 7, 5, 0});
+        SetChecked(controls[kDayB], true);
+        Fill(controls[kField], {L"", L"Business", L"Meeting"});
     }
     void Command(QWidget* control, WORD code) override {
         for (std::size_t row = 0; row < controls.size(); ++row)
@@ -286,13 +322,24 @@ TEST_F(ControlKinds, AControlIsNamedByItsNameIndexOrTextAndOnlyAsItsKind) {
         {"an entry by #POSITION", "select\nsorted\n#3", nullptr},
         {"an entry by text", "select\nsorted\nloud", nullptr},
         {"an unknown name", "click\nnothing", "no button named or showing \"nothing\""},
-        {"an index past the last control", "click\n#11", "no control with index #11"},
+        {"an index past the last control", "click\n#16", "no control with index #16"},
         {"a label is no button", "click\nlabel", "is not a button"},
         {"a list is no edit box", "type\nlist\nabc", "is not a edit"},
         {"an entry the list lacks", "select\nlist\nLoud", "has no entry \"Loud\""},
         {"a position past the entries", "select\nlist\n#3", "has no entry \"#3\""},
         {"a tree verb on a list", "tree\nlist\ntap\n", "is not a tree"},
         {"a drop-down that neither opens nor closes", "dropdown\nlist\nshut", "open or close"},
+        {"a row by its index", "row\nreport\n1", nullptr},
+        {"a row past the last", "row\nreport\n2", "has no row 2"},
+        {"a row that is no number", "row\nreport\nfirst", "has no row first"},
+        {"rows of a list that has none", "row\nfield\n0", "is not a report"},
+        {"an edit past the last row", "label\nreport\n5\nx", "has no row 5"},
+        {"a time of the picker's form", "type\ntime\n23:59", nullptr},
+        {"an hour of 24", "type\ntime\n24:00", "no time of the form H:mm"},
+        {"no time at all", "type\ntime\nsoon", "no time of the form H:mm"},
+        {"seconds the picker does not show", "type\ntime\n7:05:30", "no time of the form H:mm"},
+        {"typing into a list's edit field", "type\nfield\nTravel", nullptr},
+        {"typing into a button", "type\nquit\nx", "is not a edit"},
     };
     KindsWindow window;
     std::vector<std::string> answers;
@@ -375,6 +422,129 @@ TEST_F(ControlKinds, EachKindBehavesAsThePhonesControlOfThatKind) {
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0x59, 0x7B, 0x88));
     EXPECT_EQ(window.controls[kQuit]->palette().color(QPalette::ButtonText),
               QColor(0xDF, 0xEF, 0xF9));
+}
+
+TEST_F(ControlKinds, TheReportListShowsTranslatedColumnsAndRowsInsertedAtTheTop) {
+    ASSERT_TRUE(platform::WriteDeviceFile(
+        LanguageFilePath(), "<Language>\r\n\t<Days : Jours>\r\n\t<Time : Heure>\r\n"));
+    KindsWindow window;
+    uitest::Listing built, changed;
+    int markAfterInsert = 0, markAfterDelete = 0, markAfterClear = 0;
+    uitest::InTurns(L"MXBTools", {
+                                     [&](HWND w) {
+                                         built = List(w);
+                                         uitest::Automate(w, "row\nreport\n1");
+                                     },
+                                     [&](HWND w) {
+                                         QWidget* report = window.controls[kReport];
+                                         // A row above the chosen one moves it down, still chosen.
+                                         window.InsertRow(report, 0, {L"third", L"3:3"});
+                                         markAfterInsert = window.SelectionMark(report);
+                                         changed = List(w);
+                                         window.DeleteRow(report, markAfterInsert);
+                                         markAfterDelete = window.SelectionMark(report);
+                                         window.DeleteAllRows(report);
+                                         markAfterClear = window.SelectionMark(report);
+                                         SendMessageW(w, WM_CLOSE, 0, 0);
+                                     },
+                                 });
+    window.Run();
+    const uitest::ListedControl& report = built.Named("report");
+    EXPECT_EQ(report.kind, "report");
+    EXPECT_EQ(report.columns, (std::vector<std::string>{"Jours", "Heure"}));
+    EXPECT_EQ(report.widths, (std::vector<int>{110, 58})) << "layout units";
+    EXPECT_EQ(report.RowTexts(), (std::vector<std::string>{"second|2:2", "first|1:1"}));
+    EXPECT_EQ(report.mark, -1) << "no row is chosen until the person chooses one";
+    EXPECT_EQ(markAfterInsert, 2);
+    EXPECT_EQ(changed.Named("report").RowTexts(),
+              (std::vector<std::string>{"third|3:3", "second|2:2", "first|1:1"}));
+    EXPECT_TRUE(changed.Named("report").rows[2].selected);
+    EXPECT_EQ(markAfterDelete, 1) << "the row after the deleted one is chosen now";
+    EXPECT_EQ(markAfterClear, -1);
+    EXPECT_EQ(window.commands, std::vector<Received>{}) << "taps on rows are no commands";
+}
+
+TEST_F(ControlKinds, AnInPlaceEditOfARowIsKeptOnlyWhenTheWindowAcceptsIt) {
+    KindsWindow window;
+    uitest::Listing refused, accepted;
+    std::vector<std::pair<int, std::string>> asked;
+    uitest::InTurns(
+        L"MXBTools",
+        {
+            [&](HWND w) { uitest::Automate(w, "label\nreport\n0\nTyped"); },
+            [&](HWND w) {
+                refused = List(w);
+                // A window that says yes, to show that the edit reached it.
+                static_cast<ui::ReportList*>(window.controls[kReport])->acceptLabelEdit =
+                    [&asked](int row, const QString& text) {
+                        asked.emplace_back(row, text.toStdString());
+                        return true;
+                    };
+                uitest::Automate(w, "label\nreport\n1\nKept");
+            },
+            [&](HWND w) {
+                accepted = List(w);
+                SendMessageW(w, WM_CLOSE, 0, 0);
+            },
+        });
+    window.Run();
+    EXPECT_EQ(refused.Named("report").RowTexts(),
+              (std::vector<std::string>{"second|2:2", "first|1:1"}))
+        << "a window that does not answer keeps the rows as they are";
+    EXPECT_EQ(asked, (std::vector<std::pair<int, std::string>>{{1, "Kept"}}));
+    EXPECT_EQ(accepted.Named("report").RowTexts(),
+              (std::vector<std::string>{"second|2:2", "Kept|1:1"}));
+    EXPECT_EQ(window.commands, std::vector<Received>{});
+}
+
+TEST_F(ControlKinds, ThePickerDaysAndEditFieldDoWhatAPersonDoes) {
+    KindsWindow window;
+    uitest::Listing before, after;
+    SYSTEMTIME picked{};
+    std::wstring typed;
+    int selectedAfterTyping = 0;
+    uitest::InTurns(L"MXBTools", {
+                                     [&](HWND w) {
+                                         before = List(w);
+                                         uitest::Automate(w, "type\ntime\n7:05");
+                                     },
+                                     [&](HWND w) { uitest::Automate(w, "click\nday-a"); },
+                                     [&](HWND w) { uitest::Automate(w, "click\nday-b"); },
+                                     [&](HWND w) { uitest::Automate(w, "select\nfield\nMeeting"); },
+                                     [&](HWND w) {
+                                         after = List(w);
+                                         uitest::Automate(w, "type\nfield\nHoliday");
+                                     },
+                                     [&](HWND w) {
+                                         picked = window.TimeOf(window.controls[kTime]);
+                                         typed = window.TextOf(window.controls[kField]);
+                                         selectedAfterTyping =
+                                             window.SelectedEntry(window.controls[kField]);
+                                         uitest::Automate(w, "click\nquit");
+                                     },
+                                 });
+    window.Run();
+    EXPECT_EQ(before.Named("time").kind, "time");
+    EXPECT_EQ(before.Named("time").text, "18:07") << "H:mm, no seconds";
+    EXPECT_EQ(before.Named("day-a").checked, std::optional<bool>(false));
+    EXPECT_EQ(before.Named("day-b").checked, std::optional<bool>(true));
+    EXPECT_TRUE(before.Named("field").editable);
+    EXPECT_EQ(before.Named("field").selected, -1);
+    EXPECT_EQ(after.Named("time").text, "7:05");
+    EXPECT_EQ(after.Named("day-a").checked, std::optional<bool>(true));
+    EXPECT_EQ(after.Named("day-b").checked, std::optional<bool>(false));
+    EXPECT_EQ(after.Named("field").selected, 2);
+    EXPECT_EQ(after.Named("field").text, "Meeting");
+    EXPECT_EQ(picked.wHour, 7);
+    EXPECT_EQ(picked.wMinute, 5);
+    EXPECT_EQ(typed, L"Holiday");
+    EXPECT_EQ(selectedAfterTyping, -1) << "the typed text is no entry";
+    const std::vector<Received> expected = {
+        {kDayA, ui::BN_CLICKED},     {kDayB, ui::BN_CLICKED},   {kField, ui::CBN_DROPDOWN},
+        {kField, ui::CBN_SELCHANGE}, {kField, ui::CBN_CLOSEUP}, {kField, ui::CBN_EDITCHANGE},
+        {kQuit, ui::BN_CLICKED},
+    };
+    EXPECT_EQ(window.commands, expected) << "the picker sends nothing";
 }
 
 }  // namespace
