@@ -66,6 +66,7 @@ TEST_F(SwitchingPagesEndToEndTest, SwitchTimesSavedInTheEditorAreScheduledAndSwi
         Do({"click", day});
     Do({"type", "switch-time", "7:05"});
     Do({"click", "add-switch-time"});
+    Do({"label", "switch-times", "0", "MTWTFSS"});  // an edit in place, which is not kept
     const uitest::Listing page = uitest::UiList("MXBTools");
     EXPECT_EQ(page.Named("switch-times").RowTexts(),
               (std::vector<std::string>{"M-W---S|7:5", "-T-----|18:45"}));
@@ -95,6 +96,11 @@ TEST_F(SwitchingPagesEndToEndTest, ACalendarRuleSavedInTheEditorSwitchesAtTheApp
     Do({"select", "rule-status", "Busy"});
     Do({"select", "rule-category", "Meeting"});
     Do({"click", "add-calendar-rule"});
+    // A second rule, chosen and removed again.
+    Do({"type", "rule-category", "Travel"});
+    Do({"click", "add-calendar-rule"});
+    Do({"row", "calendar-rules", "0"});
+    Do({"click", "remove-calendar-rule"});
     SaveAndQuitTools(pid);
     EXPECT_EQ(mxbtest::FileValue(ModeFilePath(3), L"Calendar Rule"), L"5:2:Meeting/");
 

@@ -205,6 +205,24 @@ TEST_F(TimePageTest, ADayWithoutATranslationShowsItsInitial) {
               std::vector<std::string>{"---Jeudi---|07:05"});
 }
 
+TEST_F(TimePageTest, VeryLongDayNamesAreShownWholeAndEveryRowKeepsItsDays) {
+    std::string language = "<Language>\r\n";
+    for (const char* day :
+         {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})
+        language += std::string("\t<") + day + " : " + day + " of the working week>\r\n";
+    ASSERT_TRUE(platform::WriteDeviceFile(LanguageFilePath(), language));
+    Store(L"1234567:7:5/");
+    const std::vector<std::string> rows = ShownRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().substr(0, rows.front().find('|')),
+              "Monday of the working weekTuesday of the working weekWednesday of the working "
+              "weekThursday of the working weekFriday of the working weekSaturday of the working "
+              "weekSunday of the working week")
+        << "past 98 characters";
+    EditPage("#9", {{"click", "remove-switch-time"}});
+    EXPECT_EQ(ModeValue(3, L"Switch Time"), L"1234567:7:5/");
+}
+
 TEST_F(TimePageTest, TheDayButtonsAreUncheckedWheneverAPageIsShownAndStayAfterPlus) {
     std::vector<std::optional<bool>> monday;
     auto record = [&monday](HWND w) { monday.push_back(List(w).Named("monday").checked); };
