@@ -53,13 +53,28 @@ Status Touchable(const PanelWindow& window, const QWidget* control) {
     return {};
 }
 
+// The field a person types into: an edit box, or the edit field of a drop-down list that has
+// one.
+QLineEdit* TypingField(QWidget* control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit;
+    if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable())
+        return list->lineEdit();
+    return nullptr;
+}
+
 // The control a word names, of the kind the verb acts on (kindWord, or any when null).
 Result<const Control*> FindControl(const PanelWindow& window, const std::string& word,
                                    const char* kindWord) {
     const auto& controls = window.Controls();
+    // Taps reach check boxes too, typing the edit field of a list and a time picker.
     auto ofKind = [kindWord](const Control& c) {
-        return !kindWord || std::string(KindWord(c.layout.kind)) == kindWord ||
-               (std::string(kindWord) == "button" && c.layout.kind == ControlKind::CheckBox);
+        if (!kindWord || std::string(KindWord(c.layout.kind)) == kindWord)
+            return true;
+        const std::string kind = kindWord;
+        return (kind == "button" && c.layout.kind == ControlKind::CheckBox) ||
+               (kind == "edit" &&
+                (c.layout.kind == ControlKind::TimePicker || TypingField(c.widget)));
     };
     const Control* found = nullptr;
     const int index = Number(word.size() > 1 && word[0] == '#' ? word.substr(1) : word);
@@ -140,19 +155,9 @@ Result<std::string> Select(const PanelWindow& window, const std::string& word,
     return std::string("selected\n");
 }
 
-// The field a person types into: an edit box, or the edit field of a drop-down list that has
-// one.
-QLineEdit* TypingField(QWidget* control) {
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        return edit;
-    if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable())
-        return list->lineEdit();
-    return nullptr;
-}
-
 Result<std::string> Type(const PanelWindow& window, const std::string& word,
                          const std::string& text) {
-    Result<QWidget*> control = Target(window, word, nullptr);
+    Result<QWidget*> control = Target(window, word, "edit");
     if (!control)
         return control.status();
     if (auto* picker = qobject_cast<QTimeEdit*>(control.value())) {
@@ -165,9 +170,6 @@ Result<std::string> Type(const PanelWindow& window, const std::string& word,
         return std::string("typed\n");
     }
     QLineEdit* field = TypingField(control.value());
-    if (!field)
-        return Status::Error("control \"" + word +
-                             "\" is not a edit (nor a list with an edit field, nor a time picker)");
     // insert() is an edit by the user: it emits textEdited, as typing does, and keeps to the
     // box's limit.
     Later(field, [typed = QString::fromStdString(text)](QLineEdit* box) {
