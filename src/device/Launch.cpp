@@ -82,8 +82,9 @@ platform::Result<long> StartProgram(const std::wstring& devicePath,
     BOOL started = FALSE;
     {
         ErrorOutputToProgramLog log;
-        started = CreateProcessW(devicePath.c_str(), words.empty() ? nullptr : commandLine.data(),
-                                 nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info);
+        started = platform::StartDeviceProgram(devicePath.c_str(),
+                                               words.empty() ? nullptr : commandLine.data(),
+                                               platform::StartRule::Run, &info);
     }
     if (!started) {
         DWORD error = GetLastError();

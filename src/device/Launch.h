@@ -13,7 +13,9 @@ namespace mxbdevice {
 // device path ("\Windows\x.exe"; "/" may stand for "\").
 std::wstring ProgramPath(const std::string& word);
 
-// Starts the program with the words as its command line; gives its process id.
+// Starts the program with the words as its command line; gives its process id. A device that
+// only records the starts its programs make (see platform::StartRule) still runs this one: it is
+// the device's own start, as a tap or the schedule makes it.
 platform::Result<long> StartProgram(const std::wstring& devicePath,
                                     const std::vector<std::wstring>& words);
 

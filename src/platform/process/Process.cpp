@@ -288,6 +288,14 @@ using namespace platform;
 
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, BOOL, DWORD, LPVOID,
                     LPCWSTR, void*, PROCESS_INFORMATION* processInformation) {
+    return StartDeviceProgram(applicationName, commandLine, StartRule::AsTheDeviceSays,
+                              processInformation);
+}
+
+namespace platform {
+
+BOOL StartDeviceProgram(LPCWSTR applicationName, LPWSTR commandLine, StartRule rule,
+                        PROCESS_INFORMATION* processInformation) {
     if (processInformation)
         *processInformation = PROCESS_INFORMATION{nullptr, nullptr, 0, 0};
     if (!applicationName)
@@ -309,12 +317,15 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, B
     std::vector<std::string> arguments{host->string()};
     for (const auto& word : SplitCommandLine(words))
         arguments.push_back(ToUtf8(word));
-    device->Db().FlushBatch();  // the new process may want to write at once
-    DWORD error = ERROR_SUCCESS;
-    long pid =
-        StartDetached(*host, arguments, ChildEnvironment(device->Folder()), device->Root(), &error);
-    if (!pid)
-        return Fail(error);
+    long pid = 0;
+    if (rule == StartRule::Run || device->Setting("process.start", "run") != "record") {
+        device->Db().FlushBatch();  // the new process may want to write at once
+        DWORD error = ERROR_SUCCESS;
+        pid = StartDetached(*host, arguments, ChildEnvironment(device->Folder()), device->Root(),
+                            &error);
+        if (!pid)
+            return Fail(error);
+    }
     std::string line = ToUtf8(applicationName) + " " + JournalText(words);
     Database& db = device->Db();
     // The program runs whether or not its start could be noted: the start is what the caller
@@ -333,6 +344,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, void*, void*, B
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
+
+}  // namespace platform
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     if (module && module != kInstance) {

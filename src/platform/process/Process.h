@@ -40,6 +40,17 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName);
 
 namespace platform {
 
+// Whether a start makes a process. A device whose setting "process.start" is "record" (a copy of
+// a phone that a dry run works on) starts nothing on the host: the start is checked, journaled
+// and noted as ever, with process id 0, so what a program would have started can be read
+// afterwards. Run starts the program whatever the device says: a person's own start with the
+// device tool.
+enum class StartRule { AsTheDeviceSays, Run };
+
+// CreateProcessW, with the rule given.
+BOOL StartDeviceProgram(LPCWSTR applicationName, LPWSTR commandLine, StartRule rule,
+                        PROCESS_INFORMATION* processInformation);
+
 // A kernel object's handle (a process, a thread, an event...), closed when its scope ends (see
 // base/Unique.h).
 using UniqueHandle = Unique<HANDLE, CloseHandle>;

@@ -1,0 +1,315 @@
+#include "device/Preview.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/GlobalSettings.h"
+#include "core/ModeFiles.h"
+#include "core/SettingsFile.h"
+#include "device/DeviceRuntime.h"
+#include "device/Launch.h"
+#include "device/MessageLoop.h"
+#include "platform/base/Text.h"
+#include "platform/clock/Clock.h"
+#include "platform/files/Files.h"
+#include "platform/schedule/Schedule.h"
+#include "platform/storage/Device.h"
+#include "platform/storage/Journal.h"
+#include "platform/windows/Windows.h"
+
+namespace mxbdevice {
+
+namespace {
+
+constexpr int kModeCount = 7;
+constexpr wchar_t kWatcherTitle[] = L"MXBWnd";
+// A program that registers its next start at or before the moment it was started for, again
+// and again, would keep the preview at one moment for ever.
+constexpr int kMostRunsAtOneMoment = 20;
+
+std::optional<int> ToInt(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    bool negative = text[0] == '-';
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view text) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        std::size_t tab = text.find('\t', start);
+        fields.push_back(text.substr(start, tab == std::string_view::npos ? tab : tab - start));
+        if (tab == std::string_view::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+std::vector<std::string> ModeNames() {
+    std::vector<std::string> names;
+    for (int mode = 1; mode <= kModeCount; ++mode) {
+        SettingsFile file;
+        names.push_back(file.Load(ModeFilePath(mode)) ? platform::ToUtf8(file.Lookup(L"Mode Name"))
+                                                      : std::string());
+    }
+    return names;
+}
+
+std::string BluetoothWord(std::string_view mode) {
+    return mode == "0" ? "off" : mode == "2" ? "on, discoverable" : "on";
+}
+
+// The phone's radio and Bluetooth as the runs leave them, so that only a change is an effect:
+// every apply sets both whether or not they change.
+struct RadioAndBluetooth {
+    std::string radio;
+    std::string bluetooth;
+};
+
+// What a line of the run's journal did to the phone, if it is one of the effects a person
+// notices.
+std::optional<PreviewEffect> EffectOf(const platform::JournalLine& line, RadioAndBluetooth& now) {
+    const std::string& op = line.operation;
+    std::string_view rest;
+    if (op == "PlaySoundW") {
+        if (auto sound = platform::ReadJournalText(line.arguments))
+            return PreviewEffect{"sound", *sound};
+    } else if (op == "CreateProcessW") {
+        std::size_t blank = line.arguments.find(" \"");
+        std::string program = line.arguments.substr(0, blank);
+        std::optional<std::string> words;
+        if (blank != std::string::npos)
+            words = platform::ReadJournalText(std::string_view(line.arguments).substr(blank + 1));
+        return PreviewEffect{"program", words && !words->empty() ? program + " " + *words : program};
+    } else if (op == "PhoneMakeCall") {
+        if (auto number = platform::ReadJournalText(line.arguments))
+            return PreviewEffect{"call", *number};
+    } else if (op == "lineSetEquipmentState") {
+        std::string state = line.arguments == "FULL"      ? "on"
+                            : line.arguments == "MINIMUM" ? "off"
+                                                          : line.arguments;
+        if (state != now.radio) {
+            now.radio = state;
+            return PreviewEffect{"radio", state};
+        }
+    } else if (op == "BthSetMode") {
+        std::string state = BluetoothWord(line.arguments);
+        if (state != now.bluetooth) {
+            now.bluetooth = state;
+            return PreviewEffect{"Bluetooth", state};
+        }
+    } else if (op == "SendMessageW" || op == "PostMessageW") {
+        // The other stack is switched by a command to its tray window: HANDLE "TITLE" MSG W L.
+        std::size_t quote = line.arguments.find('"');
+        if (quote == std::string::npos)
+            return std::nullopt;
+        auto title = platform::ReadJournalText(std::string_view(line.arguments).substr(quote), &rest);
+        if (!title || *title != "Bluetooth Console")
+            return std::nullopt;
+        std::vector<std::string_view> words;
+        for (std::size_t start = 0; start <= rest.size();) {
+            std::size_t blank = rest.find(' ', start);
+            words.push_back(rest.substr(start, blank == std::string_view::npos ? blank : blank - start));
+            if (blank == std::string_view::npos)
+                break;
+            start = blank + 1;
+        }
+        if (words.size() < 2 || words[0] != "0x111")
+            return std::nullopt;
+        std::string state = words[1] == "4098" ? "on" : words[1] == "4097" ? "off" : "";
+        if (!state.empty() && state != now.bluetooth) {
+            now.bluetooth = state;
+            return PreviewEffect{"Bluetooth", state};
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
+                                                              std::int64_t until) {
+    std::vector<platform::CalendarOccurrence> appointments;
+    auto calendar = platform::Calendar::Open();
+    if (!calendar)
+        return appointments;
+    std::uint64_t fromUtc = platform::FileTimeFromMs(from);
+    std::uint64_t untilUtc = platform::FileTimeFromMs(until);
+    // The walk goes by local times; a day's margin takes in every zone's offset.
+    constexpr std::uint64_t kDay = 24ULL * 3600 * 10000000;
+    auto walk = calendar->OccurrencesEndingFrom(fromUtc > kDay ? fromUtc - kDay : 0);
+    platform::CalendarOccurrence occurrence;
+    while (walk.Next(occurrence)) {
+        if (occurrence.start > untilUtc + kDay)
+            break;
+        if (occurrence.endUtc >= fromUtc && occurrence.startUtc <= untilUtc)
+            appointments.push_back(occurrence);
+    }
+    return appointments;
+}
+
+}  // namespace
+
+bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
+    auto text = platform::ReadJournalText(arguments);
+    if (!text)
+        return false;
+    std::vector<std::string_view> fields = SplitTabs(*text);
+    if (fields.empty() || fields[0] != "switch")
+        return false;
+    step = PreviewStep{};
+    bool haveMoment = false;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        std::string_view field = fields[i];
+        std::size_t equals = field.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        std::string_view name = field.substr(0, equals), value = field.substr(equals + 1);
+        if (name == "ms") {
+            try {
+                step.ms = std::stoll(std::string(value));
+                haveMoment = true;
+            } catch (...) {
+                return false;
+            }
+        } else if (name == "cause") {
+            step.cause = value;
+        } else if (name == "mode") {
+            step.mode = ToInt(value).value_or(0);
+        } else if (name == "current") {
+            step.current = ToInt(value).value_or(0);
+        } else if (name == "hold") {
+            step.holds = value == "1";
+        } else if (name == "back") {
+            step.back = value;
+        } else if (name == "applies") {
+            step.applies = value == "1";
+        } else if (name == "rule") {
+            step.rule = value;
+        } else if (name == "busy") {
+            step.busy = ToInt(value).value_or(-1);
+        } else if (name == "categories") {
+            step.categories = value;
+        } else if (name == "summary") {
+            // The last field: whatever follows belongs to it.
+            step.summary = std::string(text->begin() + (value.data() - text->data()), text->end());
+            break;
+        }
+    }
+    return haveMoment && !step.cause.empty();
+}
+
+platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
+                                     const PreviewOptions& options) {
+    platform::Device::Select(copy);
+    platform::Device* device = platform::Device::Current();
+    if (!device)
+        return platform::Status::Error("cannot open the copy of the device: " +
+                                       platform::Device::OpenError());
+    if (!device->SetSetting("process.start", "record"))
+        return platform::Status::Error("cannot keep the copy's programs from starting");
+    const std::wstring program = ProgramPath("MXBTools");
+    if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return platform::Status::Error(
+            "the program is not installed on the device (" + platform::ToUtf8(program) +
+            " is missing; mxbdevice install puts it there)");
+    if (platform::Status set = platform::SetDeviceTime(options.from); !set)
+        return set;
+
+    auto runtime = RuntimeWindows::Make();
+    if (!runtime)
+        return platform::Status::Error("cannot switch the copy on: " + runtime.message());
+    // The program becomes the watcher when none runs; on the copy one always seems to, so that
+    // every run ends.
+    WNDCLASSW watcherClass{};
+    watcherClass.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    watcherClass.lpszClassName = L"MXBPreviewWatcher";
+    RegisterClassW(&watcherClass);
+    HWND watcher = CreateWindowExW(0, watcherClass.lpszClassName, kWatcherTitle, WS_POPUP, 0, 0, 0,
+                                   0, nullptr, nullptr, nullptr, nullptr);
+    if (!watcher)
+        return platform::Status::Error("cannot make the watcher's stand-in on the copy");
+    struct WatcherGoes {
+        HWND window;
+        ~WatcherGoes() { DestroyWindow(window); }
+    } watcherGoes{watcher};
+
+    Preview preview;
+    preview.from = options.from;
+    preview.until = options.until;
+    preview.initialMode = CurrentModeNumber();
+    preview.modeNames = ModeNames();
+    preview.appointments = AppointmentsBetween(options.from, options.until);
+    RadioAndBluetooth phone{device->State("radio.equipstate", "5") == "5" ? "on" : "off",
+                            BluetoothWord(device->State("bth.mode", "0"))};
+
+    std::int64_t lastMoment = -1;
+    int runsAtMoment = 0;
+    for (;;) {
+        std::vector<platform::StartRegistration> pending = platform::PendingStarts();
+        if (pending.empty()) {
+            preview.ending = "no start is registered: the program will not run by itself again";
+            break;
+        }
+        // A start already due (the copy's clock stood later) is made at once, as the runtime does.
+        std::int64_t moment = std::max(pending.front().ms, platform::DeviceNowMs());
+        if (moment > options.until)
+            break;
+        runsAtMoment = moment <= lastMoment ? runsAtMoment + 1 : 0;
+        if (runsAtMoment >= kMostRunsAtOneMoment)
+            return platform::Status::Error(
+                "the program registers its next start at " + platform::FormatLocalMoment(moment) +
+                " again each time it is started then: the preview cannot go on");
+        lastMoment = moment;
+        if (platform::Status set = platform::SetDeviceTime(moment); !set)
+            return set;
+
+        int before = CurrentModeNumber();
+        std::int64_t seq = platform::LastJournalSeq();
+        std::vector<long> pids;
+        for (const platform::StartRegistration& start : platform::TakeDueStarts(moment)) {
+            auto pid = StartRegisteredProgram(start.application);
+            if (!pid)
+                return platform::Status::Error(pid.message());
+            ++preview.started;
+            pids.push_back(pid.value());
+            if (!ServeWhileRunning(pid.value(), kPreviewRunTimeoutMs)) {
+                kill(static_cast<pid_t>(pid.value()), SIGKILL);
+                return platform::Status::Error(
+                    platform::ToUtf8(start.application) + " AppRunAtTime, started on the copy at " +
+                    platform::FormatLocalMoment(moment) + ", had not ended after " +
+                    std::to_string(kPreviewRunTimeoutMs / 1000) + " s and was stopped");
+            }
+        }
+
+        PreviewRun run;
+        run.ms = moment;
+        run.before = before;
+        run.after = CurrentModeNumber();
+        for (const platform::JournalLine& line : platform::ReadJournal(seq)) {
+            // This process's own lines (the start, the runtime windows' receipts) are no run's.
+            if (std::find(pids.begin(), pids.end(), line.pid) == pids.end())
+                continue;
+            PreviewStep step;
+            if (line.operation == "OutputDebugStringW" && ParsePreviewStep(line.arguments, step))
+                run.steps.push_back(std::move(step));
+            else if (auto effect = EffectOf(line, phone))
+                run.effects.push_back(std::move(*effect));
+        }
+        if (!run.steps.empty() || run.after != run.before)
+            preview.runs.push_back(std::move(run));
+        if (options.progress && !options.progress(moment))
+            return platform::Status::Error("the preview was stopped");
+    }
+    return preview;
+}
+
+}  // namespace mxbdevice

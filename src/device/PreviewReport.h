@@ -1,0 +1,21 @@
+// What a preview found, for a person: the table of the runs that switched or decided something,
+// with their causes and effects, and the description of its timeline that mxbtimeline draws
+// (one row per local day, the modes as bands, the appointments as marks). Times are the
+// device's local times, in the zone and with the weekdays the program itself goes by.
+#pragma once
+
+#include <string>
+
+#include "device/Preview.h"
+
+namespace mxbdevice {
+
+std::string PreviewTable(const Preview& preview);
+
+// The input of mxbtimeline: title, mode, day, band, mark and switch records, one a line.
+std::string PreviewTimeline(const Preview& preview, const std::string& title);
+
+// "Mon 2026-12-21 07:30:05", with the zone's offset where the clocks pass that time twice.
+std::string PreviewTime(std::int64_t ms);
+
+}  // namespace mxbdevice
