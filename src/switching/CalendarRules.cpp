@@ -37,11 +37,11 @@ std::optional<CalendarSwitch> DecideCalendarSwitch(const BoundaryAppointment& ap
             if (!RuleMatches(rule, appointment, currentMode))
                 continue;
             if (appointment.kind == BoundaryKind::Start)
-                return CalendarSwitch{DecimalValue(rule.mode), mode.mode};
+                return CalendarSwitch{DecimalValue(rule.mode), mode.mode, rule};
             // Going back: to the mode that was current before the appointment began, when one
             // was remembered; else to the mode whose rule led away from it.
             int target = switchMode != kNoSwitchMode ? DecimalValue(switchMode) : mode.mode;
-            return CalendarSwitch{target, mode.mode};
+            return CalendarSwitch{target, mode.mode, rule};
         }
     }
     return std::nullopt;

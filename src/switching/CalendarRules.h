@@ -43,8 +43,9 @@ struct ModeCalendarRules {
 };
 
 struct CalendarSwitch {
-    int target = 0;  // the mode to apply
-    int owner = 0;   // the mode whose rule matched, recorded as "SwitchMode"
+    int target = 0;     // the mode to apply
+    int owner = 0;      // the mode whose rule matched, recorded as "SwitchMode"
+    CalendarRule rule;  // the entry that matched
 };
 
 // The switch that an appointment's start or end asks for, or none. At a start only the current

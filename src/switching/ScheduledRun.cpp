@@ -9,6 +9,7 @@
 #include "core/SettingsFile.h"
 #include "switching/CalendarAccess.h"
 #include "switching/CalendarRules.h"
+#include "switching/SwitchTrace.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
     RunPlan plan = PlanScheduledRun(inputs.state, inputs.run);
     if (!plan.acted)
         return now;  // nothing fell due: nothing to act on again, so nothing to remember
+    TraceSwitchSteps(plan, inputs.run);
     const SwitchState& before = inputs.state;
     const SwitchState& after = plan.state;
     std::vector<GlobalSetting> changed;

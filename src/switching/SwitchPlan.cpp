@@ -118,7 +118,8 @@ class Planner {
 
     // Where the rules of base lead for what runs: the latest begun of the running appointments
     // that a rule leads from (the one inside the others), first in the file among equals.
-    std::optional<int> CalendarTarget(int base, const std::vector<std::size_t>& running) const {
+    std::optional<CalendarSwitch> CalendarTarget(int base,
+                                                 const std::vector<std::size_t>& running) const {
         std::vector<std::size_t> order = running;
         std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
             const Appointment &a = in_.appointments[x], &b = in_.appointments[y];
@@ -129,13 +130,13 @@ class Planner {
             if (auto decided =
                     DecideCalendarSwitch(Boundary(in_.appointments[i], BoundaryKind::Start), base,
                                          state_.switchMode, from))
-                return decided->target;
+                return decided;
         return std::nullopt;
     }
 
     void Record(ULONGLONG moment, SwitchCause cause, std::size_t appointment, int mode,
-                bool applies) {
-        steps_.push_back({moment, cause, appointment, mode, state_, applies});
+                bool applies, const CalendarRule& rule = {}) {
+        steps_.push_back({moment, cause, appointment, mode, state_, applies, rule});
     }
 
     void TimeSwitch(const Event& e) {
@@ -164,7 +165,7 @@ class Planner {
         state_.calendarHolds = true;
         if (!(state_ == before))
             Record(e.moment, SwitchCause::AppointmentStart, e.index, state_.current,
-                   state_.current != before.current);
+                   state_.current != before.current, decided->rule);
     }
 
     void End(const Event& e) {
@@ -172,10 +173,11 @@ class Planner {
         if (!state_.calendarHolds || !Holds(ended, state_.current))
             return;  // it had no part in the current mode
         std::vector<std::size_t> running = Running(e.moment, false);
-        if (std::optional<int> target = CalendarTarget(Base(), running)) {
-            if (*target != state_.current) {
-                state_.current = *target;
-                Record(e.moment, SwitchCause::AppointmentEnd, e.index, *target, true);
+        if (std::optional<CalendarSwitch> next = CalendarTarget(Base(), running)) {
+            if (next->target != state_.current) {
+                state_.current = next->target;
+                Record(e.moment, SwitchCause::AppointmentEnd, e.index, next->target, true,
+                       next->rule);
             }
             return;
         }
@@ -184,8 +186,8 @@ class Planner {
                 return;  // another appointment that led here still runs
         auto back = DecideCalendarSwitch(Boundary(ended, BoundaryKind::End), state_.current,
                                          state_.switchMode, in_.rules);
-        LeaveCalendarMode(back->target, back->owner, e.moment, SwitchCause::AppointmentEnd,
-                          e.index);
+        LeaveCalendarMode(back->target, back->owner, e.moment, SwitchCause::AppointmentEnd, e.index,
+                          back->rule);
     }
 
     // A calendar's mode that no running appointment holds is left as its end would leave it:
@@ -198,10 +200,12 @@ class Planner {
             if (Holds(in_.appointments[i], state_.current))
                 return;
         std::optional<int> owner;
+        CalendarRule leading;
         for (const ModeCalendarRules& mode : in_.rules) {
             for (const CalendarRule& rule : mode.rules)
                 if (DecimalValue(rule.mode) == state_.current) {
                     owner = mode.mode;
+                    leading = rule;
                     break;
                 }
             if (owner)
@@ -213,16 +217,16 @@ class Planner {
             return;
         }
         int target = state_.switchMode != kNoSwitchMode ? DecimalValue(state_.switchMode) : *owner;
-        LeaveCalendarMode(target, *owner, moment, SwitchCause::NothingHoldsAnyMore, 0);
+        LeaveCalendarMode(target, *owner, moment, SwitchCause::NothingHoldsAnyMore, 0, leading);
     }
 
     void LeaveCalendarMode(int target, int owner, ULONGLONG moment, SwitchCause cause,
-                           std::size_t appointment) {
+                           std::size_t appointment, const CalendarRule& rule) {
         bool changes = target != state_.current;
         state_.current = target;
         state_.switchMode = std::to_wstring(owner);
         state_.calendarHolds = false;
-        Record(moment, cause, appointment, target, changes);
+        Record(moment, cause, appointment, target, changes, rule);
     }
 
     const RunInputs& in_;

@@ -54,8 +54,9 @@ struct SwitchStep {
     SwitchCause cause = SwitchCause::SwitchTime;
     std::size_t appointment = 0;
     int mode = 0;
-    SwitchState state;     // after the step
-    bool applies = false;  // it makes state.current the phone's mode (else it only records)
+    SwitchState state;       // after the step
+    bool applies = false;    // it makes state.current the phone's mode (else it only records)
+    CalendarRule rule = {};  // the entry that decided a step of the calendar, where one did
 };
 
 struct RunPlan {
