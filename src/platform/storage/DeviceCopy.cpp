@@ -26,8 +26,8 @@ Status BackUpDatabase(const fs::path& from, const fs::path& to) {
         return Status::Error("cannot read " + from.string() + ": " + why);
     }
     sqlite3_busy_timeout(source, kBusyTimeoutMs);
-    if (sqlite3_open_v2(to.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(to.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         std::string why = target ? sqlite3_errmsg(target) : "out of memory";
         close();
         return Status::Error("cannot make " + to.string() + ": " + why);

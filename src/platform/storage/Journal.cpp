@@ -78,6 +78,16 @@ std::vector<JournalLine> ReadJournal(std::int64_t sinceSeq, std::size_t limit) {
     return lines;
 }
 
+std::int64_t LastJournalSeq() {
+    Device* device = Device::Current();
+    if (!device)
+        return 0;
+    auto& st = device->Db().Prepare("SELECT coalesce(max(seq), 0) FROM journal");
+    std::int64_t seq = st.Step() ? st.Int(0) : 0;
+    st.Reset();
+    return seq;
+}
+
 std::string JournalHex(DWORD value, int digits) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%0*X", digits, value);
@@ -100,6 +110,30 @@ std::string JournalText(std::wstring_view text) {
         out += c;
     }
     return out + "\"";
+}
+
+std::optional<std::string> ReadJournalText(std::string_view arguments, std::string_view* rest) {
+    if (arguments.empty() || arguments[0] != '"')
+        return std::nullopt;
+    std::string text;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        char c = arguments[i];
+        if (c == '"') {
+            std::string_view after = arguments.substr(i + 1);
+            if (!after.empty() && after[0] == ' ')
+                after.remove_prefix(1);
+            if (rest)
+                *rest = after;
+            return text;
+        }
+        if (c == '\\' && i + 1 < arguments.size()) {
+            char next = arguments[++i];
+            text += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+            continue;
+        }
+        text += c;
+    }
+    return std::nullopt;  // no closing quote
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,16 @@ struct JournalLine {
 // Lines after sinceSeq, oldest first, at most limit of them (0: all).
 std::vector<JournalLine> ReadJournal(std::int64_t sinceSeq, std::size_t limit = 0);
 
+// The newest line's seq, 0 for an empty journal: where a reader of what comes next starts.
+std::int64_t LastJournalSeq();
+
 // Argument spellings shared by the services, so every line reads alike.
 std::string JournalHex(DWORD value, int digits = 8);  // 0x66666666
 std::string JournalText(std::wstring_view text);      // "text", quoted so blanks show
+// The text of a JournalText spelling at the start of `arguments`, and in *rest what follows it
+// (its blank left out); nullopt when the arguments do not start with one.
+std::optional<std::string> ReadJournalText(std::string_view arguments,
+                                           std::string_view* rest = nullptr);
 
 // Keeps at least this many of the newest lines.
 constexpr std::int64_t kJournalKeep = 100000;
