@@ -16,6 +16,18 @@ void PrintNow() {
 
 }  // namespace
 
+std::optional<std::int64_t> MomentFromText(std::string_view text) {
+    bool utc = !text.empty() && text.back() == 'Z';
+    auto time = platform::ParseLocalTime(utc ? text.substr(0, text.size() - 1) : text);
+    if (!time)
+        return std::nullopt;
+    if (!utc)
+        return platform::FirstMsAtOrAfterLocalTime(*time);
+    FILETIME fileTime{};
+    SystemTimeToFileTime(&*time, &fileTime);
+    return platform::MsFromFileTime(platform::FileTimeValue(fileTime));
+}
+
 int RunClockShow(const Invocation&) {
     if (!OpenDevice())
         return kExitFailed;

@@ -41,6 +41,11 @@ const std::vector<CommandSpec> kCommands = {
     {"schedule", "", "the pending start registrations: time and program", 0, 0, RunSchedule},
     {"fire", "", "sets the clock to the next registered start and starts it now, as the runtime would; waits "
                  "until it has ended or has become the watcher", 0, 0, RunFire},
+    {"preview", "", "a dry run of the coming days on a copy of the device: when the phone will switch modes, why, "
+                    "and what each switch does; the device stays as it is", 0, 0, RunPreview,
+     {{"--days", "N", "how many days ahead, 1 to 366 (7)"},
+      {"--from", "YYYY-MM-DDTHH:MM:SS[Z]", "the moment to start from (the device clock's now)"},
+      {"--picture", "FILE.png", "also draws the days as a timeline, one row a day"}}},
     {"run", "", "the phone switched on, until stopped: registered starts, the today item, the tray windows", 0, 0,
      RunRuntime},
     {"start", "PROGRAM [WORDS...]", "starts a device program detached (MXBTools: the installed program)", 1, -1,

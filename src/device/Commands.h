@@ -1,6 +1,9 @@
 // The subcommands of mxbdevice, one group of them per file, and the table that names them.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "device/CommandLine.h"
@@ -25,9 +28,14 @@ int RunInit(const Invocation&);
 int RunInstall(const Invocation&);
 // ClockCommand.cpp
 int RunClockShow(const Invocation&);
+// A moment written as clock set takes it: a local time (its first pass, or the moment the
+// clocks jump over it) or, with a final "Z", a time in UTC. Unix milliseconds.
+std::optional<std::int64_t> MomentFromText(std::string_view text);
 int RunClockSet(const Invocation&);
 // JournalCommand.cpp
 int RunJournal(const Invocation&);
+// PreviewCommand.cpp
+int RunPreview(const Invocation&);
 // RegistryCommands.cpp
 int RunRegGet(const Invocation&);
 int RunRegSet(const Invocation&);

@@ -1,6 +1,7 @@
 #include "device/DeviceRuntime.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,7 @@ platform::Result<long> StartRegisteredProgram(const std::wstring& devicePath) {
     return StartProgram(devicePath, {L"AppRunAtTime"});
 }
 
-platform::Status RunDeviceRuntime() {
+platform::Result<std::unique_ptr<RuntimeWindows>> RuntimeWindows::Make() {
     platform::Device* device = platform::Device::Current();
     if (!device)
         return platform::Status::Error(platform::Device::OpenError());
@@ -119,28 +120,35 @@ platform::Status RunDeviceRuntime() {
                 owner = " (process " + std::to_string(window.pid) + ")";
         return platform::Status::Error("the device runtime runs already" + owner);
     }
+    std::unique_ptr<RuntimeWindows> made(new RuntimeWindows);
     // The program's today item is a child of the today screen, as on the phone.
-    std::vector<HWND> windows{today};
+    std::vector<HWND>& windows = made->windows_;
+    windows.push_back(today);
     windows.push_back(MakeWindow(L"MXBTodayItem", L"MXBToday", CompanionProcedure, today));
     windows.push_back(MakeWindow(L"MXBTrayWindow", L"MXBTray", CompanionProcedure, nullptr));
     if (stacks == "widcomm" || stacks == "both")
         windows.push_back(
             MakeWindow(L"WCE_BTTRAY", L"Bluetooth Console", WidcommTrayProcedure, nullptr));
-    for (HWND window : windows) {
-        if (!window) {
-            for (HWND made : windows)
-                if (made)
-                    DestroyWindow(made);
+    for (HWND window : windows)
+        if (!window)
             return platform::Status::Error("cannot make the runtime's windows");
-        }
-    }
+    return made;
+}
 
+RuntimeWindows::~RuntimeWindows() {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+        if (*it)
+            DestroyWindow(*it);
+}
+
+platform::Status RunDeviceRuntime() {
+    auto windows = RuntimeWindows::Make();
+    if (!windows)
+        return windows.status();
     StartDueRegistrations(nullptr, 0, 0, 0);
     SetTimer(nullptr, kSchedulerTimer, kSchedulerPeriodMs, StartDueRegistrations);
     ServeUntilStopped();
     KillTimer(nullptr, kSchedulerTimer);
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        DestroyWindow(*it);
     return {};
 }
 

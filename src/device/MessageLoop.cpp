@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/process/Process.h"
 #include "platform/windows/EventLoop.h"
 #include "platform/windows/Windows.h"
 
@@ -12,6 +15,11 @@ namespace mxbdevice {
 namespace {
 
 int stopWrite = -1;
+
+constexpr UINT_PTR kRunTimeoutTimer = 0x7E57;
+void OnRunTimeout(HWND, UINT, UINT_PTR, DWORD) {
+    PostQuitMessage(0);
+}
 
 void OnStopSignal(int) {
     char byte = 1;
@@ -50,6 +58,26 @@ void ServeUntilStopped() {
     close(pipeFds[0]);
     close(pipeFds[1]);
     stopWrite = -1;
+}
+
+bool ServeWhileRunning(long pid, unsigned timeoutMs) {
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (pidfd < 0)
+        return !platform::ProcessAlive(pid);
+    platform::EventLoop().WatchReadable(pidfd, [] { PostQuitMessage(0); });
+    SetTimer(nullptr, kRunTimeoutTimer, timeoutMs, OnRunTimeout);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    KillTimer(nullptr, kRunTimeoutTimer);
+    platform::EventLoop().Unwatch(pidfd);
+    close(pidfd);
+    bool ended = !platform::ProcessAlive(pid);
+    if (ended)
+        waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);  // reaps a child; nothing otherwise
+    return ended;
 }
 
 }  // namespace mxbdevice

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
@@ -15,7 +16,7 @@
 #include "device/MessageLoop.h"
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
-#include "platform/files/Files.h"
+#include "platform/files/DevicePaths.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
@@ -90,7 +91,8 @@ std::optional<PreviewEffect> EffectOf(const platform::JournalLine& line, RadioAn
         std::optional<std::string> words;
         if (blank != std::string::npos)
             words = platform::ReadJournalText(std::string_view(line.arguments).substr(blank + 1));
-        return PreviewEffect{"program", words && !words->empty() ? program + " " + *words : program};
+        return PreviewEffect{"program",
+                             words && !words->empty() ? program + " " + *words : program};
     } else if (op == "PhoneMakeCall") {
         if (auto number = platform::ReadJournalText(line.arguments))
             return PreviewEffect{"call", *number};
@@ -113,13 +115,15 @@ std::optional<PreviewEffect> EffectOf(const platform::JournalLine& line, RadioAn
         std::size_t quote = line.arguments.find('"');
         if (quote == std::string::npos)
             return std::nullopt;
-        auto title = platform::ReadJournalText(std::string_view(line.arguments).substr(quote), &rest);
+        auto title =
+            platform::ReadJournalText(std::string_view(line.arguments).substr(quote), &rest);
         if (!title || *title != "Bluetooth Console")
             return std::nullopt;
         std::vector<std::string_view> words;
         for (std::size_t start = 0; start <= rest.size();) {
             std::size_t blank = rest.find(' ', start);
-            words.push_back(rest.substr(start, blank == std::string_view::npos ? blank : blank - start));
+            words.push_back(
+                rest.substr(start, blank == std::string_view::npos ? blank : blank - start));
             if (blank == std::string_view::npos)
                 break;
             start = blank + 1;
@@ -208,7 +212,7 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
 }
 
 platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
-                                     const PreviewOptions& options) {
+                                        const PreviewOptions& options) {
     platform::Device::Select(copy);
     platform::Device* device = platform::Device::Current();
     if (!device)
@@ -217,10 +221,13 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
     if (!device->SetSetting("process.start", "record"))
         return platform::Status::Error("cannot keep the copy's programs from starting");
     const std::wstring program = ProgramPath("MXBTools");
-    if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return platform::Status::Error(
-            "the program is not installed on the device (" + platform::ToUtf8(program) +
-            " is missing; mxbdevice install puts it there)");
+    std::optional<std::filesystem::path> installed =
+        platform::HostPath(program, platform::LastLink::Program);
+    std::error_code ec;
+    if (!installed || !std::filesystem::is_regular_file(*installed, ec))
+        return platform::Status::Error("the program is not installed on the device (" +
+                                       platform::ToUtf8(program) +
+                                       " is missing; mxbdevice install puts it there)");
     if (platform::Status set = platform::SetDeviceTime(options.from); !set)
         return set;
 

@@ -40,7 +40,8 @@ class TemporaryFolder {
   public:
     static platform::Result<fs::path> Make(TemporaryFolder& holder) {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mxbdevice-preview-XXXXXX";
+        std::string pattern =
+            std::string(base && *base ? base : "/tmp") + "/mxbdevice-preview-XXXXXX";
         if (!mkdtemp(pattern.data()))
             return platform::Status::Error("cannot make a temporary folder for the copy in " +
                                            fs::path(pattern).parent_path().string() + ": " +
@@ -122,7 +123,8 @@ platform::Status DrawPicture(const std::string& timeline, const fs::path& pictur
                                        std::generic_category().message(spawned));
     }
     // A tool that dies early must not take this one with it through SIGPIPE.
-    struct sigaction ignore {}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     for (std::size_t done = 0; done < timeline.size();) {
@@ -150,8 +152,8 @@ int RunPreview(const Invocation& in) {
         char* end = nullptr;
         long value = std::strtol(text->c_str(), &end, 10);
         if (text->empty() || *end != '\0' || value < 1)
-            return UsageError(in, "--days needs a number of days from 1 to " +
-                                      std::to_string(kPreviewMaxDays));
+            return UsageError(
+                in, "--days needs a number of days from 1 to " + std::to_string(kPreviewMaxDays));
         if (value > kPreviewMaxDays)
             return Fail("a preview looks at most " + std::to_string(kPreviewMaxDays) +
                         " days ahead, not " + *text);
@@ -185,7 +187,8 @@ int RunPreview(const Invocation& in) {
     options.from = from.value_or(platform::DeviceNowMs());
     options.until = options.from + days * 24 * 3600 * 1000LL;
 
-    struct sigaction stop {}, previousInt{}, previousTerm{};
+    struct sigaction stop {
+    }, previousInt{}, previousTerm{};
     stop.sa_handler = OnInterrupt;
     sigaction(SIGINT, &stop, &previousInt);
     sigaction(SIGTERM, &stop, &previousTerm);

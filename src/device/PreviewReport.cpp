@@ -1,8 +1,8 @@
 #include "device/PreviewReport.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -26,16 +26,16 @@ std::string ModeText(const Preview& preview, int mode) {
 
 const char* BusyWord(int busy) {
     switch (busy) {
-    case 0:
-        return "free";
-    case 1:
-        return "tentative";
-    case 2:
-        return "busy";
-    case 3:
-        return "out of office";
-    default:
-        return "busy status unknown";
+        case 0:
+            return "free";
+        case 1:
+            return "tentative";
+        case 2:
+            return "busy";
+        case 3:
+            return "out of office";
+        default:
+            return "busy status unknown";
     }
 }
 
@@ -105,8 +105,9 @@ std::string EffectsText(const PreviewRun& run) {
 
 // The characters a person sees: UTF-8 continuation bytes take no column.
 std::size_t Columns(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -173,8 +174,9 @@ std::string PreviewTable(const Preview& preview) {
     for (const auto& row : rows)
         out += Padded(row[0], widths[0]) + "  " + Padded(row[1], widths[1]) + "  " +
                Padded(row[2], widths[2]) + "  " + row[3] + "\n";
-    int switches = static_cast<int>(std::count_if(preview.runs.begin(), preview.runs.end(),
-                                                  [](const PreviewRun& r) { return r.before != r.after; }));
+    int switches =
+        static_cast<int>(std::count_if(preview.runs.begin(), preview.runs.end(),
+                                       [](const PreviewRun& r) { return r.before != r.after; }));
     out += "\n" + std::to_string(switches) + (switches == 1 ? " switch" : " switches") + " in " +
            std::to_string(preview.started) + (preview.started == 1 ? " run" : " runs") +
            " of the program";
@@ -223,11 +225,17 @@ std::string PreviewTimeline(const Preview& preview, const std::string& title) {
             bool inDay = from == until ? from >= days[d] && from < days[d + 1] : start < end;
             if (!inDay)
                 continue;
-            write(d, MinuteOfDay(start, days[d], days[d + 1]), MinuteOfDay(end, days[d], days[d + 1]));
+            write(d, MinuteOfDay(start, days[d], days[d + 1]),
+                  MinuteOfDay(end, days[d], days[d + 1]));
         }
     };
+    // Where the clocks go back, a day's wall-clock minutes repeat: a band then starts where the
+    // one before it on its row ended, so that no two overlap.
+    std::vector<int> rowEnds(days.size(), 0);
     for (const Stretch& s : stretches)
         eachDay(s.from, s.until, [&](std::size_t row, int a, int b) {
+            a = std::max(a, rowEnds[row]);
+            rowEnds[row] = std::max(rowEnds[row], b);
             if (a < b)
                 out += "band\t" + std::to_string(row) + "\t" + std::to_string(a) + "\t" +
                        std::to_string(b) + "\t" + std::to_string(s.mode) + "\n";
