@@ -258,6 +258,9 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
     RadioAndBluetooth phone{device->State("radio.equipstate", "5") == "5" ? "on" : "off",
                             BluetoothWord(device->State("bth.mode", "0"))};
 
+    long long timeoutMs = device->SettingInt("preview.timeout_ms", kPreviewRunTimeoutMs);
+    unsigned runTimeoutMs =
+        timeoutMs > 0 && timeoutMs < 3600000 ? static_cast<unsigned>(timeoutMs) : kPreviewRunTimeoutMs;
     std::int64_t lastMoment = -1;
     int runsAtMoment = 0;
     for (;;) {
@@ -288,12 +291,12 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                 return platform::Status::Error(pid.message());
             ++preview.started;
             pids.push_back(pid.value());
-            if (!ServeWhileRunning(pid.value(), kPreviewRunTimeoutMs)) {
+            if (!ServeWhileRunning(pid.value(), runTimeoutMs)) {
                 kill(static_cast<pid_t>(pid.value()), SIGKILL);
                 return platform::Status::Error(
                     platform::ToUtf8(start.application) + " AppRunAtTime, started on the copy at " +
                     platform::FormatLocalMoment(moment) + ", had not ended after " +
-                    std::to_string(kPreviewRunTimeoutMs / 1000) + " s and was stopped");
+                    std::to_string(runTimeoutMs) + " ms and was stopped");
             }
         }
 

@@ -71,7 +71,8 @@ struct Preview {
 };
 
 // A program run on the copy that has not ended by then is an error: a dry run must not wait on
-// it forever, and a real scheduled run takes milliseconds.
+// it forever, and a real scheduled run takes milliseconds. The device setting
+// "preview.timeout_ms" gives another limit.
 constexpr unsigned kPreviewRunTimeoutMs = 30000;
 // The furthest a preview looks ahead.
 constexpr int kPreviewMaxDays = 366;
