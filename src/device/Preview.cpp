@@ -259,8 +259,8 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                             BluetoothWord(device->State("bth.mode", "0"))};
 
     long long timeoutMs = device->SettingInt("preview.timeout_ms", kPreviewRunTimeoutMs);
-    unsigned runTimeoutMs =
-        timeoutMs > 0 && timeoutMs < 3600000 ? static_cast<unsigned>(timeoutMs) : kPreviewRunTimeoutMs;
+    unsigned runTimeoutMs = timeoutMs > 0 && timeoutMs < 3600000 ? static_cast<unsigned>(timeoutMs)
+                                                                 : kPreviewRunTimeoutMs;
     std::int64_t lastMoment = -1;
     int runsAtMoment = 0;
     for (;;) {
