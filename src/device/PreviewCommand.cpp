@@ -123,8 +123,8 @@ platform::Status DrawPicture(const std::string& timeline, const fs::path& pictur
                                        std::generic_category().message(spawned));
     }
     // A tool that dies early must not take this one with it through SIGPIPE.
-    struct sigaction ignore {
-    }, previous{};
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     for (std::size_t done = 0; done < timeline.size();) {
@@ -169,6 +169,22 @@ int RunPreview(const Invocation& in) {
     }
     std::optional<std::string> picture = in.Value("--picture");
 
+    // Stopped by a person, the preview ends after the run under way and still removes its copy.
+    struct InterruptsCaught {
+        struct sigaction previousInt = {};
+        struct sigaction previousTerm = {};
+        InterruptsCaught() {
+            struct sigaction stop = {};
+            stop.sa_handler = OnInterrupt;
+            sigaction(SIGINT, &stop, &previousInt);
+            sigaction(SIGTERM, &stop, &previousTerm);
+        }
+        ~InterruptsCaught() {
+            sigaction(SIGINT, &previousInt, nullptr);
+            sigaction(SIGTERM, &previousTerm, nullptr);
+        }
+    } interrupts;
+
     fs::path device = platform::Device::ChosenFolder();
     if (!platform::Device::Exists(device))
         return Fail("there is no device at " + device.string() + " (mxbdevice init makes one)");
@@ -179,6 +195,8 @@ int RunPreview(const Invocation& in) {
     fs::path copy = folder.value() / "device";
     if (platform::Status copied = platform::CopyDevice(device, copy); !copied)
         return Fail("cannot copy the device: " + copied.message());
+    if (interrupted)
+        return Fail("the preview was stopped");
     // The copy's clock is the device's: its offset came with the copy.
     platform::Device::Select(copy);
     if (!platform::Device::Current())
@@ -187,11 +205,6 @@ int RunPreview(const Invocation& in) {
     options.from = from.value_or(platform::DeviceNowMs());
     options.until = options.from + days * 24 * 3600 * 1000LL;
 
-    struct sigaction stop {
-    }, previousInt{}, previousTerm{};
-    stop.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &stop, &previousInt);
-    sigaction(SIGTERM, &stop, &previousTerm);
     platform::Result<Preview> preview = platform::Status::Error("");
     {
         Progress progress(options.from, options.until);
@@ -201,8 +214,6 @@ int RunPreview(const Invocation& in) {
         };
         preview = PreviewOnCopy(copy, options);
     }
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
     if (!preview)
         return Fail(preview.message());
 
