@@ -92,6 +92,22 @@ class Progress {
     std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now(), last_;
 };
 
+// The same wall-clock time a number of local days later, whatever changes of the clocks lie
+// between: a week from Saturday noon ends on Saturday noon.
+std::int64_t LocalDaysLater(std::int64_t from, int days) {
+    SYSTEMTIME start = platform::LocalTimeFromMs(from);
+    SYSTEMTIME noon = start;
+    noon.wHour = 12;
+    noon.wMinute = noon.wSecond = noon.wMilliseconds = 0;
+    SYSTEMTIME day =
+        platform::LocalTimeFromMs(platform::MsFromLocalTime(noon) + days * 24 * 3600 * 1000LL);
+    day.wHour = start.wHour;
+    day.wMinute = start.wMinute;
+    day.wSecond = start.wSecond;
+    day.wMilliseconds = start.wMilliseconds;
+    return platform::FirstMsAtOrAfterLocalTime(day);
+}
+
 fs::path TimelineProgram() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -203,7 +219,7 @@ int RunPreview(const Invocation& in) {
         return Fail("cannot open the copy of the device: " + platform::Device::OpenError());
     PreviewOptions options;
     options.from = from.value_or(platform::DeviceNowMs());
-    options.until = options.from + days * 24 * 3600 * 1000LL;
+    options.until = LocalDaysLater(options.from, days);
 
     platform::Result<Preview> preview = platform::Status::Error("");
     {
