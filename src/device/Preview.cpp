@@ -3,11 +3,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
@@ -26,23 +28,13 @@ namespace mxbdevice {
 
 namespace {
 
-constexpr int kModeCount = 7;
-constexpr wchar_t kWatcherTitle[] = L"MXBWnd";
 // A program that registers its next start at or before the moment it was started for, again
 // and again, would keep the preview at one moment for ever.
 constexpr int kMostRunsAtOneMoment = 20;
 
-std::optional<int> ToInt(std::string_view text) {
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    int value = 0;
-    bool negative = text[0] == '-';
-    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
+// The trace's numbers, read as the program writes them.
+int NumberField(std::string_view text, int fallback) {
+    return ParseDecimal(platform::FromUtf8(text)).value_or(fallback);
 }
 
 std::vector<std::string_view> SplitTabs(std::string_view text) {
@@ -178,18 +170,16 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
             continue;
         std::string_view name = field.substr(0, equals), value = field.substr(equals + 1);
         if (name == "ms") {
-            try {
-                step.ms = std::stoll(std::string(value));
-                haveMoment = true;
-            } catch (...) {
+            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), step.ms);
+            if (error != std::errc() || end != value.data() + value.size())
                 return false;
-            }
+            haveMoment = true;
         } else if (name == "cause") {
             step.cause = value;
         } else if (name == "mode") {
-            step.mode = ToInt(value).value_or(0);
+            step.mode = NumberField(value, 0);
         } else if (name == "current") {
-            step.current = ToInt(value).value_or(0);
+            step.current = NumberField(value, 0);
         } else if (name == "hold") {
             step.holds = value == "1";
         } else if (name == "back") {
@@ -199,7 +189,7 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
         } else if (name == "rule") {
             step.rule = value;
         } else if (name == "busy") {
-            step.busy = ToInt(value).value_or(-1);
+            step.busy = NumberField(value, -1);
         } else if (name == "categories") {
             step.categories = value;
         } else if (name == "summary") {
