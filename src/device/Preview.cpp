@@ -37,14 +37,14 @@ int NumberField(std::string_view text, int fallback) {
     return ParseDecimal(platform::FromUtf8(text)).value_or(fallback);
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view text) {
+std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
-        std::size_t tab = text.find('\t', start);
-        fields.push_back(text.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos)
+        std::size_t at = text.find(separator, start);
+        fields.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos)
             return fields;
-        start = tab + 1;
+        start = at + 1;
     }
 }
 
@@ -111,15 +111,7 @@ std::optional<PreviewEffect> EffectOf(const platform::JournalLine& line, RadioAn
             platform::ReadJournalText(std::string_view(line.arguments).substr(quote), &rest);
         if (!title || *title != "Bluetooth Console")
             return std::nullopt;
-        std::vector<std::string_view> words;
-        for (std::size_t start = 0; start <= rest.size();) {
-            std::size_t blank = rest.find(' ', start);
-            words.push_back(
-                rest.substr(start, blank == std::string_view::npos ? blank : blank - start));
-            if (blank == std::string_view::npos)
-                break;
-            start = blank + 1;
-        }
+        std::vector<std::string_view> words = Split(rest, ' ');
         if (words.size() < 2 || words[0] != "0x111")
             return std::nullopt;
         std::string state = words[1] == "4098" ? "on" : words[1] == "4097" ? "off" : "";
@@ -158,7 +150,7 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
     auto text = platform::ReadJournalText(arguments);
     if (!text)
         return false;
-    std::vector<std::string_view> fields = SplitTabs(*text);
+    std::vector<std::string_view> fields = Split(*text, '\t');
     if (fields.empty() || fields[0] != "switch")
         return false;
     step = PreviewStep{};
