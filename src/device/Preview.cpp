@@ -144,8 +144,7 @@ std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
     return appointments;
 }
 
-}  // namespace
-
+// One step from the arguments of an OutputDebugStringW journal line; false when it is none.
 bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
     auto text = platform::ReadJournalText(arguments);
     if (!text)
@@ -192,6 +191,8 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
     }
     return haveMoment && !step.cause.empty();
 }
+
+}  // namespace
 
 platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                                         const PreviewOptions& options) {

@@ -82,7 +82,4 @@ constexpr int kPreviewMaxDays = 366;
 platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                                         const PreviewOptions& options);
 
-// Reads one step from the arguments of an OutputDebugStringW journal line; false when it is none.
-bool ParsePreviewStep(const std::string& arguments, PreviewStep& step);
-
 }  // namespace mxbdevice
