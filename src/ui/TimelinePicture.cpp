@@ -393,8 +393,9 @@ int Legend(QPainter* p, const Timeline& timeline, QPoint topLeft) {
                                                       {Busy::Tentative, "tentative"},
                                                       {Busy::Free, "free"},
                                                       {Busy::OutOfOffice, "out of office"}};
-        for (auto [busy, name] : kinds)
-            entry(QString::fromLatin1(name), [busy](QPainter& painter, QRect box) {
+        for (const auto& kind : kinds)
+            entry(QString::fromLatin1(kind.second), [busy = kind.first](QPainter& painter,
+                                                                        QRect box) {
                 DrawMarkBar(painter, QRect(box.left(), box.center().y() - 3, box.width(), 7), busy);
             });
     }
