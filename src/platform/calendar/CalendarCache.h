@@ -81,6 +81,10 @@ CacheContent MakeCacheContent(const ParsedCalendar& parsed, std::uint64_t localN
 // made from that source.
 std::string EncodeCache(const CacheSource& source, const CacheContent& content);
 std::optional<CacheContent> DecodeCache(std::string_view bytes, const CacheSource& source);
+// The bytes are a header (magic, version and a checksum over the rest) and a body; SealCache puts
+// the header before a body.
+constexpr std::size_t kCacheHeaderSize = 20;
+std::string SealCache(std::string_view body);
 
 // A calendar answered from a cache, parsing the text only when a question goes past it; parse
 // is called at most once, when first needed.

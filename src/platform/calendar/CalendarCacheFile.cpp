@@ -14,8 +14,8 @@ namespace {
 
 constexpr char kMagic[8] = {'M', 'X', 'B', 'C', 'A', 'L', 'C', '\n'};
 constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kHeaderSize = sizeof kMagic + 4 + 8;  // magic, version, checksum
 
+static_assert(sizeof kMagic + 4 + 8 == kCacheHeaderSize);
 static_assert(sizeof(wchar_t) == 4, "texts are kept as UTF-32 units");
 
 std::uint64_t Checksum(std::string_view bytes) {
@@ -192,22 +192,26 @@ std::string EncodeCache(const CacheSource& source, const CacheContent& content) 
             out.U32(index);
     }
 
+    return SealCache(out.Text());
+}
+
+std::string SealCache(std::string_view body) {
     std::string bytes(kMagic, sizeof kMagic);
     Writer header;
     header.U32(kVersion);
-    header.U64(Checksum(out.Text()));
+    header.U64(Checksum(body));
     bytes += header.Text();
-    bytes += out.Text();
+    bytes += body;
     return bytes;
 }
 
 std::optional<CacheContent> DecodeCache(std::string_view bytes, const CacheSource& source) {
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    if (bytes.size() < kCacheHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
-    Reader header(bytes.substr(sizeof kMagic, kHeaderSize - sizeof kMagic));
+    Reader header(bytes.substr(sizeof kMagic, kCacheHeaderSize - sizeof kMagic));
     std::uint32_t version = header.U32();
     std::uint64_t checksum = header.U64();
-    std::string_view body = bytes.substr(kHeaderSize);
+    std::string_view body = bytes.substr(kCacheHeaderSize);
     if (version != kVersion || checksum != Checksum(body))
         return std::nullopt;
 
