@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -92,4 +95,24 @@ double TimeRun(const fs::path& program, const std::vector<std::string>& args,
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 512> buffer;
+        while (std::fgets(buffer.data(), buffer.size(), pipe))
+            text += buffer.data();
+        pclose(pipe);
+    }
+    return text;
+}
+
+double PeakMiB(const std::string& command, const fs::path& device) {
+    std::string prefix = device.empty() ? "" : "MXB_DEVICE=" + device.string() + " ";
+    // The figure goes to a descriptor of its own: the command's output, both streams, is not
+    // wanted.
+    std::string kib = CommandOutput(prefix + "/usr/bin/time -f %M -o /dev/fd/3 " + command +
+                                    " 3>&1 >/dev/null 2>/dev/null");
+    return kib.empty() ? -1 : std::atof(kib.c_str()) / 1024.0;
 }

@@ -19,3 +19,10 @@ double TimeRun(const std::filesystem::path& program, const std::vector<std::stri
                const std::filesystem::path& device = {}, bool quiet = false);
 
 double Median(std::vector<double> values);
+
+// What a shell command prints on its standard output.
+std::string CommandOutput(const std::string& command);
+// The peak memory of one run of a shell command in MiB, as /usr/bin/time counts it (the child
+// alone: a spawned child's own count starts with its parent's pages), with MXB_DEVICE naming
+// device when one is given; -1 without /usr/bin/time.
+double PeakMiB(const std::string& command, const std::filesystem::path& device);

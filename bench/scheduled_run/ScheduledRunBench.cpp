@@ -47,17 +47,6 @@ struct Series {
     void Print() const { std::printf("%-52s median %9.3f ms\n", name, Median()); }
 };
 
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer;
-        while (std::fgets(buffer.data(), buffer.size(), pipe))
-            text += buffer.data();
-        pclose(pipe);
-    }
-    return text;
-}
-
 void SetClock(const fs::path& device) {
     platform::Device::Select(device);
     Require(platform::SetDeviceLocalTime(*platform::ParseLocalTime(kNow)));
@@ -67,13 +56,6 @@ std::string Registered(const fs::path& device) {
     platform::Device::Select(device);
     auto pending = platform::PendingStarts();
     return pending.empty() ? "none" : pending.front().TimeText();
-}
-
-// The peak memory of one run in MiB, as /usr/bin/time counts it; -1 without it.
-double PeakMiB(const std::string& command, const fs::path& device) {
-    std::string prefix = device.empty() ? "" : "MXB_DEVICE=" + device.string() + " ";
-    std::string kib = Output(prefix + "/usr/bin/time -f %M " + command + " 2>&1 >/dev/null");
-    return kib.empty() ? -1 : std::atof(kib.c_str()) / 1024.0;
 }
 
 bool Failed(double ms, const char* what) {
@@ -179,10 +161,10 @@ int main(int argc, char** argv) {
         PeakMiB(run, largeDevice), PeakMiB(peerRun, {}));
     std::printf("registered next                       %s (empty calendar), %s (5,000)\n",
                 Registered(emptyDevice).c_str(), Registered(largeDevice).c_str());
-    std::string ours = Output((bin / "mxb_bench_calendar").string() + " --search " +
-                              calendarFile.string() + " " + kNow);
-    std::string theirs = Output(std::string(kPython) + " " + peer.string() + " " +
-                                calendarFile.string() + " " + kNow);
+    std::string ours = CommandOutput((bin / "mxb_bench_calendar").string() + " --search " +
+                                     calendarFile.string() + " " + kNow);
+    std::string theirs = CommandOutput(std::string(kPython) + " " + peer.string() + " " +
+                                       calendarFile.string() + " " + kNow);
     std::printf("the same boundaries                   %s\n%s",
                 ours == theirs && !ours.empty() ? "yes" : "NO", ours.c_str());
     if (ours != theirs)

@@ -20,7 +20,6 @@ namespace mxbdevice {
 namespace {
 
 constexpr wchar_t kInstalledProgram[] = L"\\Program Files\\MXBTools\\MXBTools.exe";
-constexpr wchar_t kWatcherTitle[] = L"MXBWnd";
 
 // A program started as a tap on its icon has no console. What it writes to its error output
 // goes to the device's program log: on this tool's own standard error it would die of a broken

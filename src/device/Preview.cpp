@@ -3,11 +3,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
@@ -26,33 +28,23 @@ namespace mxbdevice {
 
 namespace {
 
-constexpr int kModeCount = 7;
-constexpr wchar_t kWatcherTitle[] = L"MXBWnd";
 // A program that registers its next start at or before the moment it was started for, again
 // and again, would keep the preview at one moment for ever.
 constexpr int kMostRunsAtOneMoment = 20;
 
-std::optional<int> ToInt(std::string_view text) {
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    int value = 0;
-    bool negative = text[0] == '-';
-    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
+// The trace's numbers, read as the program writes them.
+int NumberField(std::string_view text, int fallback) {
+    return ParseDecimal(platform::FromUtf8(text)).value_or(fallback);
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view text) {
+std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
-        std::size_t tab = text.find('\t', start);
-        fields.push_back(text.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos)
+        std::size_t at = text.find(separator, start);
+        fields.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos)
             return fields;
-        start = tab + 1;
+        start = at + 1;
     }
 }
 
@@ -119,15 +111,7 @@ std::optional<PreviewEffect> EffectOf(const platform::JournalLine& line, RadioAn
             platform::ReadJournalText(std::string_view(line.arguments).substr(quote), &rest);
         if (!title || *title != "Bluetooth Console")
             return std::nullopt;
-        std::vector<std::string_view> words;
-        for (std::size_t start = 0; start <= rest.size();) {
-            std::size_t blank = rest.find(' ', start);
-            words.push_back(
-                rest.substr(start, blank == std::string_view::npos ? blank : blank - start));
-            if (blank == std::string_view::npos)
-                break;
-            start = blank + 1;
-        }
+        std::vector<std::string_view> words = Split(rest, ' ');
         if (words.size() < 2 || words[0] != "0x111")
             return std::nullopt;
         std::string state = words[1] == "4098" ? "on" : words[1] == "4097" ? "off" : "";
@@ -160,13 +144,12 @@ std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
     return appointments;
 }
 
-}  // namespace
-
+// One step from the arguments of an OutputDebugStringW journal line; false when it is none.
 bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
     auto text = platform::ReadJournalText(arguments);
     if (!text)
         return false;
-    std::vector<std::string_view> fields = SplitTabs(*text);
+    std::vector<std::string_view> fields = Split(*text, '\t');
     if (fields.empty() || fields[0] != "switch")
         return false;
     step = PreviewStep{};
@@ -178,18 +161,16 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
             continue;
         std::string_view name = field.substr(0, equals), value = field.substr(equals + 1);
         if (name == "ms") {
-            try {
-                step.ms = std::stoll(std::string(value));
-                haveMoment = true;
-            } catch (...) {
+            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), step.ms);
+            if (error != std::errc() || end != value.data() + value.size())
                 return false;
-            }
+            haveMoment = true;
         } else if (name == "cause") {
             step.cause = value;
         } else if (name == "mode") {
-            step.mode = ToInt(value).value_or(0);
+            step.mode = NumberField(value, 0);
         } else if (name == "current") {
-            step.current = ToInt(value).value_or(0);
+            step.current = NumberField(value, 0);
         } else if (name == "hold") {
             step.holds = value == "1";
         } else if (name == "back") {
@@ -199,7 +180,7 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
         } else if (name == "rule") {
             step.rule = value;
         } else if (name == "busy") {
-            step.busy = ToInt(value).value_or(-1);
+            step.busy = NumberField(value, -1);
         } else if (name == "categories") {
             step.categories = value;
         } else if (name == "summary") {
@@ -210,6 +191,8 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
     }
     return haveMoment && !step.cause.empty();
 }
+
+}  // namespace
 
 platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                                         const PreviewOptions& options) {
@@ -258,6 +241,9 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
     RadioAndBluetooth phone{device->State("radio.equipstate", "5") == "5" ? "on" : "off",
                             BluetoothWord(device->State("bth.mode", "0"))};
 
+    long long timeoutMs = device->SettingInt("preview.timeout_ms", kPreviewRunTimeoutMs);
+    unsigned runTimeoutMs = timeoutMs > 0 && timeoutMs < 3600000 ? static_cast<unsigned>(timeoutMs)
+                                                                 : kPreviewRunTimeoutMs;
     std::int64_t lastMoment = -1;
     int runsAtMoment = 0;
     for (;;) {
@@ -288,12 +274,12 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                 return platform::Status::Error(pid.message());
             ++preview.started;
             pids.push_back(pid.value());
-            if (!ServeWhileRunning(pid.value(), kPreviewRunTimeoutMs)) {
+            if (!ServeWhileRunning(pid.value(), runTimeoutMs)) {
                 kill(static_cast<pid_t>(pid.value()), SIGKILL);
                 return platform::Status::Error(
                     platform::ToUtf8(start.application) + " AppRunAtTime, started on the copy at " +
                     platform::FormatLocalMoment(moment) + ", had not ended after " +
-                    std::to_string(kPreviewRunTimeoutMs / 1000) + " s and was stopped");
+                    std::to_string(runTimeoutMs) + " ms and was stopped");
             }
         }
 

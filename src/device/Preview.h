@@ -71,7 +71,8 @@ struct Preview {
 };
 
 // A program run on the copy that has not ended by then is an error: a dry run must not wait on
-// it forever, and a real scheduled run takes milliseconds.
+// it forever, and a real scheduled run takes milliseconds. The device setting
+// "preview.timeout_ms" gives another limit.
 constexpr unsigned kPreviewRunTimeoutMs = 30000;
 // The furthest a preview looks ahead.
 constexpr int kPreviewMaxDays = 366;
@@ -80,8 +81,5 @@ constexpr int kPreviewMaxDays = 366;
 // leaves selected; the caller removes the copy.
 platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                                         const PreviewOptions& options);
-
-// Reads one step from the arguments of an OutputDebugStringW journal line; false when it is none.
-bool ParsePreviewStep(const std::string& arguments, PreviewStep& step);
 
 }  // namespace mxbdevice

@@ -92,6 +92,22 @@ class Progress {
     std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now(), last_;
 };
 
+// The same wall-clock time a number of local days later, whatever changes of the clocks lie
+// between: a week from Saturday noon ends on Saturday noon.
+std::int64_t LocalDaysLater(std::int64_t from, int days) {
+    SYSTEMTIME start = platform::LocalTimeFromMs(from);
+    SYSTEMTIME noon = start;
+    noon.wHour = 12;
+    noon.wMinute = noon.wSecond = noon.wMilliseconds = 0;
+    SYSTEMTIME day =
+        platform::LocalTimeFromMs(platform::MsFromLocalTime(noon) + days * 24 * 3600 * 1000LL);
+    day.wHour = start.wHour;
+    day.wMinute = start.wMinute;
+    day.wSecond = start.wSecond;
+    day.wMilliseconds = start.wMilliseconds;
+    return platform::FirstMsAtOrAfterLocalTime(day);
+}
+
 fs::path TimelineProgram() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -123,8 +139,8 @@ platform::Status DrawPicture(const std::string& timeline, const fs::path& pictur
                                        std::generic_category().message(spawned));
     }
     // A tool that dies early must not take this one with it through SIGPIPE.
-    struct sigaction ignore {
-    }, previous{};
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     for (std::size_t done = 0; done < timeline.size();) {
@@ -169,6 +185,22 @@ int RunPreview(const Invocation& in) {
     }
     std::optional<std::string> picture = in.Value("--picture");
 
+    // Stopped by a person, the preview ends after the run under way and still removes its copy.
+    struct InterruptsCaught {
+        struct sigaction previousInt = {};
+        struct sigaction previousTerm = {};
+        InterruptsCaught() {
+            struct sigaction stop = {};
+            stop.sa_handler = OnInterrupt;
+            sigaction(SIGINT, &stop, &previousInt);
+            sigaction(SIGTERM, &stop, &previousTerm);
+        }
+        ~InterruptsCaught() {
+            sigaction(SIGINT, &previousInt, nullptr);
+            sigaction(SIGTERM, &previousTerm, nullptr);
+        }
+    } interrupts;
+
     fs::path device = platform::Device::ChosenFolder();
     if (!platform::Device::Exists(device))
         return Fail("there is no device at " + device.string() + " (mxbdevice init makes one)");
@@ -179,19 +211,16 @@ int RunPreview(const Invocation& in) {
     fs::path copy = folder.value() / "device";
     if (platform::Status copied = platform::CopyDevice(device, copy); !copied)
         return Fail("cannot copy the device: " + copied.message());
+    if (interrupted)
+        return Fail("the preview was stopped");
     // The copy's clock is the device's: its offset came with the copy.
     platform::Device::Select(copy);
     if (!platform::Device::Current())
         return Fail("cannot open the copy of the device: " + platform::Device::OpenError());
     PreviewOptions options;
     options.from = from.value_or(platform::DeviceNowMs());
-    options.until = options.from + days * 24 * 3600 * 1000LL;
+    options.until = LocalDaysLater(options.from, days);
 
-    struct sigaction stop {
-    }, previousInt{}, previousTerm{};
-    stop.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &stop, &previousInt);
-    sigaction(SIGTERM, &stop, &previousTerm);
     platform::Result<Preview> preview = platform::Status::Error("");
     {
         Progress progress(options.from, options.until);
@@ -201,8 +230,6 @@ int RunPreview(const Invocation& in) {
         };
         preview = PreviewOnCopy(copy, options);
     }
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
     if (!preview)
         return Fail(preview.message());
 

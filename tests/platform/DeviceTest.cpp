@@ -20,10 +20,13 @@
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryByPath.h"
+#include "platform/registry/RegistryText.h"
 #include "platform/storage/Database.h"
+#include "platform/storage/DeviceCopy.h"
 #include "platform/storage/DeviceFaults.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/StandardProfile.h"
+#include "platform/windows/Windows.h"
 #include "support/BrokenStorage.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
@@ -598,3 +601,63 @@ TEST(Device, DatabaseWritesAreAllOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a device keeps, as text: registry, journal, windows, settings and files.
+std::string DeviceContent() {
+    auto registry = platform::ExportRegistry(*platform::Device::Current());
+    std::string content = registry ? registry.value() : "no registry";
+    for (const auto& line : platform::ReadJournal(0))
+        content += line.Format() + "\n";
+    for (const auto& window : platform::ListWindows())
+        content += "window " + platform::ToUtf8(window.title) + "\n";
+    content += "setting " + platform::Device::Current()->Setting("codepage") + "\n";
+    return content;
+}
+
+}  // namespace
+
+TEST(DeviceCopy, HoldsWhatTheDeviceHoldsButItsLiveProcesses) {
+    mxbtest::TempDevice device;
+    ASSERT_TRUE(device.Device().SetSetting("codepage", "1250"));
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\My Documents\\note.txt", "kept"));
+    fs::create_directories(device.Root() / "Program Files" / "X");
+    fs::create_symlink("/bin/true", device.Root() / "Program Files" / "X" / "X.exe");
+    mxbtest::WriteHostFile(device.Folder() / "calendar.ics",
+                           "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    windowClass.lpszClassName = L"CopyTestWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Live", WS_POPUP, 0, 0, 0, 0,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    std::string original = DeviceContent();
+    ASSERT_NE(original.find("window Live"), std::string::npos);
+
+    fs::path copy = device.Folder().parent_path() / "copy";
+    ASSERT_TRUE(platform::CopyDevice(device.Folder(), copy));
+    EXPECT_FALSE(platform::CopyDevice(device.Folder(), copy)) << "a folder that exists is kept";
+    DestroyWindow(window);
+    std::string originalAfter = DeviceContent();
+
+    platform::Device::Select(copy);
+    ASSERT_NE(platform::Device::Current(), nullptr) << platform::Device::OpenError();
+    std::string copied = DeviceContent();
+    std::string expected = original;
+    expected.erase(expected.find("window Live\n"), 12);
+    EXPECT_EQ(copied, expected) << "the copy holds no window of a process that runs elsewhere";
+    EXPECT_EQ(platform::ReadDeviceFile(L"\\My Documents\\note.txt").value_or(""), "kept");
+    EXPECT_EQ(fs::read_symlink(copy / "root" / "Program Files" / "X" / "X.exe"), "/bin/true");
+    EXPECT_EQ(mxbtest::ReadHostFile(copy / "calendar.ics"),
+              mxbtest::ReadHostFile(device.Folder() / "calendar.ics"));
+    EXPECT_EQ(mxbtest::ReadHostFile(copy / "protect.key"),
+              mxbtest::ReadHostFile(device.Folder() / "protect.key"));
+    EXPECT_EQ(fs::status(copy).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+
+    platform::Device::Select(device.Folder());
+    EXPECT_EQ(DeviceContent(), originalAfter) << "the device changed";
+    fs::remove_all(copy);
+}

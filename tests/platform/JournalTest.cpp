@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
+#include "platform/process/DebugOutput.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Journal.h"
 #include "support/ChildTask.h"
@@ -71,8 +73,28 @@ TEST(Journal, ArgumentSpellings) {
         {L"two\r\nlines", "\"two\\r\\nlines\""},
         {L"caf\u00E9", "\"caf\xC3\xA9\""},  // UTF-8 in the journal
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(platform::JournalText(c.text), c.spelled);
+        // A reader of the journal gets the text back whole, and what follows it.
+        std::string line = std::string(c.spelled) + " 0x00000001";
+        std::string_view rest;
+        EXPECT_EQ(platform::ReadJournalText(line, &rest), platform::ToUtf8(c.text));
+        EXPECT_EQ(rest, "0x00000001");
+    }
+    for (const char* none : {"", "plain", "\"unclosed", "\"ends in a backslash\\"})
+        EXPECT_FALSE(platform::ReadJournalText(none)) << none;
+}
+
+TEST(Journal, DebugOutputAndTheNewestLine) {
+    mxbtest::TempDevice device;
+    EXPECT_EQ(platform::LastJournalSeq(), 0);
+    OutputDebugStringW(L"switch\tcause=time\nsummary=\"x\"");
+    OutputDebugStringW(nullptr);
+    auto lines = platform::ReadJournal(0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].operation, "OutputDebugStringW");
+    EXPECT_EQ(lines[0].arguments, "\"switch\tcause=time\\nsummary=\\\"x\\\"\"");
+    EXPECT_EQ(platform::LastJournalSeq(), lines[0].seq);
 }
 
 TEST(Journal, KeepsTheNewestLinesAndDropsOlderOnes) {

@@ -120,6 +120,35 @@ TEST_F(Processes, ADeviceProgramStartsDetachedWithItsWords) {
     EXPECT_EQ(device_.Device().State("process.last.pid"), std::to_string(info.dwProcessId));
 }
 
+TEST_F(Processes, ADeviceThatRecordsStartsRunsNothingButTheToolsOwnStart) {
+    setenv(mxbtest::kChildTaskVariable, "ReportProcess", 1);
+    ASSERT_TRUE(device_.Device().SetSetting("process.start", "record"));
+    std::wstring words = L"a b";
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(L"\\Program Files\\Tests\\Child.exe", words.data(), nullptr, nullptr,
+                               FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_EQ(info.dwProcessId, 0u);
+    EXPECT_TRUE(CloseHandle(info.hProcess));
+    EXPECT_TRUE(CloseHandle(info.hThread));
+    auto journal = platform::ReadJournal(0);
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].arguments, "\\Program Files\\Tests\\Child.exe \"a b\"");
+    EXPECT_EQ(device_.Device().State("process.last.pid"), "0");
+    // A missing program fails as ever.
+    EXPECT_FALSE(CreateProcessW(L"\\Windows\\Missing.exe", nullptr, nullptr, nullptr, FALSE, 0,
+                                nullptr, nullptr, nullptr, &info));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    // The device's own start (a tap, the schedule) still makes the process.
+    ASSERT_TRUE(platform::StartDeviceProgram(L"\\Program Files\\Tests\\Child.exe", words.data(),
+                                             platform::StartRule::Run, &info));
+    ASSERT_NE(info.dwProcessId, 0u);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    WaitUntilEnded(info.dwProcessId);
+    EXPECT_TRUE(platform::ReadDeviceFile(L"\\report.txt")) << "the tool's start did not run";
+}
+
 TEST_F(Processes, WhatCannotBeStartedIsReportedAndNothingStarts) {
     mxbtest::WriteHostFile(device_.Root() / "Windows" / "Text.exe", "not a program");
     mxbtest::WriteHostFile(device_.Root() / "Windows" / "Script.exe", "not a program either");

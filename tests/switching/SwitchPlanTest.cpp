@@ -9,6 +9,7 @@
 #include "platform/base/Text.h"
 #include "support/TestCalendar.h"
 #include "switching/SwitchPlan.h"
+#include "switching/SwitchTrace.h"
 
 namespace {
 
@@ -254,3 +255,31 @@ TEST(PlanScheduledRun, ACalendarModeThatLostItsAppointmentIsLeft) {
 }
 
 }  // namespace
+
+TEST(SwitchTrace, EachStepIsOneLineOfFields) {
+    HostZone zone("Europe/Berlin");
+    RunInputs inputs;
+    inputs.appointments = {{Moment("2026-12-21T09:00:00"), Moment("2026-12-21T09:15:00"), 2,
+                            L"Work, Team", L"Stand-up\tdaily\nroom 4 \"B\""}};
+    SwitchStep start{Moment("2026-12-21T09:00:05"),
+                     SwitchCause::AppointmentStart,
+                     0,
+                     5,
+                     SwitchState{5, true, L"2"},
+                     true,
+                     CalendarRule{L"5", L"2", L"Work"}};
+    EXPECT_EQ(platform::ToUtf8(DescribeSwitchStep(start, inputs)),
+              "switch\tms=1797840005000\tat=2026-12-21T09:00:05\tcause=start\tmode=5\tcurrent=5"
+              "\thold=1\tback=2\tapplies=1\trule=5:2:Work/\tbusy=2\tcategories=Work, Team"
+              "\tsummary=Stand-up daily room 4 \"B\"");
+    // A switch time names no rule and no appointment; a time the clocks pass twice has its offset.
+    SwitchStep time{Moment("2026-10-25T00:30:05Z"),
+                    SwitchCause::SwitchTime,
+                    0,
+                    3,
+                    SwitchState{3, false, L"-1"},
+                    true};
+    EXPECT_EQ(platform::ToUtf8(DescribeSwitchStep(time, inputs)),
+              "switch\tms=1792888205000\tat=2026-10-25T02:30:05+02:00\tcause=time\tmode=3"
+              "\tcurrent=3\thold=0\tback=-1\tapplies=1");
+}

@@ -1,0 +1,243 @@
+// The week ahead (mxbdevice preview) on a real device: the installed program is run on a copy of
+// the phone, the switches it reports are the ones a person works out from the rules by hand, and
+// the phone itself is left exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SwitchingSupport.h"
+#include "support/DeviceTool.h"
+
+namespace {
+
+using namespace mxbtest;
+namespace fs = std::filesystem;
+
+// A weekday stand-up at 09:00 (busy) from Monday 21 December, and a free all-day event on the
+// Wednesday.
+const std::string kWeekCalendar = IcsCalendar(Events({
+    "SUMMARY:Stand-up\nDTSTART:20261221T090000\nDTEND:20261221T091500\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR\nX-MICROSOFT-CDO-BUSYSTATUS:BUSY",
+    "SUMMARY:Team offsite\nDTSTART;VALUE=DATE:20261223\nDTEND;VALUE=DATE:20261224\n"
+    "TRANSP:TRANSPARENT",
+}));
+
+// Quiet from 07:30 and Normal from 18:00 on weekdays, the rule 5:2:/ in Soft's file, the week's
+// calendar, Normal current on the Sunday before and the program's next run registered.
+class PreviewTest : public ::testing::Test {
+  protected:
+    PreviewTest() : phone_("2026-12-20T12:00:00") {
+        SetModeValue(2, L"Switch Time", L"12345:7:30/");
+        SetModeValue(3, L"Switch Time", L"12345:18:00/");
+        SetModeValue(5, L"Calendar Rule", L"5:2:/");
+        WriteDeviceCalendar(kWeekCalendar);
+        Expect(RunProgram({"SetMode", "3"}));
+        Expect(RunProgram({"ReSchedule"}));
+    }
+
+    static void Expect(const RunResult& run) { ASSERT_EQ(run.exitCode, 0) << run.err; }
+
+    static RunResult Preview(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"preview", "--from", "2026-12-21T00:00:00"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Tool(args);
+    }
+
+    SwitchingDevice phone_;
+};
+
+// The rows of the table, each cell apart: cells are set off by two blanks or more.
+std::vector<std::vector<std::string>> Rows(const std::string& table) {
+    std::vector<std::vector<std::string>> rows;
+    std::size_t header = table.find("TIME");
+    if (header == std::string::npos)
+        return rows;
+    std::size_t end = table.find("\n\n", header);
+    std::string body = table.substr(header, end - header);
+    std::size_t at = body.find('\n');
+    while (at != std::string::npos && at + 1 < body.size()) {
+        std::size_t next = body.find('\n', at + 1);
+        std::string line = body.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+        std::vector<std::string> cells;
+        for (std::size_t i = 0; i < line.size();) {
+            std::size_t gap = line.find("  ", i);
+            cells.push_back(line.substr(i, gap == std::string::npos ? gap : gap - i));
+            if (gap == std::string::npos)
+                break;
+            i = line.find_first_not_of(' ', gap);
+        }
+        rows.push_back(cells);
+        at = next;
+    }
+    return rows;
+}
+
+// TIME, MODE and CAUSE of each row.
+std::vector<std::string> Switches(const std::string& table) {
+    std::vector<std::string> found;
+    for (const auto& cells : Rows(table))
+        found.push_back(cells.at(0) + " | " + cells.at(1) + " | " + cells.at(2));
+    return found;
+}
+
+std::vector<std::string> WeekdaySwitches(bool standUpSwitches) {
+    std::vector<std::string> expected;
+    const char* days[] = {"Mon 2026-12-21", "Tue 2026-12-22", "Wed 2026-12-23", "Thu 2026-12-24",
+                          "Fri 2026-12-25"};
+    for (const char* day : days) {
+        std::string d = day;
+        expected.push_back(d + " 07:30:05 | 3 Normal -> 2 Quiet | switch time of mode 2 Quiet");
+        if (standUpSwitches) {
+            expected.push_back(d +
+                               " 09:00:05 | 2 Quiet -> 5 Soft | start of \"Stand-up\" (busy): "
+                               "rule 5:2:/ of mode 2 Quiet");
+            expected.push_back(d +
+                               " 09:15:05 | 5 Soft -> 2 Quiet | end of \"Stand-up\" (busy): "
+                               "back, rule 5:2:/ of mode 2 Quiet");
+        }
+        expected.push_back(d + " 18:00:05 | 2 Quiet -> 3 Normal | switch time of mode 3 Normal");
+    }
+    return expected;
+}
+
+TEST_F(PreviewTest, AWeekListsTheSwitchesThatTheRulesGive) {
+    // At a start only the current mode's rules count: the rule in Soft's file never leads there
+    // from Quiet, so the stand-up leaves the phone in Quiet, and the free event does nothing.
+    RunResult week = Preview();
+    ASSERT_EQ(week.exitCode, 0) << week.err;
+    EXPECT_EQ(Switches(week.out), WeekdaySwitches(false)) << week.out;
+    EXPECT_NE(week.out.find("the mode now: 3 Normal"), std::string::npos) << week.out;
+    EXPECT_NE(week.out.find("10 switches in"), std::string::npos) << week.out;
+
+    // With the rule in Quiet's file the stand-up switches to Soft and its end back to Quiet.
+    SetModeValue(2, L"Calendar Rule", L"5:2:/");
+    week = Preview();
+    ASSERT_EQ(week.exitCode, 0) << week.err;
+    EXPECT_EQ(Switches(week.out), WeekdaySwitches(true)) << week.out;
+}
+
+TEST_F(PreviewTest, ASwitchTimeWhileAnAppointmentHoldsIsOnlyRemembered) {
+    // Quiet's rule sends a long busy meeting to Soft; Normal's 18:00 comes while it runs, so the
+    // phone stays in Soft and goes to Normal at the meeting's end.
+    SetModeValue(2, L"Calendar Rule", L"5:2:/");
+    WriteDeviceCalendar(IcsCalendar(Events({
+        "SUMMARY:Review\nDTSTART:20261221T170000\nDTEND:20261221T190000\n"
+        "X-MICROSOFT-CDO-BUSYSTATUS:BUSY\nCATEGORIES:Work",
+    })));
+    Expect(RunProgram({"ReSchedule"}));
+    RunResult day = Preview({"--days", "1"});
+    ASSERT_EQ(day.exitCode, 0) << day.err;
+    EXPECT_EQ(Switches(day.out),
+              (std::vector<std::string>{
+                  "Mon 2026-12-21 07:30:05 | 3 Normal -> 2 Quiet | switch time of mode 2 Quiet",
+                  "Mon 2026-12-21 17:00:05 | 2 Quiet -> 5 Soft | start of \"Review\" (busy, "
+                  "Work): rule 5:2:/ of mode 2 Quiet",
+                  "Mon 2026-12-21 18:00:05 | 5 Soft (stays) | switch time of mode 3 Normal, "
+                  "while an appointment holds mode 5 Soft: its end leads there",
+                  "Mon 2026-12-21 19:00:05 | 5 Soft -> 3 Normal | end of \"Review\" (busy, Work): "
+                  "back, rule 5:2:/ of mode 2 Quiet",
+              }))
+        << day.out;
+}
+
+// Every file of the device folder byte for byte, but the shared-memory index of the database,
+// which any reader of it touches.
+std::map<std::string, std::string> DeviceFiles(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file() && name != "device.db-shm")
+            files[name] = ReadHostFile(entry.path());
+    }
+    return files;
+}
+
+TEST_F(PreviewTest, TheDeviceStaysAsItWasAndNothingLeavesTheCopy) {
+    // Quiet plays a sound, calls a number and starts a program that would leave a mark on the
+    // host; the watcher is wanted, as on a phone out of the box.
+    fs::path marker = phone_.Device().Folder().parent_path() / "the program ran";
+    WriteHostFile(phone_.Device().Root() / "Windows" / "mark.exe",
+                  "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+    fs::permissions(phone_.Device().Root() / "Windows" / "mark.exe", fs::perms::owner_all);
+    SetModeValue(2, L"ModeSound", L"\\Windows\\chimes.wav");
+    SetModeValue(2, L"PhoneNumber", L"5551234");
+    SetModeValue(2, L"ProgramToRun", L"\\Windows\\mark.exe");
+    SetGlobalValue(L"WatchCalendar", L"1");
+    fs::path temporary = phone_.Device().Folder().parent_path() / "tmp";
+    fs::create_directory(temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
+
+    std::map<std::string, std::string> before = DeviceFiles(phone_.Device().Folder());
+    RunResult first = Preview({"--days", "2", "--picture", (temporary / "../first.png").string()});
+    RunResult second =
+        Preview({"--days", "2", "--picture", (temporary / "../second.png").string()});
+    unsetenv("TMPDIR");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(ReadHostFile(temporary / "../first.png"), ReadHostFile(temporary / "../second.png"));
+    EXPECT_EQ(ReadHostFile(temporary / "../first.png").substr(1, 3), "PNG");
+    EXPECT_EQ(DeviceFiles(phone_.Device().Folder()), before);
+    for (const auto& entry : fs::directory_iterator(temporary))
+        EXPECT_NE(entry.path().filename().string().rfind("mxbdevice-preview-", 0), 0u)
+            << "the copy was left behind";
+    EXPECT_FALSE(fs::exists(marker)) << "a program of the copy ran on the host";
+    EXPECT_EQ(WindowOwner(L"MXBWnd"), 0) << "a watcher was started";
+
+    std::vector<std::vector<std::string>> rows = Rows(first.out);
+    ASSERT_FALSE(rows.empty()) << first.out;
+    EXPECT_EQ(rows[0].at(3),
+              "sound \\Windows\\chimes.wav, call 5551234, program \\Windows\\mark.exe");
+}
+
+TEST_F(PreviewTest, SaysWhatAPersonCanDoAboutWhatStopsIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a horizon over a year", {"preview", "--days", "367"}, 1, "at most 366 days ahead"},
+        {"no number of days", {"preview", "--days", "a week"}, 2, "--days needs a number"},
+        {"no time", {"preview", "--from", "Monday"}, 2, "is not a time of the form"},
+        {"no device", {"--device", "/nonexistent/phone", "preview"}, 1, "mxbdevice init makes one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult run = Tool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+
+    // A program that does not end on the copy is stopped and named. Its first start is due at
+    // once: Normal's 18:00 was registered on the Sunday, and the run decides the day.
+    fs::path installed = phone_.Device().Root() / "Program Files" / "MXBTools" / "MXBTools.exe";
+    fs::path kept = installed.string() + ".kept";
+    fs::rename(installed, kept);
+    WriteHostFile(installed, "#!/bin/sh\nexec sleep 60\n");
+    fs::permissions(installed, fs::perms::owner_all);
+    ASSERT_TRUE(phone_.Device().Device().SetSetting("preview.timeout_ms", "300"));
+    RunResult hung = Preview();
+    EXPECT_EQ(hung.exitCode, 1);
+    EXPECT_NE(hung.err.find("AppRunAtTime, started on the copy at 2026-12-21T00:00:00, had not "
+                            "ended after 300 ms and was stopped"),
+              std::string::npos)
+        << hung.err;
+
+    // No program installed.
+    fs::remove(installed);
+    RunResult missing = Preview();
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("the program is not installed on the device"), std::string::npos)
+        << missing.err;
+    fs::rename(kept, installed);
+}
+
+}  // namespace
