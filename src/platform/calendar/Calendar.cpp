@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/calendar/CalendarCache.h"
 #include "platform/calendar/CalendarEngine.h"
+#include "platform/clock/Clock.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/DeviceFaults.h"
@@ -23,48 +25,23 @@ using calendar::ParsedCalendar;
 
 namespace {
 
-// What tells one state of the file from another; the zone is in it because the store holds
-// local times.
-struct FileIdentity {
-    bool exists = false;
-    off_t size = 0;
-    timespec modified{};
-    ino_t inode = 0;
-    dev_t device = 0;
-    std::string zone;
-
-    bool operator==(const FileIdentity& o) const {
-        return exists == o.exists && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec && inode == o.inode && device == o.device &&
-               zone == o.zone;
-    }
-};
+using calendar::FileIdentity;
 
 std::string HostZone() {
     const char* tz = std::getenv("TZ");
     return tz ? tz : "";
 }
 
-FileIdentity IdentityOf(const struct stat& st) {
-    FileIdentity id;
-    id.exists = true;
-    id.size = st.st_size;
-    id.modified = st.st_mtim;
-    id.inode = st.st_ino;
-    id.device = st.st_dev;
-    id.zone = HostZone();
-    return id;
-}
-
 struct FileText {
     FileIdentity identity;
+    std::string zone;
     std::string bytes;
 };
 
 // Reads the whole file; a missing file is no error here (its identity says so).
 Result<FileText> ReadWhole(const fs::path& file) {
     FileText text;
-    text.identity.zone = HostZone();
+    text.zone = HostZone();
     int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -76,7 +53,7 @@ Result<FileText> ReadWhole(const fs::path& file) {
         close(fd);
         return Status::Error(file.string() + " is not a readable file");
     }
-    text.identity = IdentityOf(st);
+    text.identity = calendar::IdentityOf(st);
     text.bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
@@ -100,7 +77,9 @@ Result<FileText> ReadWhole(const fs::path& file) {
 struct Cache {
     fs::path file;
     FileIdentity identity;
+    std::string zone;
     std::shared_ptr<const ParsedCalendar> store;
+    std::size_t parses = 0;
 };
 
 Cache& TheCache() {
@@ -255,6 +234,55 @@ Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
     return CheckedFile{std::move(text->bytes), store.value()};
 }
 
+// The device's own text parsed: at once, or by a cache's calendar when a question goes past
+// the cache. A reader that cannot be loaded reads an empty calendar.
+std::shared_ptr<const ParsedCalendar> ParseDeviceText(const std::string& text) {
+    ++TheCache().parses;
+    auto parsed = Parse(text);
+    return parsed ? parsed.value() : EmptyStore();
+}
+
+// What a cache of this text must have been made from; nullopt without a reader to parse it.
+std::optional<calendar::CacheSource> CacheSourceOf(const FileText& text) {
+    fs::path reader = HostBinaryFolder() / kCalendarModuleFileName;
+    struct stat st;
+    if (stat(reader.c_str(), &st) != 0)
+        return std::nullopt;
+    return calendar::CacheSource{text.identity, text.zone, calendar::IdentityOf(st)};
+}
+
+std::uint64_t LocalNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME ft{};
+    SystemTimeToFileTime(&now, &ft);
+    return FileTimeValue(ft);
+}
+
+// The device's calendar from its text: from the cache the last parse left, when it is this
+// text's, else parsed, leaving a cache for the processes after this one.
+std::shared_ptr<const ParsedCalendar> ReadDeviceCalendar(const Device& device, FileText text) {
+    if (text.bytes.empty())
+        return EmptyStore();
+    fs::path cacheFile = device.CalendarCacheFile();
+    std::optional<calendar::CacheSource> source = CacheSourceOf(text);
+    if (source) {
+        auto cached = ReadWhole(cacheFile);
+        if (cached && cached->identity.exists)
+            if (auto content = calendar::DecodeCache(cached->bytes, *source))
+                return calendar::CachedCalendar(std::move(*content), std::move(text.bytes),
+                                                ParseDeviceText);
+    }
+    std::shared_ptr<const ParsedCalendar> store = ParseDeviceText(text.bytes);
+    if (source && store != EmptyStore()) {
+        std::string bytes =
+            calendar::EncodeCache(*source, calendar::MakeCacheContent(*store, LocalNow()));
+        // Without the cache the next process parses again; nothing else depends on it.
+        (void)ReplaceHostCacheFile(cacheFile, bytes);
+    }
+    return store;
+}
+
 }  // namespace
 
 Result<Calendar> Calendar::Open() {
@@ -265,11 +293,11 @@ Result<Calendar> Calendar::Open() {
     Cache& cache = TheCache();
 
     FileIdentity now;
-    now.zone = HostZone();
+    std::string zone = HostZone();
     struct stat st;
     if (stat(file.c_str(), &st) == 0)
-        now = IdentityOf(st);
-    if (cache.store && cache.file == file && cache.identity == now)
+        now = calendar::IdentityOf(st);
+    if (cache.store && cache.file == file && cache.identity == now && cache.zone == zone)
         return Calendar(cache.store);
 
     // A file that cannot be read is an empty calendar, like a missing one.
@@ -277,11 +305,12 @@ Result<Calendar> Calendar::Open() {
     cache.file = file;
     if (!text) {
         cache.identity = now;
+        cache.zone = zone;
         cache.store = EmptyStore();
     } else {
         cache.identity = text->identity;
-        auto parsed = Parse(text->bytes);
-        cache.store = parsed ? parsed.value() : EmptyStore();
+        cache.zone = text->zone;
+        cache.store = ReadDeviceCalendar(*device, std::move(text.value()));
     }
     return Calendar(cache.store);
 }
@@ -355,5 +384,17 @@ Status ClearCalendar() {
         return Status::Error(HostFileError("cannot remove " + target.string(), errno));
     return {};
 }
+
+namespace calendar {
+
+void ForgetOpenCalendar() {
+    TheCache().store.reset();
+}
+
+std::size_t DeviceCalendarParses() {
+    return TheCache().parses;
+}
+
+}  // namespace calendar
 
 }  // namespace platform

@@ -397,6 +397,10 @@ int ReplaceHostFile(const fs::path& file, std::string_view bytes) {
     return WriteWhole(file, bytes, false, std::nullopt);
 }
 
+int ReplaceHostCacheFile(const fs::path& file, std::string_view bytes) {
+    return WriteBeside(file, bytes, false, std::nullopt);
+}
+
 }  // namespace platform
 
 using namespace platform;

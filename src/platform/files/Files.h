@@ -68,6 +68,9 @@ std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
 [[nodiscard]] BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
 // The same for a host file of the device's own (D/calendar.ics): 0 or the errno.
 [[nodiscard]] int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
+// The same for a file that only speeds the device up (D/calendar.cache): the device goes on
+// without it, so the disk's refusal is none of the device's faults (nothing is noted).
+[[nodiscard]] int ReplaceHostCacheFile(const std::filesystem::path& file, std::string_view bytes);
 
 // A device file's content as it was before a replacement, kept so that the replacement can be
 // taken back on a disk that has filled up meanwhile: the kept content is a second name of the

@@ -2,6 +2,9 @@
 //
 //   D/device.db     registry, windows, schedule, services' state, journal (Database)
 //   D/calendar.ics  the calendar
+//   D/calendar.cache  what the last parse of the calendar found, for the processes after it
+//                   (platform/calendar/CalendarCache.h); made again whenever it is not the
+//                   calendar's
 //   D/protect.key   the data-protection key
 //   D/run/          endpoints of live processes
 //   D/root/         the device's file system ("\")
@@ -57,6 +60,7 @@ class Device {
     std::filesystem::path Root() const { return folder_ / "root"; }
     std::filesystem::path RunFolder() const { return folder_ / "run"; }
     std::filesystem::path CalendarFile() const { return folder_ / "calendar.ics"; }
+    std::filesystem::path CalendarCacheFile() const { return folder_ / "calendar.cache"; }
     std::filesystem::path KeyFile() const { return folder_ / "protect.key"; }
     Database& Db() { return *db_; }
 

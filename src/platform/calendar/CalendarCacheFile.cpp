@@ -1,0 +1,271 @@
+// The bytes of D/calendar.cache: a magic, the version, a checksum over all that follows, the
+// source it was made from, then the content, with each text once in a table. Numbers are
+// little-endian, texts counted (UTF-32 units for the occurrences' texts). Reading trusts no count
+// beyond the bytes that are there.
+
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/calendar/CalendarCache.h"
+
+namespace platform::calendar {
+
+namespace {
+
+constexpr char kMagic[8] = {'M', 'X', 'B', 'C', 'A', 'L', 'C', '\n'};
+constexpr std::uint32_t kVersion = 1;
+
+static_assert(sizeof kMagic + 4 + 8 == kCacheHeaderSize);
+static_assert(sizeof(wchar_t) == 4, "texts are kept as UTF-32 units");
+
+std::uint64_t Checksum(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+class Writer {
+  public:
+    void U8(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
+    void U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            U8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void U64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            U8(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void Bytes(std::string_view text) {
+        U32(static_cast<std::uint32_t>(text.size()));
+        bytes_.append(text);
+    }
+    void Identity(const FileIdentity& id) {
+        U8(id.exists ? 1 : 0);
+        U64(static_cast<std::uint64_t>(id.size));
+        U64(static_cast<std::uint64_t>(id.modified.tv_sec));
+        U64(static_cast<std::uint64_t>(id.modified.tv_nsec));
+        U64(id.inode);
+        U64(id.device);
+    }
+    std::string& Text() { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
+
+class Reader {
+  public:
+    explicit Reader(std::string_view bytes) : rest_(bytes) {}
+    bool Ok() const { return ok_; }
+    bool AtEnd() const { return ok_ && rest_.empty(); }
+
+    std::uint8_t U8() { return static_cast<std::uint8_t>(Take(1)); }
+    std::uint32_t U32() { return static_cast<std::uint32_t>(Take(4)); }
+    std::uint64_t U64() { return Take(8); }
+    std::string Bytes() {
+        std::uint32_t length = U32();
+        if (!Has(length))
+            return {};
+        std::string text(rest_.substr(0, length));
+        rest_.remove_prefix(length);
+        return text;
+    }
+    std::wstring Units() {
+        std::uint32_t length = U32();
+        if (!Has(std::uint64_t{length} * 4))
+            return {};
+        std::wstring text(length, L'\0');
+        for (wchar_t& c : text)
+            c = static_cast<wchar_t>(U32());
+        return text;
+    }
+    FileIdentity Identity() {
+        FileIdentity id;
+        id.exists = U8() != 0;
+        id.size = static_cast<off_t>(U64());
+        id.modified.tv_sec = static_cast<time_t>(U64());
+        id.modified.tv_nsec = static_cast<long>(U64());
+        id.inode = static_cast<ino_t>(U64());
+        id.device = static_cast<dev_t>(U64());
+        return id;
+    }
+    // A count of elements of at least minSize bytes each: no more than the bytes left can hold.
+    std::uint32_t Count(std::size_t minSize) {
+        std::uint32_t count = U32();
+        return Has(std::uint64_t{count} * minSize) ? count : 0;
+    }
+
+  private:
+    bool Has(std::uint64_t size) {
+        if (ok_ && size <= rest_.size())
+            return true;
+        ok_ = false;
+        return false;
+    }
+    std::uint64_t Take(int size) {
+        if (!Has(static_cast<std::uint64_t>(size)))
+            return 0;
+        std::uint64_t v = 0;
+        for (int i = 0; i < size; ++i)
+            v |= std::uint64_t{static_cast<unsigned char>(rest_[i])} << (8 * i);
+        rest_.remove_prefix(static_cast<std::size_t>(size));
+        return v;
+    }
+
+    std::string_view rest_;
+    bool ok_ = true;
+};
+
+void WriteSource(Writer& out, const CacheSource& source) {
+    out.Identity(source.calendar);
+    out.Bytes(source.zone);
+    out.Identity(source.reader);
+}
+
+CacheSource ReadSource(Reader& in) {
+    CacheSource source;
+    source.calendar = in.Identity();
+    source.zone = in.Bytes();
+    source.reader = in.Identity();
+    return source;
+}
+
+// The sizes the reader checks counts against.
+constexpr std::size_t kSkipSize = 8 + 8 + 4;
+constexpr std::size_t kTextSize = 4;
+constexpr std::size_t kOccurrenceSize = 4 * 8 + 4 + 1 + 4 + 4;
+constexpr std::size_t kDaySize = 1 + 4;
+
+}  // namespace
+
+std::string EncodeCache(const CacheSource& source, const CacheContent& content) {
+    std::vector<const std::wstring*> texts;
+    std::unordered_map<std::wstring, std::uint32_t> textIndex;
+    auto indexOf = [&](const std::wstring& text) {
+        auto [at, added] = textIndex.emplace(text, static_cast<std::uint32_t>(texts.size()));
+        if (added)
+            texts.push_back(&at->first);
+        return at->second;
+    };
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> occurrenceTexts;
+    occurrenceTexts.reserve(content.occurrences.size());
+    for (const CalendarOccurrence& o : content.occurrences)
+        occurrenceTexts.emplace_back(indexOf(o.categories), indexOf(o.summary));
+
+    Writer out;
+    WriteSource(out, source);
+    out.U8(content.hadCalendar ? 1 : 0);
+    out.U64(content.appointmentCount);
+    out.U32(static_cast<std::uint32_t>(content.skipped.size()));
+    for (const CalendarSkip& skip : content.skipped) {
+        out.U64(skip.firstLine);
+        out.U64(skip.lastLine);
+        out.Bytes(skip.why);
+    }
+    out.U32(static_cast<std::uint32_t>(texts.size()));
+    for (const std::wstring* text : texts) {
+        out.U32(static_cast<std::uint32_t>(text->size()));
+        for (wchar_t c : *text)
+            out.U32(static_cast<std::uint32_t>(c));
+    }
+    out.U32(static_cast<std::uint32_t>(content.occurrences.size()));
+    for (std::size_t i = 0; i < content.occurrences.size(); ++i) {
+        const CalendarOccurrence& o = content.occurrences[i];
+        out.U64(o.start);
+        out.U64(o.end);
+        out.U64(o.startUtc);
+        out.U64(o.endUtc);
+        out.U32(static_cast<std::uint32_t>(o.busyStatus));
+        out.U8(o.allDay ? 1 : 0);
+        out.U32(occurrenceTexts[i].first);
+        out.U32(occurrenceTexts[i].second);
+    }
+    out.U64(content.firstDay);
+    out.U32(static_cast<std::uint32_t>(content.days.size()));
+    for (const CachedWalk& day : content.days) {
+        out.U8(day.ended ? 1 : 0);
+        out.U32(static_cast<std::uint32_t>(day.occurrences.size()));
+        for (std::uint32_t index : day.occurrences)
+            out.U32(index);
+    }
+
+    return SealCache(out.Text());
+}
+
+std::string SealCache(std::string_view body) {
+    std::string bytes(kMagic, sizeof kMagic);
+    Writer header;
+    header.U32(kVersion);
+    header.U64(Checksum(body));
+    bytes += header.Text();
+    bytes += body;
+    return bytes;
+}
+
+std::optional<CacheContent> DecodeCache(std::string_view bytes, const CacheSource& source) {
+    if (bytes.size() < kCacheHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    Reader header(bytes.substr(sizeof kMagic, kCacheHeaderSize - sizeof kMagic));
+    std::uint32_t version = header.U32();
+    std::uint64_t checksum = header.U64();
+    std::string_view body = bytes.substr(kCacheHeaderSize);
+    if (version != kVersion || checksum != Checksum(body))
+        return std::nullopt;
+
+    Reader in(body);
+    if (!(ReadSource(in) == source) || !in.Ok())
+        return std::nullopt;
+    CacheContent content;
+    content.hadCalendar = in.U8() != 0;
+    content.appointmentCount = in.U64();
+    for (std::uint32_t n = in.Count(kSkipSize); in.Ok() && n > 0; --n) {
+        CalendarSkip skip;
+        skip.firstLine = in.U64();
+        skip.lastLine = in.U64();
+        skip.why = in.Bytes();
+        content.skipped.push_back(std::move(skip));
+    }
+    std::vector<std::wstring> texts;
+    for (std::uint32_t n = in.Count(kTextSize); in.Ok() && n > 0; --n)
+        texts.push_back(in.Units());
+    std::uint32_t occurrences = in.Count(kOccurrenceSize);
+    content.occurrences.reserve(occurrences);
+    for (std::uint32_t n = occurrences; in.Ok() && n > 0; --n) {
+        CalendarOccurrence o;
+        o.start = in.U64();
+        o.end = in.U64();
+        o.startUtc = in.U64();
+        o.endUtc = in.U64();
+        o.busyStatus = static_cast<LONG>(static_cast<std::int32_t>(in.U32()));
+        o.allDay = in.U8() != 0;
+        std::uint32_t categories = in.U32();
+        std::uint32_t summary = in.U32();
+        if (categories >= texts.size() || summary >= texts.size())
+            return std::nullopt;
+        o.categories = texts[categories];
+        o.summary = texts[summary];
+        content.occurrences.push_back(std::move(o));
+    }
+    content.firstDay = in.U64();
+    for (std::uint32_t n = in.Count(kDaySize); in.Ok() && n > 0; --n) {
+        CachedWalk day;
+        day.ended = in.U8() != 0;
+        std::uint32_t count = in.Count(4);
+        day.occurrences.reserve(count);
+        for (; in.Ok() && count > 0; --count) {
+            std::uint32_t index = in.U32();
+            if (index >= content.occurrences.size())
+                return std::nullopt;
+            day.occurrences.push_back(index);
+        }
+        content.days.push_back(std::move(day));
+    }
+    if (!in.AtEnd())
+        return std::nullopt;
+    return content;
+}
+
+}  // namespace platform::calendar
