@@ -299,3 +299,23 @@ TEST_F(CalendarCacheTest, ACacheThatCannotBeWrittenIsNoErrorAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CalendarCacheTest, ACacheThatHoldsTooFewOfTheComingDaysIsMadeAgain) {
+    OpenAnew();
+    std::string made = mxbtest::ReadHostFile(CacheFile());
+    ASSERT_FALSE(made.empty());
+    // Fifty-five days on, the calendar still the same file: the next week is past the cache.
+    mxbtest::SetDeviceClock("2025-05-14T10:00:00");
+    std::size_t parses = DeviceCalendarParses();
+    platform::Calendar later = OpenAnew();
+    EXPECT_EQ(DeviceCalendarParses(), parses + 1) << "parsed, as the cache holds too little";
+    EXPECT_NE(mxbtest::ReadHostFile(CacheFile()), made) << "a cache around the new day";
+    EXPECT_EQ(Take(later, LocalFileTime("2025-05-15T00:00:00"), 20),
+              Take(*plain_, LocalFileTime("2025-05-15T00:00:00"), 20));
+    OpenAnew();
+    EXPECT_EQ(DeviceCalendarParses(), parses + 1) << "the next process answers from it again";
+}
+
+}  // namespace

@@ -259,8 +259,18 @@ std::uint64_t LocalNow() {
     return FileTimeValue(ft);
 }
 
+// Whether a cache still holds the days the runs to come will walk from: one made long ago (the
+// calendar stayed the same file for weeks) holds few days ahead or none, and would have every
+// later process parse; the process that finds it so parses once and leaves a new one.
+bool CoversTheComingWeek(const calendar::CacheContent& content, std::uint64_t localNow) {
+    constexpr std::uint64_t kDay = 24ULL * 3600 * 10000000;
+    std::uint64_t end = content.firstDay + content.days.size() * kDay;
+    return localNow >= content.firstDay && localNow + 7 * kDay <= end;
+}
+
 // The device's calendar from its text: from the cache the last parse left, when it is this
-// text's, else parsed, leaving a cache for the processes after this one.
+// text's and still holds the coming week, else parsed, leaving a cache for the processes after
+// this one.
 std::shared_ptr<const ParsedCalendar> ReadDeviceCalendar(const Device& device, FileText text) {
     if (text.bytes.empty())
         return EmptyStore();
@@ -269,7 +279,8 @@ std::shared_ptr<const ParsedCalendar> ReadDeviceCalendar(const Device& device, F
     if (source) {
         auto cached = ReadWhole(cacheFile);
         if (cached && cached->identity.exists)
-            if (auto content = calendar::DecodeCache(cached->bytes, *source))
+            if (auto content = calendar::DecodeCache(cached->bytes, *source);
+                content && CoversTheComingWeek(*content, LocalNow()))
                 return calendar::CachedCalendar(std::move(*content), std::move(text.bytes),
                                                 ParseDeviceText);
     }
