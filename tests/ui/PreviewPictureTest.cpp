@@ -1,0 +1,75 @@
+// The week ahead as a person sees it in the picture: mxbdevice preview draws the switches that it
+// lists, each mode's band in that mode's colour at the hours the rules give.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "InProcess.h"
+#include "support/DeviceTool.h"
+#include "support/ProgramFiles.h"
+#include "support/TempDevice.h"
+#include "support/TestCalendar.h"
+#include "ui/TimelinePicture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mxbtest;
+
+TEST(PreviewPicture, ShowsTheWeeksSwitchesInTheModesColours) {
+    uitest::EnsureInProcessApplication();
+    HostZone zone("Europe/Berlin");
+    TempDevice device;
+    PrepareProgramFiles();
+    // Quiet from 07:30 and Normal from 18:00 on weekdays; Quiet's rule sends a busy stand-up at
+    // 09:00 to Soft until its end at 09:30.
+    SetModeValue(2, L"Switch Time", L"12345:7:30/");
+    SetModeValue(2, L"Calendar Rule", L"5:2:/");
+    SetModeValue(3, L"Switch Time", L"12345:18:00/");
+    WriteDeviceCalendar(IcsCalendar(
+        "BEGIN:VEVENT\nUID:1\nSUMMARY:Stand-up\nDTSTART:20261221T090000\nDTEND:20261221T093000\n"
+        "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR\nX-MICROSOFT-CDO-BUSYSTATUS:BUSY\nEND:VEVENT\n"));
+    SetDeviceClock("2026-12-20T12:00:00");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"SetMode", "3"}, std::vector<std::string>{"ReSchedule"}}) {
+        RunResult run = mxbtest::Run(BuiltProgram("MXBTools"), words);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    fs::path picture = device.Folder().parent_path() / "week.png";
+    RunResult preview =
+        Tool({"preview", "--from", "2026-12-21T00:00:00", "--picture", picture.string()});
+    ASSERT_EQ(preview.exitCode, 0) << preview.err;
+
+    QImage drawn(QString::fromStdString(picture.string()));
+    ASSERT_FALSE(drawn.isNull()) << "no picture";
+    // Where a band lies depends only on the rows: seven of them, Monday first.
+    std::string days;
+    for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"})
+        days += std::string("day\t") + day + "\n";
+    auto rows = timeline::ReadTimeline(days);
+    ASSERT_TRUE(std::holds_alternative<timeline::Timeline>(rows));
+    const timeline::Layout layout(std::get<timeline::Timeline>(rows));
+    struct Spot {
+        int row;
+        const char* at;
+        int mode;
+    };
+    const Spot spots[] = {
+        {0, "03:00", 3}, {0, "08:00", 2}, {0, "09:15", 5}, {0, "12:00", 2},
+        {0, "19:00", 3}, {4, "09:15", 5}, {5, "09:15", 3}, {6, "12:00", 3},
+    };
+    for (const Spot& spot : spots) {
+        int minute = std::stoi(std::string(spot.at).substr(0, 2)) * 60 +
+                     std::stoi(std::string(spot.at).substr(3, 2));
+        QPoint point(layout.MinuteX(minute) + 1, layout.BandRect(spot.row).top() + 1);
+        EXPECT_EQ(drawn.pixelColor(point).rgb(), timeline::ModeColour(spot.mode).rgb())
+            << "row " << spot.row << " at " << spot.at << ": mode " << spot.mode << " expected\n"
+            << preview.out;
+    }
+}
+
+}  // namespace
