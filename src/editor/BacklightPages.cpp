@@ -61,7 +61,8 @@ std::optional<int> BatteryPosition(int seconds) {
     return std::nullopt;
 }
 
-struct BacklightSpec {
+// What tells the battery page from the power page: one page class serves both.
+struct BacklightVariant {
     std::span<const ui::ControlSpec> layout;
     TimeoutChoice timeout;
     const wchar_t* timeoutKey;
@@ -73,12 +74,12 @@ struct BacklightSpec {
     const wchar_t* brightnessKey;
 };
 
-const BacklightSpec kBattery = {
+const BacklightVariant kBattery = {
     kBatteryLayout,    {kBatteryTimeouts, 2, BatteryPosition},
     L"BatteryTimeout", L"BatteryTimeoutUncheckedBatt",
     L"BacklightOnTap", L"Brightness",
 };
-const BacklightSpec kPower = {
+const BacklightVariant kPower = {
     kPowerLayout,        {kPowerTimeouts, 2, PositionByMinutes},
     L"BatteryTimeoutAC", nullptr,
     L"BacklightOnTapAC", L"ACBrightness",
@@ -94,14 +95,14 @@ int BrightnessLevels() {
 
 class BacklightPage final : public CategoryPage {
   public:
-    explicit BacklightPage(const BacklightSpec& spec) : spec_(spec) {}
+    explicit BacklightPage(const BacklightVariant& variant) : variant_(variant) {}
 
-    std::span<const ui::ControlSpec> Layout() const override { return spec_.layout; }
+    std::span<const ui::ControlSpec> Layout() const override { return variant_.layout; }
 
     // No brightness is selected until a mode is filled in.
     void FillLists(EditorHost& host, const ui::LanguageFile&) override {
         ui::PanelWindow& w = host.Window();
-        FillTimeoutList(w, Control(kTimeoutList), spec_.timeout);
+        FillTimeoutList(w, Control(kTimeoutList), variant_.timeout);
         const int levels = BrightnessLevels();
         for (int level = 0; level < levels; ++level)
             w.AddEntry(Control(kBrightnessList), std::to_wstring(level));
@@ -110,33 +111,33 @@ class BacklightPage final : public CategoryPage {
     // An absent brightness shows level 3; one beyond the list, none.
     void Fill(EditorHost& host, int) override {
         ui::PanelWindow& w = host.Window();
-        if (host.Value(spec_.brightnessKey).empty())
+        if (host.Value(variant_.brightnessKey).empty())
             w.SelectEntry(Control(kBrightnessList), 3);
         else
-            host.SelectStoredPosition(Control(kBrightnessList), spec_.brightnessKey);
-        ShowTimeout(w, Control(kTimeoutBox), Control(kTimeoutList), spec_.timeout,
-                    DecimalValue(host.Value(spec_.timeoutKey)));
-        w.SetChecked(Control(kTapBox), DecimalValue(host.Value(spec_.tapKey)) != 0);
+            host.SelectStoredPosition(Control(kBrightnessList), variant_.brightnessKey);
+        ShowTimeout(w, Control(kTimeoutBox), Control(kTimeoutList), variant_.timeout,
+                    DecimalValue(host.Value(variant_.timeoutKey)));
+        w.SetChecked(Control(kTapBox), DecimalValue(host.Value(variant_.tapKey)) != 0);
     }
 
     void Command(EditorHost& host, int row, WORD code) override {
         ui::PanelWindow& w = host.Window();
         switch (row) {
             case kTimeoutBox:
-                host.Store(spec_.timeoutKey,
+                host.Store(variant_.timeoutKey,
                            std::to_wstring(TimeoutBoxClicked(
-                               w, Control(kTimeoutBox), Control(kTimeoutList), spec_.timeout)));
+                               w, Control(kTimeoutBox), Control(kTimeoutList), variant_.timeout)));
                 return;
             case kTimeoutList:
                 if (code == ui::CBN_SELCHANGE)
                     StoreChosenTimeout(host);
                 return;
             case kTapBox:
-                host.Store(spec_.tapKey, w.IsChecked(Control(kTapBox)) ? L"1" : L"0");
+                host.Store(variant_.tapKey, w.IsChecked(Control(kTapBox)) ? L"1" : L"0");
                 return;
             case kBrightnessList:
                 if (code == ui::CBN_SELCHANGE)
-                    host.StoreChosenPosition(Control(kBrightnessList), spec_.brightnessKey);
+                    host.StoreChosenPosition(Control(kBrightnessList), variant_.brightnessKey);
                 return;
             default:
                 return;
@@ -146,22 +147,22 @@ class BacklightPage final : public CategoryPage {
   private:
     void StoreChosenTimeout(EditorHost& host) {
         const std::optional<int> seconds =
-            SelectedSeconds(host.Window(), Control(kTimeoutList), spec_.timeout);
+            SelectedSeconds(host.Window(), Control(kTimeoutList), variant_.timeout);
         if (!seconds)
             return;
         const std::wstring chosen = std::to_wstring(*seconds);
-        if (!spec_.uncheckedKey) {
-            host.Store(spec_.timeoutKey, chosen);
+        if (!variant_.uncheckedKey) {
+            host.Store(variant_.timeoutKey, chosen);
         } else if (host.Window().IsChecked(Control(kTimeoutBox))) {
-            host.Store(spec_.uncheckedKey, L"0");
-            host.Store(spec_.timeoutKey, chosen);
+            host.Store(variant_.uncheckedKey, L"0");
+            host.Store(variant_.timeoutKey, chosen);
         } else {
-            host.Store(spec_.uncheckedKey, chosen);
-            host.Store(spec_.timeoutKey, L"0");
+            host.Store(variant_.uncheckedKey, chosen);
+            host.Store(variant_.timeoutKey, L"0");
         }
     }
 
-    const BacklightSpec& spec_;
+    const BacklightVariant& variant_;
 };
 
 }  // namespace

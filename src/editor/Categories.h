@@ -23,7 +23,7 @@ enum class Category {
 };
 inline constexpr int kCategoryCount = 11;
 
-struct CategorySpec {
+struct CategoryInfo {
     const wchar_t* name;       // the selector's entry, translated
     const wchar_t* enableKey;  // the mode file's flag: "1" applies the category
     int frameHeight;           // in layout units; the frame starts at (5, 60), 230 wide
@@ -31,7 +31,7 @@ struct CategorySpec {
 
 // By category, in the selector's order. "EnableProgrammedSwitches" and "EnableOutlook" are read
 // by the editor only: switching looks at the switch times and calendar rules themselves.
-inline constexpr CategorySpec kCategories[kCategoryCount] = {
+inline constexpr CategoryInfo kCategories[kCategoryCount] = {
     {L"Volumes", L"EnableVolume", 120},
     {L"Phone", L"EnableRing", 140},
     {L"Notifications", L"EnableNotifs", 137},
@@ -45,7 +45,7 @@ inline constexpr CategorySpec kCategories[kCategoryCount] = {
     {L"Calendar", L"EnableOutlook", 145},
 };
 
-inline const CategorySpec& SpecOf(Category category) {
+inline const CategoryInfo& InfoOf(Category category) {
     return kCategories[static_cast<std::size_t>(category)];
 }
 

@@ -101,7 +101,7 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
                 pages_[c]->Attach(std::move(made[c]));
                 ShowGroup(pages_[c]->Controls(), false);
             }
-            for (const CategorySpec& category : kCategories)
+            for (const CategoryInfo& category : kCategories)
                 AddEntry(frame_[kCategorySelector], language.Translate(category.name));
             SelectEntry(frame_[kCategorySelector], 0);
             for (auto& page : pages_)
@@ -213,7 +213,7 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
 
     // An absent key reads as 0: the category is off.
     int EnableFlag(Category category) {
-        return DecimalValue(document_.Lookup(SpecOf(category).enableKey));
+        return DecimalValue(document_.Lookup(InfoOf(category).enableKey));
     }
 
     CategoryPage* PageOf(Category category) const {
@@ -241,8 +241,8 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
         }
         const Category category = ShownCategory();
         SetChecked(frame_[kEnableBox], flag == 1);
-        document_.Update(SpecOf(category).enableKey, std::to_wstring(flag));
-        Move(frame_[kFrame], 5, 60, 230, SpecOf(category).frameHeight);
+        document_.Update(InfoOf(category).enableKey, std::to_wstring(flag));
+        Move(frame_[kFrame], 5, 60, 230, InfoOf(category).frameHeight);
         if (CategoryPage* page = PageOf(category)) {
             ShowGroup(page->Controls(), true);
             EnableGroup(page->Controls(), flag != 0);

@@ -167,7 +167,7 @@ TEST_F(ModeEditorTest, EachCategoryShowsItsOwnPageInsideAFrameOfItsHeight) {
     // Each category chosen as a person chooses it, then the page as it shows.
     std::vector<Listing> shown;
     std::vector<std::function<void(HWND)>> turns;
-    for (const editor::CategorySpec& category : editor::kCategories) {
+    for (const editor::CategoryInfo& category : editor::kCategories) {
         turns.push_back([name = platform::ToUtf8(category.name)](HWND w) {
             Do(w, {"select", "category-selector", name});
         });
@@ -179,11 +179,11 @@ TEST_F(ModeEditorTest, EachCategoryShowsItsOwnPageInsideAFrameOfItsHeight) {
     ASSERT_EQ(shown.size(), static_cast<std::size_t>(editor::kCategoryCount));
     std::set<std::string> names;
     for (int c = 0; c < editor::kCategoryCount; ++c) {
-        const editor::CategorySpec& spec = editor::kCategories[c];
-        SCOPED_TRACE(platform::ToUtf8(spec.name));
+        const editor::CategoryInfo& info = editor::kCategories[c];
+        SCOPED_TRACE(platform::ToUtf8(info.name));
         const Listing& listing = shown[static_cast<std::size_t>(c)];
         const uitest::ListedControl& frame = listing.Named("frame");
-        EXPECT_EQ(frame.height, spec.frameHeight);
+        EXPECT_EQ(frame.height, info.frameHeight);
         EXPECT_EQ(listing.Named("category-selector").selected, c);
         EXPECT_EQ(listing.Named("enable").checked, std::optional<bool>(true));
         std::vector<std::string> expected = PageNames(static_cast<editor::Category>(c));
