@@ -86,15 +86,6 @@ void StartDueRegistrations(HWND, UINT, UINT_PTR, DWORD) {
                          platform::ToUtf8(start.application).c_str(), started.message().c_str());
 }
 
-HWND MakeWindow(const wchar_t* className, const wchar_t* title, WNDPROC procedure, HWND parent) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = procedure;
-    windowClass.lpszClassName = className;
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, className, title, (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, 0,
-                           0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
 }  // namespace
 
 platform::Result<long> StartRegisteredProgram(const std::wstring& devicePath) {
@@ -109,7 +100,7 @@ platform::Result<std::unique_ptr<RuntimeWindows>> RuntimeWindows::Make() {
 
     // A phone is switched on once: the today screen's title is claimed the way a program
     // claims a title that must be unique, so a second runtime does not start everything twice.
-    HWND today = MakeWindow(L"DesktopExplorerWindow", L"", PassiveProcedure, nullptr);
+    HWND today = MakeToolWindow(L"DesktopExplorerWindow", L"", PassiveProcedure, nullptr);
     if (!today)
         return platform::Status::Error("cannot make the runtime's windows");
     if (!platform::SetWindowTextUniqueW(today, kTodayScreenTitle)) {
@@ -124,11 +115,11 @@ platform::Result<std::unique_ptr<RuntimeWindows>> RuntimeWindows::Make() {
     // The program's today item is a child of the today screen, as on the phone.
     std::vector<HWND>& windows = made->windows_;
     windows.push_back(today);
-    windows.push_back(MakeWindow(L"MXBTodayItem", L"MXBToday", CompanionProcedure, today));
-    windows.push_back(MakeWindow(L"MXBTrayWindow", L"MXBTray", CompanionProcedure, nullptr));
+    windows.push_back(MakeToolWindow(L"MXBTodayItem", L"MXBToday", CompanionProcedure, today));
+    windows.push_back(MakeToolWindow(L"MXBTrayWindow", L"MXBTray", CompanionProcedure, nullptr));
     if (stacks == "widcomm" || stacks == "both")
         windows.push_back(
-            MakeWindow(L"WCE_BTTRAY", L"Bluetooth Console", WidcommTrayProcedure, nullptr));
+            MakeToolWindow(L"WCE_BTTRAY", L"Bluetooth Console", WidcommTrayProcedure, nullptr));
     for (HWND window : windows)
         if (!window)
             return platform::Status::Error("cannot make the runtime's windows");

@@ -60,6 +60,17 @@ void ServeUntilStopped() {
     stopWrite = -1;
 }
 
+HWND MakeToolWindow(const wchar_t* className, const wchar_t* title, WNDPROC procedure, HWND parent,
+                    bool visible) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    DWORD style = (parent ? WS_CHILD : WS_POPUP) | (visible ? WS_VISIBLE : 0);
+    return CreateWindowExW(0, className, title, style, 0, 0, 0, 0, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 bool ServeWhileRunning(long pid, unsigned timeoutMs) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
     if (pidfd < 0)

@@ -219,12 +219,9 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
         return platform::Status::Error("cannot switch the copy on: " + runtime.message());
     // The program becomes the watcher when none runs; on the copy one always seems to, so that
     // every run ends.
-    WNDCLASSW watcherClass{};
-    watcherClass.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-    watcherClass.lpszClassName = L"MXBPreviewWatcher";
-    RegisterClassW(&watcherClass);
-    HWND watcher = CreateWindowExW(0, watcherClass.lpszClassName, kWatcherTitle, WS_POPUP, 0, 0, 0,
-                                   0, nullptr, nullptr, nullptr, nullptr);
+    HWND watcher = MakeToolWindow(
+        L"MXBPreviewWatcher", kWatcherTitle,
+        [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, false);
     if (!watcher)
         return platform::Status::Error("cannot make the watcher's stand-in on the copy");
     struct WatcherGoes {
@@ -236,6 +233,7 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
     preview.from = options.from;
     preview.until = options.until;
     preview.initialMode = CurrentModeNumber();
+    int current = preview.initialMode;  // as the last run left it; nothing else writes the copy
     preview.modeNames = ModeNames();
     preview.appointments = AppointmentsBetween(options.from, options.until);
     RadioAndBluetooth phone{device->State("radio.equipstate", "5") == "5" ? "on" : "off",
@@ -265,7 +263,6 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
         if (platform::Status set = platform::SetDeviceTime(moment); !set)
             return set;
 
-        int before = CurrentModeNumber();
         std::int64_t seq = platform::LastJournalSeq();
         std::vector<long> pids;
         for (const platform::StartRegistration& start : platform::TakeDueStarts(moment)) {
@@ -285,8 +282,8 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
 
         PreviewRun run;
         run.ms = moment;
-        run.before = before;
-        run.after = CurrentModeNumber();
+        run.before = current;
+        run.after = current = CurrentModeNumber();
         for (const platform::JournalLine& line : platform::ReadJournal(seq)) {
             // This process's own lines (the start, the runtime windows' receipts) are no run's.
             if (std::find(pids.begin(), pids.end(), line.pid) == pids.end())

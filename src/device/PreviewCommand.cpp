@@ -38,7 +38,7 @@ void OnInterrupt(int) {
 // way the preview ends.
 class TemporaryFolder {
   public:
-    static platform::Result<fs::path> Make(TemporaryFolder& holder) {
+    platform::Status Make() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern =
             std::string(base && *base ? base : "/tmp") + "/mxbdevice-preview-XXXXXX";
@@ -46,9 +46,10 @@ class TemporaryFolder {
             return platform::Status::Error("cannot make a temporary folder for the copy in " +
                                            fs::path(pattern).parent_path().string() + ": " +
                                            std::generic_category().message(errno));
-        holder.folder_ = pattern;
-        return holder.folder_;
+        folder_ = pattern;
+        return {};
     }
+    const fs::path& Path() const { return folder_; }
     ~TemporaryFolder() {
         if (folder_.empty())
             return;
@@ -205,10 +206,9 @@ int RunPreview(const Invocation& in) {
     if (!platform::Device::Exists(device))
         return Fail("there is no device at " + device.string() + " (mxbdevice init makes one)");
     TemporaryFolder temporary;
-    auto folder = TemporaryFolder::Make(temporary);
-    if (!folder)
-        return Fail(folder.message());
-    fs::path copy = folder.value() / "device";
+    if (platform::Status made = temporary.Make(); !made)
+        return Fail(made.message());
+    fs::path copy = temporary.Path() / "device";
     if (platform::Status copied = platform::CopyDevice(device, copy); !copied)
         return Fail("cannot copy the device: " + copied.message());
     if (interrupted)

@@ -50,6 +50,11 @@ std::string AppointmentText(const PreviewStep& step) {
     return text + ")";
 }
 
+// The mode whose rule decided a calendar step: the step leaves its number in "SwitchMode".
+int RuleOwner(const PreviewStep& step) {
+    return std::atoi(step.back.c_str());
+}
+
 std::string StepText(const Preview& preview, const PreviewStep& step) {
     std::string text;
     if (step.cause == "time") {
@@ -59,21 +64,19 @@ std::string StepText(const Preview& preview, const PreviewStep& step) {
                     ": its end leads there";
     } else if (step.cause == "start") {
         text = "start of " + AppointmentText(step) + ": rule " + step.rule + " of mode " +
-               ModeText(preview, std::atoi(step.back.c_str()));
+               ModeText(preview, RuleOwner(step));
     } else if (step.cause == "end") {
         text = "end of " + AppointmentText(step);
         if (step.holds)
             text += ": another appointment still runs, rule " + step.rule;
         else if (!step.rule.empty())
-            text += ": back, rule " + step.rule + " of mode " +
-                    ModeText(preview, std::atoi(step.back.c_str()));
+            text += ": back, rule " + step.rule + " of mode " + ModeText(preview, RuleOwner(step));
         else
             text += ": back";
     } else if (step.cause == "released") {
         text = "no running appointment holds the mode any more";
         if (!step.rule.empty())
-            text += ": back, rule " + step.rule + " of mode " +
-                    ModeText(preview, std::atoi(step.back.c_str()));
+            text += ": back, rule " + step.rule + " of mode " + ModeText(preview, RuleOwner(step));
     } else {
         text = step.cause;
     }

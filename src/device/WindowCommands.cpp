@@ -101,13 +101,8 @@ int RunWindow(const Invocation& in) {
             return Fail("no window titled \"" + *parentTitle + "\"");
         parent = found->handle;
     }
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = RecorderProcedure;
-    windowClass.lpszClassName = L"MXBDeviceWindow";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, recorder.title.c_str(),
-                                  (parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE, 0, 0, 0, 0, parent,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window =
+        MakeToolWindow(L"MXBDeviceWindow", recorder.title.c_str(), RecorderProcedure, parent);
     if (!window)
         return Fail("cannot make the window (error " + std::to_string(GetLastError()) + ")");
     std::printf(
