@@ -174,7 +174,7 @@ class Scanner {
         if (reading_ != Reading::None) {
             auto open = std::find(nested_.rbegin(), nested_.rend(), component);
             if (open != nested_.rend()) {
-                // Parts left open inside it end here too.
+                // Components left open inside it end here too.
                 std::size_t depth = static_cast<std::size_t>(nested_.rend() - open);
                 while (nested_.size() > depth)
                     CloseNested();
