@@ -39,8 +39,8 @@ const std::vector<CommandSpec> kCommands = {
      0, 0, RunCalendarShow, {{"--count", "N", "at most N of them (20)"}}},
     {"calendar clear", "", "empties the device's calendar", 0, 0, RunCalendarClear},
     {"schedule", "", "the pending start registrations: time and program", 0, 0, RunSchedule},
-    {"fire", "", "sets the clock to the next registered start and starts it now, as the runtime would; waits "
-                 "until it has ended or has become the watcher", 0, 0, RunFire},
+    {"fire", "", "sets the clock forward to the next registered start (one already due keeps the clock) and "
+                 "starts it, as the runtime would; waits until it has ended or has become the watcher", 0, 0, RunFire},
     {"preview", "", "a dry run of the coming days on a copy of the device: when the phone will switch modes, why, "
                     "and what each switch does; the device stays as it is", 0, 0, RunPreview,
      {{"--days", "N", "how many days ahead, 1 to 366 (7)"},

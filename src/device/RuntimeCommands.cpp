@@ -1,6 +1,8 @@
 // schedule, fire and run: the platform's start registrations and the device runtime that
 // carries them out.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "device/Commands.h"
 #include "device/DeviceRuntime.h"
@@ -26,18 +28,23 @@ int RunFire(const Invocation&) {
     auto pending = platform::PendingStarts();
     if (pending.empty())
         return Fail("no start is registered");
-    std::int64_t moment = pending.front().ms;
-    platform::Status set = platform::SetDeviceTime(moment);
-    if (!set)
-        return Fail(set.message());
+    // A start already due runs now, as the runtime runs one the phone missed while it was off:
+    // the clock never goes back, so "the phone was off" can be played.
+    std::int64_t now = platform::DeviceNowMs();
+    std::int64_t moment = std::max(pending.front().ms, now);
+    if (moment > now)
+        if (platform::Status set = platform::SetDeviceTime(moment); !set)
+            return Fail(set.message());
     // Whatever else is due by then starts too, as the runtime would start it at that moment.
     std::vector<long> started;
     for (const platform::StartRegistration& start : platform::TakeDueStarts(moment)) {
         auto pid = StartRegisteredProgram(start.application);
         if (!pid)
             return Fail(pid.message());
-        std::printf("%s: started %s AppRunAtTime as process %ld\n", start.TimeText().c_str(),
-                    platform::ToUtf8(start.application).c_str(), pid.value());
+        std::string late =
+            start.ms < moment ? ", late, at " + platform::FormatLocalMoment(moment) : "";
+        std::printf("%s: started %s AppRunAtTime as process %ld%s\n", start.TimeText().c_str(),
+                    platform::ToUtf8(start.application).c_str(), pid.value(), late.c_str());
         started.push_back(pid.value());
     }
     std::fflush(stdout);

@@ -133,9 +133,10 @@ TEST(MxbdeviceRuntime, WidcommTraySwitchesTheStackOnAfterItsDelayAndOffAtOnce) {
     EXPECT_EQ(runtime.Stop(), 0);
 }
 
-TEST(MxbdeviceFire, SetsTheClockToTheNextStartAndWaitsForIt) {
+TEST(MxbdeviceFire, SetsTheClockForwardToTheNextStartAndNeverBack) {
     TempDevice device;
     WriteRecorder(device, L"\\Program Files\\MXBTools\\Stand.exe", "fired.txt");
+    ASSERT_EQ(Tool({"clock", "set", "2027-01-04T06:00:00"}).exitCode, 0);
     Register(L"\\Program Files\\MXBTools\\Stand.exe", "2027-01-04T07:30:05");
 
     auto fired = Tool({"fire"});
@@ -149,6 +150,20 @@ TEST(MxbdeviceFire, SetsTheClockToTheNextStartAndWaitsForIt) {
               std::string::npos);
     EXPECT_TRUE(platform::PendingStarts().empty());
     EXPECT_EQ(Tool({"clock", "show"}).out.rfind("2027-01-04T07:3", 0), 0u);
+
+    // A start already due (the phone was off for two hours) runs at the clock's present time.
+    Register(L"\\Program Files\\MXBTools\\Stand.exe", "2027-01-04T07:30:05");
+    ASSERT_EQ(Tool({"clock", "set", "2027-01-04T09:35:00"}).exitCode, 0);
+    auto late = Tool({"fire"});
+    ASSERT_EQ(late.exitCode, 0) << late.err;
+    EXPECT_NE(late.out.find("2027-01-04T07:30:05: started \\Program Files\\MXBTools\\Stand.exe "
+                            "AppRunAtTime as process "),
+              std::string::npos)
+        << late.out;
+    EXPECT_NE(late.out.find(", late, at 2027-01-04T09:3"), std::string::npos) << late.out;
+    std::string clock = Tool({"clock", "show"}).out;
+    EXPECT_GE(clock.substr(0, 19), "2027-01-04T09:35:00") << "the clock went back: " << clock;
+    EXPECT_TRUE(platform::PendingStarts().empty());
 
     auto nothing = Tool({"fire"});
     EXPECT_EQ(nothing.exitCode, 1);
