@@ -19,7 +19,7 @@
 #include "BenchDevice.h"
 #include "core/ModeFiles.h"
 #include "core/NotificationSections.h"
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "editor/ModeEditor.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"

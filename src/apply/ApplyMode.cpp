@@ -1,7 +1,7 @@
 #include "apply/ApplyMode.h"
 
 #include "apply/Backlight.h"
-#include "apply/Bluetooth.h"
+#include "apply/BluetoothApply.h"
 #include "apply/Flags.h"
 #include "apply/ModeCall.h"
 #include "apply/ModeProgram.h"

@@ -1,4 +1,4 @@
-#include "apply/Bluetooth.h"
+#include "apply/BluetoothApply.h"
 
 #include "apply/RegistryWrite.h"
 #include "core/Decimal.h"

@@ -6,7 +6,7 @@
 #include "apply/NotificationsApply.h"
 #include "core/FailureReport.h"
 #include "core/ModeFiles.h"
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DeviceFaults.h"
 

@@ -1,4 +1,4 @@
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 
 #include <string>
 

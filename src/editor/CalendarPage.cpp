@@ -13,7 +13,7 @@
 #include "platform/base/Text.h"
 #include "switching/CalendarAccess.h"
 #include "switching/CalendarRules.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace editor {
 

@@ -8,7 +8,7 @@
 #include "core/SettingsFile.h"
 #include "editor/PageRegistry.h"
 #include "platform/sound/Sound.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace editor {
 

@@ -19,7 +19,7 @@
 #include "platform/storage/Database.h"
 #include "ui/ModePicture.h"
 #include "ui/PanelWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace editor {
 

@@ -10,7 +10,7 @@
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "platform/sound/Sound.h"
 #include "program/CommandWindows.h"
 #include "switching/ScheduledRun.h"

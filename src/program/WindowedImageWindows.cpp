@@ -2,7 +2,7 @@
 // when the first of them opens.
 #include "program/CommandWindows.h"
 #include "ui/Application.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace commandwindows {
 

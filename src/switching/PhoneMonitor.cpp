@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "apply/Bluetooth.h"
+#include "apply/BluetoothApply.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"

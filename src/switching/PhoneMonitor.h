@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "apply/Bluetooth.h"
+#include "apply/BluetoothApply.h"
 #include "platform/telephony/Telephony.h"
 
 // Opens the monitor: telephony started (retried for 5000 ms while it restarts), the last voice

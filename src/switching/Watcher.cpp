@@ -3,7 +3,7 @@
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/process/Process.h"
 #include "switching/PhoneMonitor.h"

@@ -1,5 +1,5 @@
 // mxbtimeline: draws the modes of the coming days, described on standard input (see
-// ui/TimelinePicture.h for the text), as a PNG picture.
+// timeline/TimelineText.h for the text), as a PNG picture.
 //
 //   mxbtimeline --out FILE.png [--scale 1|2] < DESCRIPTION
 //
@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "ui/TimelinePicture.h"
+#include "timeline/TimelinePicture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The program's own message box: a centred text and one or two buttons, full screen.
 #include "ui/PanelWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace ui {
 

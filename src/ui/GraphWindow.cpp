@@ -7,11 +7,11 @@
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "platform/display/Display.h"
 #include "ui/ModePicture.h"
 #include "ui/PanelWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
 #include "ui/PanelWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace ui {
 

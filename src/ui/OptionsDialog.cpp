@@ -5,9 +5,9 @@
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "ui/PanelWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace ui {
 

@@ -6,7 +6,7 @@
 #include "platform/shell/Shell.h"
 #include "ui/ImageList.h"
 #include "ui/PanelWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace ui {
 

@@ -1,10 +1,10 @@
 // The tools window: the program's main window, with the product name, the version and four
 // buttons that open the manage dialog, the mode editor and the options, or quit.
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "editor/ModeEditor.h"
 #include "ui/ManageModesDialog.h"
 #include "ui/PanelWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace ui {
 

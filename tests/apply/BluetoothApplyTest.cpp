@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ApplyTesting.h"
-#include "apply/Bluetooth.h"
+#include "apply/BluetoothApply.h"
 #include "core/RegistryValues.h"
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/display/Display.h"
@@ -74,7 +74,7 @@ std::string PlatformMode() {
     return BthGetMode(&mode) == ERROR_SUCCESS ? std::to_string(mode) : "none";
 }
 
-TEST(BluetoothTest, EachStateDrivesBothStacksInItsOrder) {
+TEST(BluetoothApplyTest, EachStateDrivesBothStacksInItsOrder) {
     struct Case {
         int state;
         std::optional<DWORD> platformMode;
@@ -101,7 +101,7 @@ TEST(BluetoothTest, EachStateDrivesBothStacksInItsOrder) {
     }
 }
 
-TEST(BluetoothTest, StatesReachThePhonesStacks) {
+TEST(BluetoothApplyTest, StatesReachThePhonesStacks) {
     struct Case {
         const char* rule;
         BluetoothStacks stacks;
@@ -199,7 +199,7 @@ TEST(BluetoothTest, StatesReachThePhonesStacks) {
     }
 }
 
-TEST(BluetoothTest, SwitchingTheWidcommStackReportsWhatStoodInTheWay) {
+TEST(BluetoothApplyTest, SwitchingTheWidcommStackReportsWhatStoodInTheWay) {
     {
         mxbtest::TempDevice device(Profile(BluetoothStacks::Microsoft));
         EXPECT_EQ(ReadWidcommStackMode(), -1);
@@ -229,7 +229,7 @@ void KeepAwake(HWND, UINT, UINT_PTR, DWORD) {
 // The wait for the stack goes on serving the thread's timers, and whatever they write to the
 // device inside the apply's write batch does not keep the tray from writing the stack's state.
 // A quit request that was waiting is still there for the loop it was meant for.
-TEST(BluetoothTest, TheWaitServesTimersAndLetsTheTrayWrite) {
+TEST(BluetoothApplyTest, TheWaitServesTimersAndLetsTheTrayWrite) {
     RunningPhone phone(BluetoothStacks::Widcomm, "400");
     ticks = 0;
     SetTimer(nullptr, 12, 20, KeepAwake);
@@ -249,13 +249,13 @@ TEST(BluetoothTest, TheWaitServesTimersAndLetsTheTrayWrite) {
     EXPECT_EQ(message.wParam, 3u);
 }
 
-TEST(BluetoothTest, AStackThatNeverComesOnEndsTheWait) {
+TEST(BluetoothApplyTest, AStackThatNeverComesOnEndsTheWait) {
     RunningPhone phone(BluetoothStacks::Widcomm, "600000");
     EXPECT_EQ(SwitchWidcommStack(true), -3);
     EXPECT_EQ(ReadWidcommStackMode(), 0);
 }
 
-TEST(BluetoothTest, HeadsetStateWritesOnlyOffAndOn) {
+TEST(BluetoothApplyTest, HeadsetStateWritesOnlyOffAndOn) {
     struct Case {
         const char* rule;
         int value;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -22,7 +22,7 @@ LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-class WindowLookupTest : public ::testing::Test {
+class WindowTitlesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Received().clear();
@@ -57,7 +57,7 @@ class WindowLookupTest : public ::testing::Test {
     std::vector<HWND> windows_;
 };
 
-TEST_F(WindowLookupTest, FindsTheTopmostTopLevelWindowWithTheWholeTitle) {
+TEST_F(WindowTitlesTest, FindsTheTopmostTopLevelWindowWithTheWholeTitle) {
     HWND older = Make(L"MXBWnd");
     HWND newer = Make(L"MXBWnd");
     Make(L"MXBWnd2");
@@ -84,7 +84,7 @@ TEST_F(WindowLookupTest, FindsTheTopmostTopLevelWindowWithTheWholeTitle) {
     EXPECT_EQ(FindWindowByTitle(L"MXBWnd"), older) << "the enumeration follows the z-order";
 }
 
-TEST_F(WindowLookupTest, RefreshReachesTodayItemsAtAnyDepthAndTheExactTray) {
+TEST_F(WindowTitlesTest, RefreshReachesTodayItemsAtAnyDepthAndTheExactTray) {
     HWND shell = Make(L"Desktop shell");
     HWND today = Make(L"Today screen", shell);
     std::set<HWND> expected = {
@@ -102,7 +102,7 @@ TEST_F(WindowLookupTest, RefreshReachesTodayItemsAtAnyDepthAndTheExactTray) {
     EXPECT_EQ(Received().size(), expected.size()) << "each receiver is told once";
 }
 
-TEST_F(WindowLookupTest, NoReceiversIsNormal) {
+TEST_F(WindowTitlesTest, NoReceiversIsNormal) {
     Make(L"Something else");
     BroadcastRefresh();
     EXPECT_TRUE(Received().empty());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SwitchingSupport.h"
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "platform/process/Process.h"
 #include "platform/storage/Journal.h"
 #include "platform/telephony/Calls.h"

@@ -10,7 +10,7 @@
 #include "platform/files/Files.h"
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace {
 

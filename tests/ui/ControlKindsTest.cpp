@@ -22,7 +22,7 @@
 #include "ui/Automation.h"
 #include "ui/PanelWindow.h"
 #include "ui/ReportList.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/WindowLookup.h"
+#include "core/WindowTitles.h"
 #include "platform/base/Text.h"
 #include "platform/storage/Device.h"
 #include "ui/Application.h"

@@ -10,7 +10,7 @@
 #include "WindowTesting.h"
 #include "support/ProgramFiles.h"
 #include "ui/ImageList.h"
-#include "ui/Windows.h"
+#include "ui/WindowOpeners.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
-#include "ui/TimelinePicture.h"
+#include "timeline/TimelinePicture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "InProcess.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
-#include "ui/TimelinePicture.h"
+#include "timeline/TimelinePicture.h"
 
 namespace fs = std::filesystem;
 
