@@ -47,7 +47,7 @@ LRESULT CallOwnWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ListenForWindowFrames();
 std::string JournalHandle(HWND window);  // 0x00000020
 
-// The endpoint (Endpoint.cpp).
+// The endpoint (EndpointServer.cpp and EndpointClient.cpp).
 void ResetEndpoint();
 
 }  // namespace platform::detail
