@@ -18,6 +18,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
+#include "platform/files/HostReplace.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryByPath.h"
 #include "platform/registry/RegistryText.h"

@@ -13,7 +13,7 @@
 #include "platform/calendar/CalendarCache.h"
 #include "platform/calendar/CalendarEngine.h"
 #include "platform/clock/Clock.h"
-#include "platform/files/Files.h"
+#include "platform/files/HostReplace.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/DeviceFaults.h"
 #include "platform/storage/StandardProfile.h"

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -66,12 +65,6 @@ std::optional<std::string> ReadDeviceFile(const std::wstring& devicePath);
 // Replaces a device file's content all at once: the new bytes are written beside the file and
 // renamed over it, so no reader ever sees a shortened file, not even after a crash.
 [[nodiscard]] BOOL WriteDeviceFile(const std::wstring& devicePath, const std::string& bytes);
-// The same for a host file of the device's own (D/calendar.ics): 0 or the errno.
-[[nodiscard]] int ReplaceHostFile(const std::filesystem::path& file, std::string_view bytes);
-// The same for a file that only speeds the device up (D/calendar.cache): the device goes on
-// without it, so the disk's refusal is none of the device's faults (nothing is noted).
-[[nodiscard]] int ReplaceHostCacheFile(const std::filesystem::path& file, std::string_view bytes);
-
 // A device file's content as it was before a replacement, kept so that the replacement can be
 // taken back on a disk that has filled up meanwhile: the kept content is a second name of the
 // old file beside it (".~mxb.PID.kept.N"), which takes no room, and putting it back is a rename,
@@ -98,13 +91,5 @@ class KeptFile {
     std::filesystem::path kept_;
     std::optional<std::pair<dev_t, ino_t>> replacement_;
 };
-
-// The name of a file that this process writes beside the one it replaces (".~mxb.PID.purpose"):
-// folder listings pass such names over.
-std::string TemporaryName(std::string_view purpose);
-// Removes the temporary files that processes no longer running left in a folder: a save cut
-// short between its write and its rename leaves one behind. A live process's are kept. Every
-// save does this in its own folder.
-void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 }  // namespace platform

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/files/Files.h"
+#include "platform/files/HostReplace.h"
 #include "platform/process/Process.h"
 #include "platform/storage/DeviceFaults.h"
 #include "platform/storage/Schema.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
-#include "platform/files/Files.h"
+#include "platform/files/HostReplace.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryByPath.h"
 #include "platform/sound/WaveFile.h"

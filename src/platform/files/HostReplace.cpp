@@ -1,0 +1,134 @@
+// The host's side of replacing a file whole: the new content is written to a temporary file
+// beside the old one and renamed over it, so no reader ever sees a part of it, not even after a
+// crash; the temporaries a process left behind are removed by the next save in their folder.
+#include "platform/files/HostReplace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files/FilesInternal.h"
+#include "platform/process/Process.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using namespace detail;
+
+namespace {
+
+// Replacements are written under this prefix beside their target and renamed over it; listings
+// pass them over, so no one sees a file that is still being written.
+constexpr std::string_view kTempPrefix = ".~mxb.";
+
+// The process that writes a temporary file: its name is the prefix, the pid, a dot and more.
+long TemporaryOwner(std::string_view name) {
+    if (!name.starts_with(kTempPrefix))
+        return 0;
+    name.remove_prefix(kTempPrefix.size());
+    long pid = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
+         ++digits)
+        pid = pid * 10 + (name[digits] - '0');
+    return digits > 0 && digits < name.size() && name[digits] == '.' ? pid : 0;
+}
+
+}  // namespace
+
+std::string TemporaryName(std::string_view purpose) {
+    return std::string(kTempPrefix) + std::to_string(getpid()) + "." + std::string(purpose);
+}
+
+void RemoveStaleTemporaries(const fs::path& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    long self = getpid();
+    while (dirent* entry = readdir(dir)) {
+        long owner = TemporaryOwner(entry->d_name);
+        if (owner > 0 && owner != self && entry->d_type != DT_DIR && !ProcessAlive(owner))
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+int ReplaceHostFile(const fs::path& file, std::string_view bytes) {
+    return WriteWhole(file, bytes, false, std::nullopt);
+}
+
+int ReplaceHostCacheFile(const fs::path& file, std::string_view bytes) {
+    return WriteBeside(file, bytes, false, std::nullopt);
+}
+
+namespace detail {
+
+bool IsTemporaryName(std::string_view name) {
+    return name.starts_with(kTempPrefix);
+}
+
+int WriteBeside(const fs::path& target, std::string_view bytes, bool noReplace,
+                std::optional<mode_t> keepMode) {
+    if (InReadOnlyFolder(target) || IsReadOnlyFile(target))
+        return EACCES;
+    static unsigned counter = 0;
+    RemoveStaleTemporaries(target.parent_path());
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target.parent_path() / TemporaryName(std::to_string(++counter));
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    int error = 0;
+    // A replaced file keeps its mode, less what other users had: the device is private.
+    if (keepMode && fchmod(fd, *keepMode & 07700) != 0)
+        error = errno;
+    for (std::size_t done = 0; !error && done < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (!error && fdatasync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error) {
+        if (!noReplace) {
+            if (rename(temp.c_str(), target.c_str()) != 0)
+                error = errno;
+        } else if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
+                   0) {
+            error = errno;
+            // A file system without the no-replace rename still has hard links, which never
+            // replace.
+            if (error == EINVAL || error == ENOSYS)
+                error = link(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+        }
+    }
+    unlink(temp.c_str());  // after a rename it is gone already
+    return error;
+}
+
+int WriteWhole(const fs::path& target, std::string_view bytes, bool noReplace,
+               std::optional<mode_t> keepMode) {
+    int error = WriteBeside(target, bytes, noReplace, keepMode);
+    NoteIfRefused(error, "cannot write", target);
+    return error;
+}
+
+}  // namespace detail
+
+}  // namespace platform
