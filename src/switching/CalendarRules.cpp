@@ -3,19 +3,47 @@
 #include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 
+namespace {
+
+// An entry of the value: its text without the "/", and the rule it holds, if any.
+struct RuleEntry {
+    std::wstring_view text;
+    std::optional<CalendarRule> rule;
+};
+
+std::optional<CalendarRule> ParseEntry(std::wstring_view entry) {
+    const std::size_t first = entry.find(L':');
+    if (first == std::wstring_view::npos)
+        return std::nullopt;
+    const std::wstring mode(entry.substr(0, first));
+    const std::size_t second = entry.find(L':', first + 1);
+    if (second == std::wstring_view::npos)
+        return CalendarRule{mode, L"-1", std::wstring(entry.substr(first + 1))};
+    return CalendarRule{mode, std::wstring(entry.substr(first + 1, second - first - 1)),
+                        std::wstring(entry.substr(second + 1))};
+}
+
+// Every "/"-ended entry in order; what follows the last "/" is left to the caller.
+std::vector<RuleEntry> SplitEntries(std::wstring_view value, std::size_t* rest) {
+    std::vector<RuleEntry> entries;
+    std::size_t position = 0;
+    for (std::size_t slash; (slash = value.find(L'/', position)) != std::wstring_view::npos;
+         position = slash + 1) {
+        std::wstring_view entry = value.substr(position, slash - position);
+        entries.push_back({entry, ParseEntry(entry)});
+    }
+    *rest = position;
+    return entries;
+}
+
+}  // namespace
+
 std::vector<CalendarRule> ParseCalendarRules(std::wstring_view value) {
     std::vector<CalendarRule> rules;
-    for (std::size_t position = 0, slash;
-         (slash = value.find(L'/', position)) != std::wstring_view::npos; position = slash + 1) {
-        std::wstring_view entry = value.substr(position, slash - position);
-        std::size_t first = entry.find(L':');
-        std::size_t second = first == std::wstring_view::npos ? first : entry.find(L':', first + 1);
-        if (second == std::wstring_view::npos)
-            continue;
-        rules.push_back({std::wstring(entry.substr(0, first)),
-                         std::wstring(entry.substr(first + 1, second - first - 1)),
-                         std::wstring(entry.substr(second + 1))});
-    }
+    std::size_t rest = 0;
+    for (RuleEntry& entry : SplitEntries(value, &rest))
+        if (entry.rule)
+            rules.push_back(std::move(*entry.rule));
     return rules;
 }
 

@@ -17,8 +17,10 @@ struct CalendarRule {
 };
 
 // The entries of a value, in order. The category is everything after the second ":" up to the
-// entry's "/", so it may hold ":". Text after the last "/" is no entry, and an entry with fewer
-// than two ":" is skipped. Nothing is cut: a value, entry or field of any length is read whole.
+// entry's "/", so it may hold ":". An entry with a single ":" names no status: it is read as
+// taking any status ("-1"), with everything after its ":" as the category, as the mode editor
+// shows it. Text after the last "/" is no entry, and an entry without ":" is skipped. Nothing is
+// cut: a value, entry or field of any length is read whole.
 std::vector<CalendarRule> ParseCalendarRules(std::wstring_view value);
 
 // What a boundary is: the start of an appointment, or the end of one that has already started.
