@@ -3,6 +3,8 @@
 #include <string>
 
 #include "device/Commands.h"
+#include "device/OutputFormat.h"
+#include "platform/base/Text.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/clock/Clock.h"
 #include "platform/storage/Journal.h"
@@ -48,11 +50,14 @@ int RunCalendarImport(const Invocation& in) {
 }
 
 int RunCalendarShow(const Invocation& in) {
+    std::optional<OutputFormat> format = ChosenFormat(in);
+    if (!format)
+        return kExitUsage;
     long long count = 20;
     if (auto text = in.Value("--count")) {
         auto number = ParseNumber(*text);
         if (!number || *number < 1)
-            return Fail("--count wants a number from 1, not '" + *text + "'");
+            return UsageError(in, "--count wants a number from 1, not '" + *text + "'");
         count = *number;
     }
     if (!OpenDevice())
@@ -64,6 +69,10 @@ int RunCalendarShow(const Invocation& in) {
     GetLocalTime(&now);
     FILETIME nowFileTime{};
     SystemTimeToFileTime(&now, &nowFileTime);
+    std::optional<RecordWriter> records;
+    if (*format != OutputFormat::kPeople)
+        records.emplace(*format, std::vector<std::string>{"start", "end", "busy", "all_day",
+                                                          "categories", "summary"});
     // What still runs or is still to come: an appointment under way shows with its end.
     auto walk = calendar->OccurrencesEndingFrom(platform::FileTimeValue(nowFileTime));
     platform::CalendarOccurrence occurrence;
@@ -71,11 +80,19 @@ int RunCalendarShow(const Invocation& in) {
         const char* busy = occurrence.busyStatus >= 0 && occurrence.busyStatus <= 3
                                ? kBusyNames[occurrence.busyStatus]
                                : "busy";
-        std::printf("%s %s %s%s %s %s\n", LocalText(occurrence.start).c_str(),
-                    LocalText(occurrence.end).c_str(), busy, occurrence.allDay ? " all-day" : "",
-                    platform::JournalText(occurrence.categories).c_str(),
-                    platform::JournalText(occurrence.summary).c_str());
+        if (records)
+            records->Write({LocalText(occurrence.start), LocalText(occurrence.end), busy,
+                            occurrence.allDay, platform::ToUtf8(occurrence.categories),
+                            platform::ToUtf8(occurrence.summary)});
+        else
+            std::printf("%s %s %s%s %s %s\n", LocalText(occurrence.start).c_str(),
+                        LocalText(occurrence.end).c_str(), busy,
+                        occurrence.allDay ? " all-day" : "",
+                        platform::JournalText(occurrence.categories).c_str(),
+                        platform::JournalText(occurrence.summary).c_str());
     }
+    if (records)
+        records->End();
     std::fflush(stdout);
     ReportSkipped(calendar->Skipped());
     return kExitOk;

@@ -42,9 +42,9 @@ int RunClockSet(const Invocation& in) {
     bool utc = !text.empty() && text.back() == 'Z';
     auto time = platform::ParseLocalTime(utc ? text.substr(0, text.size() - 1) : text);
     if (!time)
-        return Fail("'" + in.words[0] +
-                    "' is not a time of the form YYYY-MM-DDTHH:MM:SS (local) or "
-                    "YYYY-MM-DDTHH:MM:SSZ (UTC)");
+        return UsageError(in, "'" + in.words[0] +
+                                  "' is not a time of the form YYYY-MM-DDTHH:MM:SS (local) or "
+                                  "YYYY-MM-DDTHH:MM:SSZ (UTC)");
     if (!OpenDevice())
         return kExitFailed;
     FILETIME fileTime{};

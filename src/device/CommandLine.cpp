@@ -290,6 +290,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
     std::string path = args[i++];
     if (const CommandGroup* group = FindGroup(path)) {
         if (i >= args.size()) {
+            std::fprintf(stderr, "mxbdevice %s: no command given\n", group->word);
             PrintGroupHelp(stderr, *group);
             return kExitUsage;
         }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "device/OutputFormat.h"
+
 namespace mxbdevice {
 
 namespace {
@@ -19,7 +21,7 @@ const std::vector<CommandSpec> kCommands = {
       {"--no-power-escapes", nullptr, "a display driver without the power-management escapes"},
       {"--force", nullptr, "replaces a device that exists"}}},
     {"install", "", "renews the program links in \\Program Files\\MXBTools", 0, 0, RunInstall},
-    {"status", "", "what the phone is set to now, for a person to read", 0, 0, RunStatus},
+    {"status", "", "what the phone is set to now", 0, 0, RunStatus, {kFormatOption}},
     {"reg get", "KEY [NAME]", "prints values in .reg form (NAME '' is the default value)", 1, 2, RunRegGet},
     {"reg set", "KEY NAME dword:HEX|sz:TEXT|hex:BYTES", "sets a value, making the key when it is missing", 3, 3,
      RunRegSet},
@@ -30,22 +32,24 @@ const std::vector<CommandSpec> kCommands = {
      1, 1, RunRegImport},
     {"journal", "", "prints the journal, oldest first: SEQ TIME PID OPERATION ARGUMENTS", 0, 0, RunJournal,
      {{"--since", "SEQ", "only the lines after SEQ"},
-      {"--follow", nullptr, "keeps printing new lines until stopped (SIGINT, SIGTERM)"}}},
+      {"--follow", nullptr, "keeps printing new lines until stopped (SIGINT, SIGTERM)"},
+      kFormatOption}},
     {"clock show", "", "prints the device's local time", 0, 0, RunClockShow},
     {"clock set", "YYYY-MM-DDTHH:MM:SS", "sets the device's local time to that now; the clock then runs on", 1, 1,
      RunClockSet},
     {"calendar import", "FILE.ics", "makes an iCalendar file the device's calendar", 1, 1, RunCalendarImport},
     {"calendar show", "", "the appointments under way and to come: start, end, busy status, categories, summary",
-     0, 0, RunCalendarShow, {{"--count", "N", "at most N of them (20)"}}},
+     0, 0, RunCalendarShow, {{"--count", "N", "at most N of them (20)"}, kFormatOption}},
     {"calendar clear", "", "empties the device's calendar", 0, 0, RunCalendarClear},
-    {"schedule", "", "the pending start registrations: time and program", 0, 0, RunSchedule},
+    {"schedule", "", "the pending start registrations: time and program", 0, 0, RunSchedule, {kFormatOption}},
     {"fire", "", "sets the clock forward to the next registered start (one already due keeps the clock) and "
                  "starts it, as the runtime would; waits until it has ended or has become the watcher", 0, 0, RunFire},
     {"preview", "", "a dry run of the coming days on a copy of the device: when the phone will switch modes, why, "
                     "and what each switch does; the device stays as it is", 0, 0, RunPreview,
      {{"--days", "N", "how many days ahead, 1 to 366 (7)"},
       {"--from", "YYYY-MM-DDTHH:MM:SS[Z]", "the moment to start from (the device clock's now)"},
-      {"--picture", "FILE.png", "also draws the days as a timeline, one row a day"}}},
+      {"--picture", "FILE.png", "also draws the days as a timeline, one row a day"},
+      kFormatOption}},
     {"run", "", "the phone switched on, until stopped: registered starts, the today item, the tray windows", 0, 0,
      RunRuntime},
     {"start", "PROGRAM [WORDS...]", "starts a device program detached (MXBTools: the installed program)", 1, -1,
@@ -53,7 +57,8 @@ const std::vector<CommandSpec> kCommands = {
     {"call incoming", "NUMBER", "a call comes in", 1, 1, RunCallIncoming},
     {"call dial", "NUMBER", "a call is dialed", 1, 1, RunCallDial},
     {"call hangup", "", "every call under way ends", 0, 0, RunCallHangUp},
-    {"windows", "", "the live windows, top to bottom: handle, process, class, title", 0, 0, RunWindows},
+    {"windows", "", "the live windows, top to bottom: handle, process, class, title", 0, 0, RunWindows,
+     {kFormatOption}},
     {"window", "TITLE", "keeps a window of that title open and journals every message it receives, until stopped",
      1, 1, RunWindow,
      {{"--parent", "TITLE", "a child of the first window with that title"},

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "device/Commands.h"
+#include "device/OutputFormat.h"
 #include "platform/storage/Journal.h"
 
 namespace mxbdevice {
@@ -18,13 +20,17 @@ void StopFollowing(int) {
 }
 
 // Prints the lines after seq in bounded steps, so a journal of 100,000 lines is never held
-// whole; gives the last sequence number printed.
-std::int64_t PrintSince(std::int64_t seq) {
+// whole, as records for scripts when there is a writer; gives the last sequence number printed.
+std::int64_t PrintSince(std::int64_t seq, std::optional<RecordWriter>& records) {
     constexpr std::size_t kStep = 1000;
     for (;;) {
         auto lines = platform::ReadJournal(seq, kStep);
-        for (const auto& line : lines)
-            std::printf("%s\n", line.Format().c_str());
+        for (const auto& line : lines) {
+            if (records)
+                records->Write({line.seq, line.time, line.pid, line.operation, line.arguments});
+            else
+                std::printf("%s\n", line.Format().c_str());
+        }
         if (!lines.empty())
             seq = lines.back().seq;
         if (lines.size() < kStep)
@@ -37,16 +43,23 @@ std::int64_t PrintSince(std::int64_t seq) {
 }  // namespace
 
 int RunJournal(const Invocation& in) {
+    std::optional<OutputFormat> format = ChosenFormat(in);
+    if (!format)
+        return kExitUsage;
     std::int64_t since = 0;
     if (auto text = in.Value("--since")) {
         auto number = ParseNumber(*text);
         if (!number || *number < 0)
-            return Fail("--since wants a sequence number, not '" + *text + "'");
+            return UsageError(in, "--since wants a sequence number, not '" + *text + "'");
         since = *number;
     }
     if (!OpenDevice())
         return kExitFailed;
-    since = PrintSince(since);
+    std::optional<RecordWriter> records;
+    if (*format != OutputFormat::kPeople)
+        records.emplace(*format,
+                        std::vector<std::string>{"seq", "time", "pid", "operation", "arguments"});
+    since = PrintSince(since, records);
     if (!in.Has("--follow"))
         return kExitOk;
 
@@ -57,7 +70,7 @@ int RunJournal(const Invocation& in) {
     // Other processes append through the shared database; a short poll costs one small query.
     while (!stopFollowing && !DeviceRefused()) {
         usleep(100 * 1000);
-        since = PrintSince(since);
+        since = PrintSince(since, records);
     }
     return kExitOk;
 }

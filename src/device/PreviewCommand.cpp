@@ -164,6 +164,9 @@ platform::Status DrawPicture(const std::string& timeline, const fs::path& pictur
 }  // namespace
 
 int RunPreview(const Invocation& in) {
+    std::optional<OutputFormat> format = ChosenFormat(in);
+    if (!format)
+        return kExitUsage;
     int days = 7;
     if (auto text = in.Value("--days")) {
         char* end = nullptr;
@@ -172,8 +175,8 @@ int RunPreview(const Invocation& in) {
             return UsageError(
                 in, "--days needs a number of days from 1 to " + std::to_string(kPreviewMaxDays));
         if (value > kPreviewMaxDays)
-            return Fail("a preview looks at most " + std::to_string(kPreviewMaxDays) +
-                        " days ahead, not " + *text);
+            return UsageError(in, "a preview looks at most " + std::to_string(kPreviewMaxDays) +
+                                      " days ahead, not " + *text);
         days = static_cast<int>(value);
     }
     std::optional<std::int64_t> from;
@@ -233,7 +236,10 @@ int RunPreview(const Invocation& in) {
     if (!preview)
         return Fail(preview.message());
 
-    std::fputs(PreviewTable(preview.value()).c_str(), stdout);
+    if (*format == OutputFormat::kPeople)
+        std::fputs(PreviewTable(preview.value()).c_str(), stdout);
+    else
+        WritePreviewRecords(preview.value(), *format);
     std::fflush(stdout);
     if (picture) {
         std::string title = std::to_string(days) + (days == 1 ? " day" : " days") + " from " +

@@ -103,7 +103,15 @@ std::string EffectsText(const PreviewRun& run) {
     std::string text;
     for (const PreviewEffect& effect : run.effects)
         text += (text.empty() ? "" : ", ") + effect.kind + " " + effect.what;
-    return text.empty() ? "-" : text;
+    return text;
+}
+
+// A mode's name for scripts: nothing for a mode without a file or a name.
+Value ModeName(const Preview& preview, int mode) {
+    if (mode < 1 || mode > static_cast<int>(preview.modeNames.size()) ||
+        preview.modeNames[static_cast<std::size_t>(mode - 1)].empty())
+        return {};
+    return preview.modeNames[static_cast<std::size_t>(mode - 1)];
 }
 
 // The characters a person sees: UTF-8 continuation bytes take no column.
@@ -169,7 +177,7 @@ std::string PreviewTable(const Preview& preview) {
                         run.before == run.after
                             ? ModeText(preview, run.after) + " (stays)"
                             : ModeText(preview, run.before) + " -> " + ModeText(preview, run.after),
-                        CauseText(preview, run), EffectsText(run)});
+                        CauseText(preview, run), run.effects.empty() ? "-" : EffectsText(run)});
     std::size_t widths[3] = {0, 0, 0};
     for (const auto& row : rows)
         for (std::size_t i = 0; i < 3; ++i)
@@ -186,6 +194,14 @@ std::string PreviewTable(const Preview& preview) {
     if (!preview.ending.empty())
         out += "; " + preview.ending;
     return out + "\n";
+}
+
+void WritePreviewRecords(const Preview& preview, OutputFormat format) {
+    RecordWriter records(
+        format, {"time", "before", "before_name", "after", "after_name", "cause", "effects"});
+    for (const PreviewRun& run : preview.runs)
+        records.Write({PreviewTime(run.ms), run.before, ModeName(preview, run.before), run.after,
+                       ModeName(preview, run.after), CauseText(preview, run), EffectsText(run)});
 }
 
 std::string PreviewTimeline(const Preview& preview, const std::string& title) {

@@ -6,11 +6,14 @@
 
 #include <string>
 
+#include "device/OutputFormat.h"
 #include "device/Preview.h"
 
 namespace mxbdevice {
 
 std::string PreviewTable(const Preview& preview);
+// The table's runs as records for scripts (tsv or json), every field whole.
+void WritePreviewRecords(const Preview& preview, OutputFormat format);
 
 // The input of mxbtimeline: title, mode, day, band, mark and switch records, one a line.
 std::string PreviewTimeline(const Preview& preview, const std::string& title);

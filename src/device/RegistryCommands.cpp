@@ -25,27 +25,9 @@ std::optional<std::wstring> OptionalWord(const Invocation& in, std::size_t index
     return platform::FromUtf8(in.words[index]);
 }
 
-// The key a command names; fails with the reason when the text names none.
+// The key a command names; a text that names none is a wrong command line.
 platform::Result<platform::RegKeyPath> KeyOf(const std::string& text) {
     return platform::ParseRegistryPath(platform::FromUtf8(text));
-}
-
-struct KeyTarget {
-    platform::Device& device;
-    platform::RegKeyPath key;
-};
-
-// The device a command on one key works on, and the key; nullopt after telling why.
-std::optional<KeyTarget> OpenKeyTarget(const std::string& text) {
-    platform::Device* device = OpenDevice();
-    if (!device)
-        return std::nullopt;
-    auto key = KeyOf(text);
-    if (!key) {
-        Fail(key.message());
-        return std::nullopt;
-    }
-    return KeyTarget{*device, key.value()};
 }
 
 int Done(const platform::Status& status) {
@@ -55,11 +37,13 @@ int Done(const platform::Status& status) {
 }  // namespace
 
 int RunRegGet(const Invocation& in) {
-    auto target = OpenKeyTarget(in.words[0]);
-    if (!target)
+    if (auto key = KeyOf(in.words[0]); !key)
+        return UsageError(in, key.message());
+    platform::Device* device = OpenDevice();
+    if (!device)
         return kExitFailed;
-    auto text = platform::RegistryValueText(target->device, platform::FromUtf8(in.words[0]),
-                                            OptionalWord(in, 1));
+    auto text =
+        platform::RegistryValueText(*device, platform::FromUtf8(in.words[0]), OptionalWord(in, 1));
     if (!text)
         return Fail(text.message());
     std::fputs(text->c_str(), stdout);
@@ -67,36 +51,42 @@ int RunRegGet(const Invocation& in) {
 }
 
 int RunRegSet(const Invocation& in) {
-    auto target = OpenKeyTarget(in.words[0]);
-    if (!target)
-        return kExitFailed;
+    auto key = KeyOf(in.words[0]);
+    if (!key)
+        return UsageError(in, key.message());
     auto value = platform::ParseValueSpec(platform::FromUtf8(in.words[1]), in.words[2]);
     if (!value)
-        return Fail(value.message());
-    return Done(platform::PutRegistryValue(target->device, target->key, value.value()));
-}
-
-int RunRegDelete(const Invocation& in) {
-    auto target = OpenKeyTarget(in.words[0]);
-    if (!target)
-        return kExitFailed;
-    if (auto name = OptionalWord(in, 1))
-        return Done(platform::DeleteRegistryValue(target->device, target->key, *name));
-    // A root holds the whole of the phone's settings of its kind: that is a device to make
-    // anew (init --force), not a key to delete.
-    if (target->key.path.empty())
-        return Fail("will not delete the whole of " + in.words[0] + "; name a key below it");
-    return Done(platform::DeleteRegistryKey(target->device, target->key));
-}
-
-int RunRegExport(const Invocation& in) {
+        return UsageError(in, value.message());
     platform::Device* device = OpenDevice();
     if (!device)
         return kExitFailed;
+    return Done(platform::PutRegistryValue(*device, key.value(), value.value()));
+}
+
+int RunRegDelete(const Invocation& in) {
+    auto key = KeyOf(in.words[0]);
+    if (!key)
+        return UsageError(in, key.message());
+    platform::Device* device = OpenDevice();
+    if (!device)
+        return kExitFailed;
+    if (auto name = OptionalWord(in, 1))
+        return Done(platform::DeleteRegistryValue(*device, key.value(), *name));
+    // A root holds the whole of the phone's settings of its kind: that is a device to make
+    // anew (init --force), not a key to delete.
+    if (key->path.empty())
+        return Fail("will not delete the whole of " + in.words[0] + "; name a key below it");
+    return Done(platform::DeleteRegistryKey(*device, key.value()));
+}
+
+int RunRegExport(const Invocation& in) {
     std::wstring key = in.words.empty() ? std::wstring() : platform::FromUtf8(in.words[0]);
     if (!key.empty())
         if (auto parsed = KeyOf(in.words[0]); !parsed)
-            return Fail(parsed.message());
+            return UsageError(in, parsed.message());
+    platform::Device* device = OpenDevice();
+    if (!device)
+        return kExitFailed;
     auto text = platform::ExportRegistry(*device, key);
     if (!text)
         return Fail(text.message());

@@ -7,18 +7,29 @@
 #include "device/Commands.h"
 #include "device/DeviceRuntime.h"
 #include "device/Launch.h"
+#include "device/OutputFormat.h"
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/schedule/Schedule.h"
 
 namespace mxbdevice {
 
-int RunSchedule(const Invocation&) {
+int RunSchedule(const Invocation& in) {
+    std::optional<OutputFormat> format = ChosenFormat(in);
+    if (!format)
+        return kExitUsage;
     if (!OpenDevice())
         return kExitFailed;
-    for (const platform::StartRegistration& start : platform::PendingStarts())
-        std::printf("%s %s\n", start.TimeText().c_str(),
-                    platform::ToUtf8(start.application).c_str());
+    std::optional<RecordWriter> records;
+    if (*format != OutputFormat::kPeople)
+        records.emplace(*format, std::vector<std::string>{"time", "program"});
+    for (const platform::StartRegistration& start : platform::PendingStarts()) {
+        if (records)
+            records->Write({start.TimeText(), platform::ToUtf8(start.application)});
+        else
+            std::printf("%s %s\n", start.TimeText().c_str(),
+                        platform::ToUtf8(start.application).c_str());
+    }
     return kExitOk;
 }
 

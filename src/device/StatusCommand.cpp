@@ -1,6 +1,7 @@
 // status: what the phone is set to now, in the words a person looks for, from the registry, the
 // program's own files and the services' state.
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
 #include "device/Commands.h"
+#include "device/OutputFormat.h"
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
@@ -135,9 +137,28 @@ void Print(const std::vector<StatusLine>& lines) {
         std::printf("%-*s  %s\n", static_cast<int>(width), line.label.c_str(), line.value.c_str());
 }
 
+// For scripts, the same lines as one record; a label that comes again (one line a pending
+// start) gets its count in its name.
+void Write(OutputFormat format, const std::vector<StatusLine>& lines) {
+    std::vector<std::string> names;
+    std::vector<Value> values;
+    std::map<std::string, int> seen;
+    for (const StatusLine& line : lines) {
+        std::string name = FieldName(line.label);
+        if (int count = ++seen[name]; count > 1)
+            name += "_" + std::to_string(count);
+        names.push_back(name);
+        values.emplace_back(line.value);
+    }
+    WriteRecord(format, names, values);
+}
+
 }  // namespace
 
-int RunStatus(const Invocation&) {
+int RunStatus(const Invocation& in) {
+    std::optional<OutputFormat> format = ChosenFormat(in);
+    if (!format)
+        return kExitUsage;
     platform::Device* device = OpenDevice();
     if (!device)
         return kExitFailed;
@@ -195,7 +216,10 @@ int RunStatus(const Invocation&) {
     std::string watcher;
     lines.push_back({"Live windows", WindowsSummary(watcher)});
     lines.push_back({"Watcher", watcher});
-    Print(lines);
+    if (*format == OutputFormat::kPeople)
+        Print(lines);
+    else
+        Write(*format, lines);
     return kExitOk;
 }
 

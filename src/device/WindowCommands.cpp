@@ -6,6 +6,7 @@
 
 #include "device/Commands.h"
 #include "device/MessageLoop.h"
+#include "device/OutputFormat.h"
 #include "device/WindowJournal.h"
 #include "platform/base/Text.h"
 #include "platform/process/Process.h"
@@ -57,12 +58,29 @@ std::optional<unsigned long long> Unsigned(const std::string& text, unsigned lon
     return static_cast<unsigned long long>(*number);
 }
 
+// A handle as the journal and ui list spell it: 0x00000028.
+std::string HandleText(HWND handle) {
+    return platform::JournalHex(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(handle)));
+}
+
 }  // namespace
 
-int RunWindows(const Invocation&) {
+int RunWindows(const Invocation& in) {
+    std::optional<OutputFormat> format = ChosenFormat(in);
+    if (!format)
+        return kExitUsage;
     if (!OpenDevice())
         return kExitFailed;
     auto windows = platform::ListWindows();
+    if (*format != OutputFormat::kPeople) {
+        RecordWriter records(*format, {"handle", "pid", "parent", "class", "title", "visible"});
+        for (const platform::WindowInfo& window : windows)
+            records.Write({HandleText(window.handle), window.pid,
+                           window.parent ? Value(HandleText(window.parent)) : Value(),
+                           platform::ToUtf8(window.className), platform::ToUtf8(window.title),
+                           window.visible});
+        return kExitOk;
+    }
     std::printf("%-14s %-8s %-22s %s\n", "HANDLE", "PID", "CLASS", "TITLE");
     for (const platform::WindowInfo& window : windows) {
         // Children come after their parent; indenting them shows the tree.
@@ -74,9 +92,7 @@ int RunWindows(const Invocation&) {
                     next = other.parent;
             up = next;
         }
-        std::string handle =
-            std::string(2 * depth, ' ') + platform::JournalHex(static_cast<DWORD>(
-                                              reinterpret_cast<std::uintptr_t>(window.handle)));
+        std::string handle = std::string(2 * depth, ' ') + HandleText(window.handle);
         std::printf("%-14s %-8ld %-22s %s%s\n", handle.c_str(), window.pid,
                     platform::ToUtf8(window.className).c_str(),
                     platform::JournalText(window.title).c_str(), window.visible ? "" : " (hidden)");
@@ -89,7 +105,7 @@ int RunWindow(const Invocation& in) {
     if (auto answer = in.Value("--answer")) {
         auto number = ParseNumber(*answer);
         if (!number)
-            return Fail("--answer wants a number, not '" + *answer + "'");
+            return UsageError(in, "--answer wants a number, not '" + *answer + "'");
         recorder.answer = static_cast<LRESULT>(*number);
     }
     if (!OpenDevice())
@@ -105,9 +121,7 @@ int RunWindow(const Invocation& in) {
         MakeToolWindow(L"MXBDeviceWindow", recorder.title.c_str(), RecorderProcedure, parent);
     if (!window)
         return Fail("cannot make the window (error " + std::to_string(GetLastError()) + ")");
-    std::printf(
-        "%s\n",
-        platform::JournalHex(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(window))).c_str());
+    std::printf("%s\n", HandleText(window).c_str());
     std::fflush(stdout);
     recorder.recording = true;
     ServeUntilStopped();
@@ -128,22 +142,22 @@ int RunSend(const Invocation& in) {
     if (!named) {
         auto number = Unsigned(in.words[1], 0xFFFFFFFFull);
         if (!number)
-            return Fail("'" + in.words[1] +
-                        "' is not a message (a number, WM_CLOSE or WM_COMMAND)");
+            return UsageError(
+                in, "'" + in.words[1] + "' is not a message (a number, WM_CLOSE or WM_COMMAND)");
         message = static_cast<UINT>(*number);
     }
     WPARAM wParam = 0;
     if (in.words.size() > 2) {
         auto number = Unsigned(in.words[2], UINTPTR_MAX);
         if (!number)
-            return Fail("'" + in.words[2] + "' is not a WPARAM (a number from 0)");
+            return UsageError(in, "'" + in.words[2] + "' is not a WPARAM (a number from 0)");
         wParam = static_cast<WPARAM>(*number);
     }
     LPARAM lParam = 0;
     if (in.words.size() > 3) {
         auto number = ParseNumber(in.words[3]);
         if (!number)
-            return Fail("'" + in.words[3] + "' is not an LPARAM (a number)");
+            return UsageError(in, "'" + in.words[3] + "' is not an LPARAM (a number)");
         lParam = static_cast<LPARAM>(*number);
     }
     if (!OpenDevice())

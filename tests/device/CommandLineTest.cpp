@@ -39,7 +39,7 @@ TEST(MxbdeviceCommandLine, HelpOnEveryLevel) {
     }
 }
 
-TEST(MxbdeviceCommandLine, WrongCommandLinesExitTwoAndBadValuesExitOne) {
+TEST(MxbdeviceCommandLine, WrongCommandLinesExitTwoAndRefusalsExitOne) {
     mxbtest::TempDevice device;
     struct Case {
         std::vector<std::string> args;
@@ -49,6 +49,7 @@ TEST(MxbdeviceCommandLine, WrongCommandLinesExitTwoAndBadValuesExitOne) {
     const Case cases[] = {
         {{}, 2, "no command given"},
         {{"reboot"}, 2, "unknown command 'reboot'"},
+        {{"--colour"}, 2, "unknown option --colour"},
         {{"clock"}, 2, "Usage: mxbdevice clock COMMAND"},  // a group needs its command
         {{"clock", "wind"}, 2, "unknown command 'clock wind'"},
         {{"clock", "set"}, 2, "missing words"},
@@ -59,18 +60,43 @@ TEST(MxbdeviceCommandLine, WrongCommandLinesExitTwoAndBadValuesExitOne) {
         {{"init", "--dpi", "120"}, 2, "--dpi is 96 or 192"},  // densities the phone has
         {{"init", "--bt", "bluez"}, 2, "--bt is ms, widcomm, both or none"},
         {{"--device"}, 2, "--device needs a value"},
-        {{"journal", "--since", "ten"}, 1, "--since wants a sequence number"},
-        {{"clock", "set", "2026-02-30T10:00:00"}, 1, "is not a time"},  // no 30 February
-        {{"clock", "set", "18:00"}, 1, "is not a time"},                // the date is needed
+        // Values that are not what the word or option takes are as wrong as a missing word.
+        {{"journal", "--since", "ten"}, 2, "--since wants a sequence number"},
+        {{"clock", "set", "nonsense"}, 2, "is not a time"},
+        {{"clock", "set", "2026-02-30T10:00:00"}, 2, "is not a time"},  // no 30 February
+        {{"clock", "set", "18:00"}, 2, "is not a time"},                // the date is needed
+        {{"preview", "--days", "400"}, 2, "at most 366 days ahead"},
+        {{"calendar", "show", "--count", "0"}, 2, "--count wants a number from 1"},
+        {{"reg", "get", "HKXX\\Software"}, 2, "Usage: mxbdevice reg get"},
+        {{"reg", "set", "HKCU\\Test", "Name", "dword:zz"}, 2, "Usage: mxbdevice reg set"},
+        {{"send", "MXBTray", "WM_PAINTING"}, 2, "is not a message"},
+        {{"send", "MXBTray", "0x628", "-1"}, 2, "is not a WPARAM"},
+        {{"window", "Recorder", "--answer", "yes"}, 2, "--answer wants a number"},
+        {{"status", "--format", "xml"}, 2, "--format is tsv or json, not 'xml'"},
+        {{"journal", "--format", "csv"}, 2, "--format is tsv or json"},
+        {{"calendar", "show", "--format", "JSON"}, 2, "--format is tsv or json"},
+        {{"schedule", "--format"}, 2, "--format needs a value"},
+        {{"windows", "--format", ""}, 2, "--format is tsv or json"},
+        {{"preview", "--format", "table"}, 2, "--format is tsv or json"},
+        // Refusals: the command line was right, the device or the world said no.
+        {{"init"}, 1, "--force replaces it"},
+        {{"fire"}, 1, "no start is registered"},
+        {{"send", "NoSuchWindow", "WM_CLOSE"}, 1, "no window titled \"NoSuchWindow\""},
+        {{"calendar", "import", "/nonexistent/work.ics"}, 1, "/nonexistent/work.ics"},
+        {{"reg", "delete", "HKLM"}, 1, "will not delete the whole of HKLM"},
+        {{"reg", "get", "HKLM\\Software\\Gone"}, 1, ""},
     };
+    // A device to refuse on: init refuses one that exists.
+    ASSERT_EQ(Device({"status"}).exitCode, 0);
     for (const Case& c : cases) {
         std::string line;
         for (const auto& a : c.args)
             line += a + " ";
         SCOPED_TRACE(line);
         auto r = Device(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("mxbdevice", 0), 0u) << "errors begin with the tool's name";
         EXPECT_EQ(r.out, "");
     }
 }

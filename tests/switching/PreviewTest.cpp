@@ -10,6 +10,7 @@
 
 #include "SwitchingSupport.h"
 #include "support/DeviceTool.h"
+#include "support/ScriptForms.h"
 
 namespace {
 
@@ -119,6 +120,34 @@ TEST_F(PreviewTest, AWeekListsTheSwitchesThatTheRulesGive) {
     EXPECT_EQ(Switches(week.out), WeekdaySwitches(true)) << week.out;
 }
 
+TEST_F(PreviewTest, ForScriptsTheSameSwitchesWithEveryFieldWhole) {
+    SetModeValue(2, L"Calendar Rule", L"5:2:/");
+    RunResult table = Preview({"--days", "2"});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    std::vector<std::vector<std::string>> rows = Rows(table.out);
+    ASSERT_EQ(rows.size(), 8u) << table.out;
+    for (const char* format : {"tsv", "json"}) {
+        SCOPED_TRACE(format);
+        RunResult run = Preview({"--days", "2", "--format", format});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ReadRecords read = std::string(format) == "tsv" ? ReadTsv(run.out) : ReadJson(run.out);
+        ASSERT_EQ(read.error, "") << run.out;
+        ASSERT_EQ(read.records.size(), rows.size()) << run.out;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Record& r = read.records[i];
+            EXPECT_EQ(r.at("time"), rows[i].at(0));
+            EXPECT_EQ(r.at("before") + " " + r.at("before_name") + " -> " + r.at("after") + " " +
+                          r.at("after_name"),
+                      rows[i].at(1));
+            EXPECT_EQ(r.at("cause"), rows[i].at(2));
+            EXPECT_EQ(r.at("effects").empty() ? "-" : r.at("effects"), rows[i].at(3));
+        }
+    }
+    EXPECT_EQ(ReadTsv(Preview({"--days", "2", "--format", "tsv"}).out).names,
+              (std::vector<std::string>{"time", "before", "before_name", "after", "after_name",
+                                        "cause", "effects"}));
+}
+
 TEST_F(PreviewTest, ASwitchTimeWhileAnAppointmentHoldsIsOnlyRemembered) {
     // Quiet's rule sends a long busy meeting to Soft; Normal's 18:00 comes while it runs, so the
     // phone stays in Soft and goes to Normal at the meeting's end.
@@ -204,7 +233,7 @@ TEST_F(PreviewTest, SaysWhatAPersonCanDoAboutWhatStopsIt) {
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"a horizon over a year", {"preview", "--days", "367"}, 1, "at most 366 days ahead"},
+        {"a horizon over a year", {"preview", "--days", "367"}, 2, "at most 366 days ahead"},
         {"no number of days", {"preview", "--days", "a week"}, 2, "--days needs a number"},
         {"no time", {"preview", "--from", "Monday"}, 2, "is not a time of the form"},
         {"no device", {"--device", "/nonexistent/phone", "preview"}, 1, "mxbdevice init makes one"},
