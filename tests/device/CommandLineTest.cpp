@@ -60,17 +60,13 @@ TEST(MxbdeviceCommandLine, WrongCommandLinesExitTwoAndRefusalsExitOne) {
         {{"init", "--dpi", "120"}, 2, "--dpi is 96 or 192"},  // densities the phone has
         {{"init", "--bt", "bluez"}, 2, "--bt is ms, widcomm, both or none"},
         {{"--device"}, 2, "--device needs a value"},
-        // Values that are not what the word or option takes are as wrong as a missing word.
+        // Values that are not what the word or option takes are as wrong as a missing word (the
+        // registry's, send's and calendar show's are in their own tests).
         {{"journal", "--since", "ten"}, 2, "--since wants a sequence number"},
         {{"clock", "set", "nonsense"}, 2, "is not a time"},
         {{"clock", "set", "2026-02-30T10:00:00"}, 2, "is not a time"},  // no 30 February
         {{"clock", "set", "18:00"}, 2, "is not a time"},                // the date is needed
         {{"preview", "--days", "400"}, 2, "at most 366 days ahead"},
-        {{"calendar", "show", "--count", "0"}, 2, "--count wants a number from 1"},
-        {{"reg", "get", "HKXX\\Software"}, 2, "Usage: mxbdevice reg get"},
-        {{"reg", "set", "HKCU\\Test", "Name", "dword:zz"}, 2, "Usage: mxbdevice reg set"},
-        {{"send", "MXBTray", "WM_PAINTING"}, 2, "is not a message"},
-        {{"send", "MXBTray", "0x628", "-1"}, 2, "is not a WPARAM"},
         {{"window", "Recorder", "--answer", "yes"}, 2, "--answer wants a number"},
         {{"status", "--format", "xml"}, 2, "--format is tsv or json, not 'xml'"},
         {{"journal", "--format", "csv"}, 2, "--format is tsv or json"},
@@ -83,8 +79,6 @@ TEST(MxbdeviceCommandLine, WrongCommandLinesExitTwoAndRefusalsExitOne) {
         {{"fire"}, 1, "no start is registered"},
         {{"send", "NoSuchWindow", "WM_CLOSE"}, 1, "no window titled \"NoSuchWindow\""},
         {{"calendar", "import", "/nonexistent/work.ics"}, 1, "/nonexistent/work.ics"},
-        {{"reg", "delete", "HKLM"}, 1, "will not delete the whole of HKLM"},
-        {{"reg", "get", "HKLM\\Software\\Gone"}, 1, ""},
     };
     // A device to refuse on: init refuses one that exists.
     ASSERT_EQ(Device({"status"}).exitCode, 0);

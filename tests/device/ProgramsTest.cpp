@@ -155,9 +155,9 @@ TEST(MxbdeviceWindows, SendFailsForWhatIsNotThere) {
          {"send", "MXBtray", "0x628"},
          1,
          "no window titled \"MXBtray\""},  // exact titles only
-        {"unknown message name", {"send", "MXBTray", "WM_PAINTING"}, 1, "is not a message"},
-        {"bad hex", {"send", "MXBTray", "0x62G"}, 1, "is not a message"},
-        {"negative wparam", {"send", "MXBTray", "0x628", "-1"}, 1, "is not a WPARAM"},
+        {"unknown message name", {"send", "MXBTray", "WM_PAINTING"}, 2, "is not a message"},
+        {"bad hex", {"send", "MXBTray", "0x62G"}, 2, "is not a message"},
+        {"negative wparam", {"send", "MXBTray", "0x628", "-1"}, 2, "is not a WPARAM"},
         {"too many words", {"send", "MXBTray", "1", "2", "3", "4"}, 2, "unexpected word '4'"},
         {"no such parent", {"window", "X", "--parent", "Nobody"}, 1, "no window titled \"Nobody\""},
     };

@@ -101,6 +101,8 @@ TEST(MxbdeviceRegistry, ExportThenImportRestoresWhatChanged) {
     EXPECT_EQ(one.out.find("[HKEY_LOCAL_MACHINE"), std::string::npos) << one.out;
 }
 
+// A text that names no key or no value is a wrong command line (2); a key or file that is not
+// there is a refusal (1).
 TEST(MxbdeviceRegistry, BadInputFailsWithItsReason) {
     mxbtest::TempDevice device;
     auto badReg = device.Folder().parent_path() / "bad.reg";
@@ -114,19 +116,19 @@ TEST(MxbdeviceRegistry, BadInputFailsWithItsReason) {
     const Case cases[] = {
         {"bad hex",
          {"reg", "set", "HKCU\\ControlPanel\\Volume", "Volume", "dword:6666WW66"},
-         1,
+         2,
          "6666WW66"},
         {"no type",
          {"reg", "set", "HKCU\\ControlPanel\\Volume", "Volume", "66666666"},
-         1,
+         2,
          "66666666"},
         {"unknown root",
          {"reg", "get", "HKEY_USERS\\Default"},
-         1,
+         2,
          "HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE"},
         {"unknown root to set",
          {"reg", "set", "ControlPanel\\Volume", "A", "dword:1"},
-         1,
+         2,
          "does not start with"},
         {"missing key", {"reg", "get", "HKCU\\ControlPanel\\Nowhere"}, 1, "Nowhere"},
         {"missing value", {"reg", "get", "HKCU\\ControlPanel\\Volume", "Loudness"}, 1, "Loudness"},

@@ -146,7 +146,7 @@ TEST(MxbdeviceCalendar, RefusesWhatIsNoCalendar) {
     const Case cases[] = {
         {"not iCalendar", {"calendar", "import", notes.string()}, 1},
         {"missing file", {"calendar", "import", "/nonexistent/cal.ics"}, 1},
-        {"count of none", {"calendar", "show", "--count", "0"}, 1},
+        {"count of none", {"calendar", "show", "--count", "0"}, 2},
         {"import without a file", {"calendar", "import"}, 2},
     };
     for (const Case& c : cases) {
