@@ -21,10 +21,9 @@ struct Section {
     std::wstring wave;
 };
 
-// What the mode holds for the device's kinds. A section's values are read where its name first
-// occurs in the text, so every section of one name gives the same: they are read only for the
-// names the device asks for, once each, and a mode with thousands of sections is read in a few
-// passes over its text.
+// What the mode holds for the device's kinds. The first section of a name holds its values, so
+// every section of one name gives the same: they are read only for the names the device asks
+// for, once each, and a mode with thousands of sections is read in a few passes over its text.
 class ModeSections {
   public:
     explicit ModeSections(SettingsFile& mode) : mode_(mode) {
@@ -38,7 +37,7 @@ class ModeSections {
         auto it = read_.find(displayName);
         if (it == read_.end()) {
             Section s;
-            // The name occurs in the text, so nothing is added to it.
+            // A section has the name, so nothing is added to the text.
             ReadNotificationSection(mode_, displayName, s.options, s.duration, s.wave);
             it = read_.emplace(displayName, std::move(s)).first;
         }

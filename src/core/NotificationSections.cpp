@@ -71,6 +71,35 @@ std::optional<std::wstring> NameAt(const std::wstring& text, std::size_t at, Nex
     return close >= colon + 2 ? text.substr(colon + 2, close - colon - 2) : std::wstring();
 }
 
+// Each section's name in text order, with where its heading's ">" is, for as long as `visit`
+// gives true.
+template <typename Visit>
+void ForEachHeading(const std::wstring& text, Visit visit) {
+    NextOf colons(text, L':');
+    NextOf closes(text, L'>');
+    for (std::size_t at = text.find(kSectionStart); at != std::wstring::npos;
+         at = text.find(kSectionStart, at + kSectionStart.size())) {
+        std::optional<std::wstring> name = NameAt(text, at, colons, closes);
+        // A later section has no ":" and ">" after it either.
+        if (!name || !visit(std::move(*name), closes.From(colons.From(at))))
+            return;
+    }
+}
+
+// Where the first line of the section named `name` ends (its ">"), or npos when no section has
+// that name. Only section headings are compared: the name standing anywhere else, in a sound's
+// path or inside a longer section name, is text of another line.
+std::size_t HeadingEnd(const std::wstring& text, std::wstring_view name) {
+    std::size_t end = std::wstring::npos;
+    ForEachHeading(text, [&](std::wstring heading, std::size_t close) {
+        if (heading != name)
+            return true;
+        end = close;
+        return false;
+    });
+    return end;
+}
+
 bool InsertBefore(std::wstring& text, std::wstring_view marker, const std::wstring& section) {
     std::size_t at = text.find(marker);
     if (at == std::wstring::npos)
@@ -119,18 +148,11 @@ bool NotificationSectionAt(SettingsFile& document, int n, std::wstring& name, in
 }
 
 std::vector<std::wstring> NotificationSectionNames(const SettingsFile& document) {
-    const std::wstring& text = document.Text();
     std::vector<std::wstring> names;
-    NextOf colons(text, L':');
-    NextOf closes(text, L'>');
-    for (std::size_t at = text.find(kSectionStart); at != std::wstring::npos;
-         at = text.find(kSectionStart, at + kSectionStart.size())) {
-        std::optional<std::wstring> name = NameAt(text, at, colons, closes);
-        // A later section has no ":" and ">" after it either.
-        if (!name)
-            break;
-        names.push_back(std::move(*name));
-    }
+    ForEachHeading(document.Text(), [&](std::wstring name, std::size_t) {
+        names.push_back(std::move(name));
+        return true;
+    });
     return names;
 }
 
@@ -141,17 +163,14 @@ int ReadNotificationSection(SettingsFile& document, std::wstring_view name, int&
     std::wstring& text = document.Text();
     if (text.empty())
         return -1;
-    std::size_t at = text.find(name);
-    if (at == std::wstring::npos) {
+    std::size_t from = HeadingEnd(text, name);
+    if (from == std::wstring::npos) {
         std::wstring section =
             NotificationSectionText(name, kNewSectionOptions, kNewSectionDuration, wave);
         if (!InsertBefore(text, kFirstSection, section))
             InsertBefore(text, kModeEnd, section);
         return 0;
     }
-    std::size_t from = text.find(L'>', at);
-    if (from == std::wstring::npos)
-        return 0;
     // Each item is looked for behind the line that the previous one ended, so the three are
     // read in their order in the section.
     if (auto item = FindItem(text, L"Options", from)) {
@@ -174,7 +193,8 @@ int ReadNotificationSection(SettingsFile& document, std::wstring_view name, int&
 void WriteNotificationSection(SettingsFile& document, std::wstring_view name, int options,
                               int duration, std::wstring_view wave) {
     std::wstring& text = document.Text();
-    if (text.find(name) == std::wstring::npos) {
+    const std::size_t lineEnd = HeadingEnd(text, name);
+    if (lineEnd == std::wstring::npos) {
         InsertBefore(text, kFirstSection, NotificationSectionText(name, options, duration, wave));
         return;
     }
@@ -182,11 +202,8 @@ void WriteNotificationSection(SettingsFile& document, std::wstring_view name, in
                                    std::wstring(wave)};
     const std::wstring_view labels[] = {L"Options", L"Duration", L"Wave"};
     for (int i = 0; i < 3; ++i) {
-        // Each value is written from the section's first line on, found anew because the
-        // previous write may have moved the text.
-        std::size_t lineEnd = text.find(L'>', text.find(name));
-        if (lineEnd == std::wstring::npos)
-            return;
+        // Each value is looked for from the section's first line on; the writes change only
+        // text behind that line, so where it ends stays where it was.
         std::optional<Item> item = FindItem(text, labels[i], lineEnd);
         if (!item || !item->begin)
             continue;

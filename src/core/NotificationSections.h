@@ -33,14 +33,15 @@ bool NotificationSectionAt(SettingsFile& document, int n, std::wstring& name, in
 // there is left out), found in one pass over the text, however many there are.
 std::vector<std::wstring> NotificationSectionNames(const SettingsFile& document);
 
-// Reads the section that the first occurrence of name (anywhere in the text) belongs to.
+// Reads the first section whose heading names it, as NotificationSectionAt gives names: the name
+// elsewhere in the text (in a sound's path, inside a longer name) is no section of it.
 // options and duration start at 0, wave keeps what the caller gave unless the section has one.
-// A name that does not occur gets a new section with the caller's wave, before the first
+// A name that no section has gets a new section with the caller's wave, before the first
 // section or, in a mode without sections, before "<\Mode". -1 for an empty document, else 0.
 int ReadNotificationSection(SettingsFile& document, std::wstring_view name, int& options,
                             int& duration, std::wstring& wave);
 
-// Writes the three values into the section that the first occurrence of name belongs to, or
-// adds a section before the first one. A mode without sections gets none from here.
+// Writes the three values into the first section whose heading names it, or adds a section
+// before the first one. A mode without sections gets none from here.
 void WriteNotificationSection(SettingsFile& document, std::wstring_view name, int options,
                               int duration, std::wstring_view wave);

@@ -20,6 +20,7 @@ const std::wstring kKinds = L"\\ControlPanel\\Notifications\\";
 const std::wstring kReminders = kKinds + L"{4D584200-0000-4000-8000-000000000001}";
 const std::wstring kNewMail = kKinds + L"{4D584200-0000-4000-8000-000000000002}";
 const std::wstring kMissedCall = kKinds + L"{4D584200-0000-4000-8000-000000000004}";
+const std::wstring kVoiceMail = kKinds + L"{4D584200-0000-4000-8000-000000000005}";
 const std::wstring kLowBattery = kKinds + L"{A877D663-239C-47a7-9304-0D347F580408}";
 const std::wstring kPhone = kKinds + L"Phone";
 
@@ -64,33 +65,35 @@ TEST(NotificationsApplyTest, SectionsReachTheKindsOfTheSameName) {
     EXPECT_EQ(Kind(kNewMail), newMail) << "a kind without a section keeps its settings";
 }
 
-// A section's values are read where its name first occurs in the file, so of two sections of one
-// name the first counts, and a name that stands earlier in another value is read from there.
-TEST(NotificationsApplyTest, WhereANameFirstOccursDecidesWhatItsKindGets) {
+// A kind gets the values of the first section whose heading names it, wherever else its name
+// stands in the file: in a sound's path, or inside the name of another section.
+TEST(NotificationsApplyTest, TheFirstSectionHeadedByANameDecidesWhatItsKindGets) {
     struct Case {
         const char* rule;
         applytest::KeyValues values;
         std::wstring sections;
-        KindSettings reminders;
     };
     std::wstring many;
     for (int n = 0; n < 3000; ++n)
         many += NotificationSectionText(L"Extra kind " + std::to_wstring(n), 1, 1, L"x");
+    const std::wstring own = NotificationSectionText(L"Reminders", 1073741833, 10, L"chimes") +
+                             NotificationSectionText(L"New e-mail", 0x11, 2, L"own-mail") +
+                             NotificationSectionText(L"Voice mail", 0xB, 5, L"own-voicemail");
+    const std::wstring other = NotificationSectionText(L"Missed call", 0x63, 9, L"box");
     const Case cases[] = {
         {"the first of two sections of one name",
          {},
-         NotificationSectionText(L"Reminders", 5, 3, L"alarm1") +
-             NotificationSectionText(L"Reminders", 7, 7, L"other"),
-         {5, 3, L"alarm1"}},
-        {"a name inside an earlier value is read from there: the next section's items",
-         {{L"ModeSound", L"Reminders tune"}},
-         NotificationSectionText(L"Missed call", 5, 3, L"alarm1") +
-             NotificationSectionText(L"Reminders", 1073741833, 10, L"chimes"),
-         {5, 3, L"alarm1"}},
-        {"a section after thousands of others",
+         own + NotificationSectionText(L"Reminders", 7, 7, L"other")},
+        {"names inside a mode sound's path and a ring tone's, before another section",
+         {{L"ModeSound", L"\\My Documents\\New e-mail.wav"},
+          {L"Ring Tone", L"\\My Documents\\Reminders and Voice mail"}},
+         other + own},
+        {"sections whose names hold another kind's name, before that kind's own",
          {},
-         many + NotificationSectionText(L"Reminders", 1073741833, 10, L"chimes"),
-         {1073741833, 10, L"chimes"}},
+         NotificationSectionText(L"Voice mail box", 0x63, 9, L"box") +
+             NotificationSectionText(L"Old New e-mail", 0x63, 9, L"box") +
+             NotificationSectionText(L"Reminders twice", 0x63, 9, L"box") + own},
+        {"a section after thousands of others", {}, many + own},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -98,7 +101,9 @@ TEST(NotificationsApplyTest, WhereANameFirstOccursDecidesWhatItsKindGets) {
         applytest::KeyValues values = c.values;
         values.emplace_back(L"EnableNotifs", L"1");
         ApplyNotifications(applytest::WriteModeFile(6, values, c.sections));
-        EXPECT_EQ(Kind(kReminders), c.reminders);
+        EXPECT_EQ(Kind(kReminders), (KindSettings{1073741833, 10, L"chimes"}));
+        EXPECT_EQ(Kind(kNewMail), (KindSettings{0x11, 2, L"own-mail"}));
+        EXPECT_EQ(Kind(kVoiceMail), (KindSettings{0xB, 5, L"own-voicemail"}));
     }
 }
 

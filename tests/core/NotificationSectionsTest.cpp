@@ -128,12 +128,25 @@ TEST(ReadNotificationSection, ReadsOrAddsTheNamedSection) {
         {"a text with neither sections nor <\\Mode takes nothing", L"\t<A : 1>\n", L"Missed call",
          0, 0, 0, L"given", L"\t<A : 1>\n"},
         {"an empty document reports -1", L"", L"Missed call", -1, 0, 0, L"given", L""},
-        {"a name found earlier, inside a value, is read there and the section is not",
-         L"<Mode>\n\t<Mode Name : Reminders>\n\t<X : 1>\n" + Section(L"Reminders", 9, 3, L"alarm") +
-             L"<\\Mode>",
+        {"a name inside an earlier value is passed over for the section it heads",
+         L"<Mode>\n\t<ModeSound : \\My Documents\\Reminders.wav>\n" +
+             Section(L"Other", 1, 1, L"o") + Section(L"Reminders", 9, 3, L"alarm") + L"<\\Mode>",
          L"Reminders", 0, 9, 3, L"alarm",
-         L"<Mode>\n\t<Mode Name : Reminders>\n\t<X : 1>\n" + Section(L"Reminders", 9, 3, L"alarm") +
-             L"<\\Mode>"},
+         L"<Mode>\n\t<ModeSound : \\My Documents\\Reminders.wav>\n" +
+             Section(L"Other", 1, 1, L"o") + Section(L"Reminders", 9, 3, L"alarm") + L"<\\Mode>"},
+        {"a section whose name holds the name is another kind's",
+         kHead + Section(L"Voice mail box", 0x63, 9, L"box") +
+             Section(L"Voice mail", 11, 0, L"vm") + L"<\\Mode>",
+         L"Voice mail", 0, 11, 0, L"vm",
+         kHead + Section(L"Voice mail box", 0x63, 9, L"box") +
+             Section(L"Voice mail", 11, 0, L"vm") + L"<\\Mode>"},
+        {"a name only inside a value and another section's name gets a section of its own",
+         L"<Mode>\n\t<ModeSound : Voice mail.wav>\n" + Section(L"Voice mail box", 0x63, 9, L"box") +
+             L"<\\Mode>",
+         L"Voice mail", 0, 0, 0, L"given",
+         L"<Mode>\n\t<ModeSound : Voice mail.wav>\n" +
+             Section(L"Voice mail", 1073741832, 10, L"given") +
+             Section(L"Voice mail box", 0x63, 9, L"box") + L"<\\Mode>"},
         {"a missing item leaves its output and the next item is read",
          L"<Mode>\n\t<Notification : Odd>\n\t\t<Options : 12>\n\t\t<Wave : beep>\n<\\Mode>", L"Odd",
          0, 12, 0, L"beep",
@@ -174,6 +187,19 @@ TEST(WriteNotificationSection, WritesTheThreeValuesOrAddsTheSection) {
          L"<Mode>\n" + written + Section(L"A", 1, 1, L"") + L"<\\Mode>"},
         {"a mode without sections gets none", kBareMode, L"New text message", kBareMode},
         {"an empty document stays empty", L"", L"New text message", L""},
+        {"only the section the name heads is written, not one whose name holds it",
+         L"<Mode>\n\t<ModeSound : New text message.wav>\n" +
+             Section(L"Old New text message", 1, 1, L"") + Section(L"New text message", 2, 2, L"") +
+             L"<\\Mode>",
+         L"New text message",
+         L"<Mode>\n\t<ModeSound : New text message.wav>\n" +
+             Section(L"Old New text message", 1, 1, L"") + written + L"<\\Mode>"},
+        {"a name only inside a value and another section's name is added as a section",
+         L"<Mode>\n\t<ModeSound : New text message.wav>\n" +
+             Section(L"Old New text message", 1, 1, L"") + L"<\\Mode>",
+         L"New text message",
+         L"<Mode>\n\t<ModeSound : New text message.wav>\n" + written +
+             Section(L"Old New text message", 1, 1, L"") + L"<\\Mode>"},
         {"a section without a Duration line gets the other two",
          L"\t<Notification : New text message>\n\t\t<Options : 1>\n\t\t<Wave : x>\n",
          L"New text message",
