@@ -103,6 +103,16 @@ class EmptyCalendar : public ParsedCalendar {
     std::vector<CalendarOccurrence> AppointmentsStartingFrom(std::uint64_t) const override {
         return {};
     }
+    std::unique_ptr<calendar::DayWalks> WalksFromDays(std::uint64_t, std::uint64_t) const override {
+        struct NoDays : calendar::DayWalks {
+            explicit NoDays(const EmptyCalendar& calendar) : calendar_(calendar) {}
+            std::unique_ptr<calendar::OccurrenceSource> From(std::uint64_t day) override {
+                return calendar_.OccurrencesEndingFrom(day);
+            }
+            const EmptyCalendar& calendar_;
+        };
+        return std::make_unique<NoDays>(*this);
+    }
 };
 
 std::shared_ptr<const ParsedCalendar> EmptyStore() {
@@ -161,6 +171,27 @@ class ModuleWalk : public calendar::OccurrenceSource {
     MxbCalendarWalk* walk_;  // null when the module could not start it: a walk without occurrences
 };
 
+class ModuleDays : public calendar::DayWalks {
+  public:
+    ModuleDays(const MxbCalendarModule* module, MxbCalendarDays* days)
+        : module_(module), days_(days) {}
+    ~ModuleDays() override {
+        if (days_)
+            module_->releaseDays(days_);
+    }
+    ModuleDays(const ModuleDays&) = delete;
+    ModuleDays& operator=(const ModuleDays&) = delete;
+
+    std::unique_ptr<calendar::OccurrenceSource> From(std::uint64_t day) override {
+        return std::make_unique<ModuleWalk>(module_,
+                                            days_ ? module_->walkFromDay(days_, day) : nullptr);
+    }
+
+  private:
+    const MxbCalendarModule* module_;
+    MxbCalendarDays* days_;  // null when the module could not make them: walks without occurrences
+};
+
 class ModuleCalendar : public ParsedCalendar {
   public:
     ModuleCalendar(const MxbCalendarModule* module, MxbCalendarStore* store)
@@ -192,6 +223,11 @@ class ModuleCalendar : public ParsedCalendar {
         while (walk.Next(occurrence))
             found.push_back(occurrence);
         return found;
+    }
+    std::unique_ptr<calendar::DayWalks> WalksFromDays(std::uint64_t firstDay,
+                                                      std::uint64_t lastDay) const override {
+        return std::make_unique<ModuleDays>(module_,
+                                            module_->walksFromDays(store_, firstDay, lastDay));
     }
 
   private:

@@ -66,6 +66,10 @@ class CacheCalendar : public ParsedCalendar, public std::enable_shared_from_this
         std::uint64_t startsFrom) const override {
         return Parsed().AppointmentsStartingFrom(startsFrom);
     }
+    std::unique_ptr<DayWalks> WalksFromDays(std::uint64_t firstDay,
+                                            std::uint64_t lastDay) const override {
+        return Parsed().WalksFromDays(firstDay, lastDay);
+    }
 
     const ParsedCalendar& Parsed() const {
         std::call_once(parsedOnce_, [this] {
@@ -120,9 +124,11 @@ CacheContent MakeCacheContent(const ParsedCalendar& parsed, std::uint64_t localN
     const std::uint64_t today = localNow - localNow % kDay;
     content.firstDay = today >= kCacheDaysBefore * kDay ? today - kCacheDaysBefore * kDay : 0;
     std::map<OccurrenceKey, std::uint32_t> places;
-    for (std::uint64_t day = content.firstDay; day <= today + kCacheDaysAfter * kDay; day += kDay) {
+    const std::uint64_t lastDay = today + kCacheDaysAfter * kDay;
+    std::unique_ptr<DayWalks> walks = parsed.WalksFromDays(content.firstDay, lastDay);
+    for (std::uint64_t day = content.firstDay; day <= lastDay; day += kDay) {
         CachedWalk kept;
-        std::unique_ptr<OccurrenceSource> walk = parsed.OccurrencesEndingFrom(day);
+        std::unique_ptr<OccurrenceSource> walk = walks->From(day);
         CalendarOccurrence o;
         kept.ended = true;
         while (walk->Next(o)) {

@@ -25,6 +25,14 @@ class OccurrenceSource {
     virtual bool Next(CalendarOccurrence& occurrence) = 0;
 };
 
+// The walks from the midnights of a run of days, asked for in increasing order of days, each
+// ended before the next is asked for: each the same as OccurrencesEndingFrom gives.
+class DayWalks {
+  public:
+    virtual ~DayWalks() = default;
+    virtual std::unique_ptr<OccurrenceSource> From(std::uint64_t day) = 0;
+};
+
 // One calendar file as parsed (see Calendar.h for what it holds).
 class ParsedCalendar {
   public:
@@ -37,6 +45,10 @@ class ParsedCalendar {
         std::uint64_t endsFrom) const = 0;
     virtual std::vector<CalendarOccurrence> AppointmentsStartingFrom(
         std::uint64_t startsFrom) const = 0;
+    // The walks from each midnight from firstDay to lastDay, made together for less than the
+    // walks one by one would cost.
+    virtual std::unique_ptr<DayWalks> WalksFromDays(std::uint64_t firstDay,
+                                                    std::uint64_t lastDay) const = 0;
 };
 
 }  // namespace platform::calendar
@@ -47,6 +59,7 @@ extern "C" {
 // either order.
 struct MxbCalendarStore;
 struct MxbCalendarWalk;
+struct MxbCalendarDays;
 
 // One occurrence as a walk gives it. The texts are the module's and stay valid until the walk's
 // next step or its end.
@@ -89,6 +102,12 @@ struct MxbCalendarModule {
     // Each appointment's first occurrence that starts at or after startsFrom, in file order.
     MxbCalendarWalk* (*appointmentsStartingFrom)(const MxbCalendarStore* store,
                                                  std::uint64_t startsFrom);
+    // The walks from the midnights of a run of days (see DayWalks), and the walk from one of
+    // them. The days keep their calendar alive, and a walk its days.
+    MxbCalendarDays* (*walksFromDays)(const MxbCalendarStore* store, std::uint64_t firstDay,
+                                      std::uint64_t lastDay);
+    MxbCalendarWalk* (*walkFromDay)(MxbCalendarDays* days, std::uint64_t day);
+    void (*releaseDays)(MxbCalendarDays* days);
     // 1 with the next occurrence; 0 at the end (or when the walk could not go on).
     int (*next)(MxbCalendarWalk* walk, MxbCalendarOccurrence* occurrence);
     void (*endWalk)(MxbCalendarWalk* walk);
@@ -99,6 +118,6 @@ __attribute__((visibility("default"))) const MxbCalendarModule* MxbCalendarModul
 using MxbCalendarModuleEntryFunction = const MxbCalendarModule* (*)();
 }
 
-constexpr std::uint32_t kCalendarModuleAbiVersion = 3;
+constexpr std::uint32_t kCalendarModuleAbiVersion = 4;
 constexpr const char* kCalendarModuleEntryName = "MxbCalendarModuleEntry";
 constexpr const char* kCalendarModuleFileName = "libmxbcalendar.so";

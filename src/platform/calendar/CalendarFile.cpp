@@ -163,7 +163,10 @@ RawEvent ReadEvent(icalcomponent* event) {
                 break;
             }
             case ICAL_EXDATE_PROPERTY: {
-                RawTime t = TimeOf(p, icalproperty_get_exdate(p));
+                // The value itself: libical's own getter looks the TZID up among its built-in
+                // zones and then on disk, for each EXDATE again, though TimeOf takes the TZID
+                // as it is and the zones are resolved once for the file.
+                RawTime t = TimeOf(p, icalvalue_get_datetime(icalproperty_get_value(p)));
                 if (t.present)
                     raw.exdates.push_back(std::move(t));
                 break;

@@ -11,9 +11,16 @@ struct MxbCalendarStore {
     std::shared_ptr<const platform::calendar::Store> store;
 };
 
-// A walk of either kind: the merge over the store, or a list made at once.
+struct MxbCalendarDays {
+    std::shared_ptr<platform::calendar::DayPasses> passes;
+};
+
+// A walk of any kind: the merge over the store, one from a day of a run of days, or a list made
+// at once.
 struct MxbCalendarWalk {
     std::unique_ptr<platform::calendar::OccurrenceWalk> walk;
+    std::shared_ptr<platform::calendar::DayPasses> passes;  // what dayWalk's merge looks into
+    std::unique_ptr<platform::calendar::OccurrenceMerge> dayWalk;
     std::vector<platform::CalendarOccurrence> list;
     std::size_t next = 0;
     platform::CalendarOccurrence current;  // what the texts of the last step point into
@@ -97,10 +104,37 @@ MxbCalendarWalk* AppointmentsStartingFrom(const MxbCalendarStore* store, std::ui
     }
 }
 
+MxbCalendarDays* WalksFromDays(const MxbCalendarStore* store, std::uint64_t firstDay,
+                               std::uint64_t lastDay) {
+    try {
+        return new MxbCalendarDays{std::make_shared<DayPasses>(store->store, firstDay, lastDay)};
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+MxbCalendarWalk* WalkFromDay(MxbCalendarDays* days, std::uint64_t day) {
+    try {
+        auto walk = std::make_unique<MxbCalendarWalk>();
+        walk->passes = days->passes;
+        walk->dayWalk = days->passes->From(day);
+        return walk.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void ReleaseDays(MxbCalendarDays* days) {
+    delete days;
+}
+
 int Next(MxbCalendarWalk* walk, MxbCalendarOccurrence* occurrence) {
     try {
         if (walk->walk) {
             if (!walk->walk->Next(walk->current))
+                return 0;
+        } else if (walk->dayWalk) {
+            if (!walk->dayWalk->Next(walk->current))
                 return 0;
         } else {
             if (walk->next >= walk->list.size())
@@ -129,9 +163,10 @@ void EndWalk(MxbCalendarWalk* walk) {
 }
 
 constexpr MxbCalendarModule kModule{
-    kCalendarModuleAbiVersion, Parse,        ReleaseStore, HadCalendar,
-    AppointmentCount,          SkippedCount, Skipped,      OccurrencesEndingFrom,
-    AppointmentsStartingFrom,  Next,         EndWalk,
+    kCalendarModuleAbiVersion, Parse,         ReleaseStore, HadCalendar,
+    AppointmentCount,          SkippedCount,  Skipped,      OccurrencesEndingFrom,
+    AppointmentsStartingFrom,  WalksFromDays, WalkFromDay,  ReleaseDays,
+    Next,                      EndWalk,
 };
 
 }  // namespace

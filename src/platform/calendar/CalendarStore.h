@@ -111,26 +111,60 @@ bool PlausibleTime(const icaltimetype& t);
 // days that none of its months has (the 30th of February).
 bool NamesPossibleDays(const icalrecurrencetype& rule, const icaltimetype& start);
 
-class SeriesCursor;
+// The occurrences of one series that end at or after a point, in start order, up to the
+// horizon: what a walk merges.
+class SeriesWalk {
+  public:
+    virtual ~SeriesWalk() = default;
+    // Moves to the next occurrence; false when there is none.
+    virtual bool Advance() = 0;
+    virtual const CalendarOccurrence& Current() const = 0;
+    virtual std::size_t Order() const = 0;
+};
 
-// Every occurrence that ends at or after endsFrom, in the order of the walk: the series'
-// cursors merged with the singles.
+class DayPasses;
+
+// Every occurrence that ends at or after endsFrom, in the order of the walk: the series' walks
+// merged with the singles. With passes, the series that they walked are taken from there.
 class OccurrenceMerge {
   public:
-    OccurrenceMerge(const Store& store, std::uint64_t endsFrom);
+    OccurrenceMerge(const Store& store, std::uint64_t endsFrom, DayPasses* passes = nullptr);
     ~OccurrenceMerge();
     bool Next(CalendarOccurrence& occurrence);
 
   private:
     struct Later {
-        bool operator()(const SeriesCursor* a, const SeriesCursor* b) const;
+        bool operator()(const SeriesWalk* a, const SeriesWalk* b) const;
     };
 
     const Store& store_;
     std::uint64_t endsFrom_;
     std::size_t nextSingle_ = 0;
-    std::vector<std::unique_ptr<SeriesCursor>> cursors_;
-    std::vector<SeriesCursor*> heap_;  // cursors that have an occurrence, earliest on top
+    std::vector<std::unique_ptr<SeriesWalk>> walks_;
+    std::vector<SeriesWalk*> heap_;  // walks that have an occurrence, earliest on top
+};
+
+// The walks from the midnights of a run of days, each as OccurrenceMerge gives it, made with one
+// pass over each series from the first of the days to the last one's horizon rather than one
+// from each day: a walk from a later day takes the pass's occurrences that end at or after it.
+// A series whose rules the walk bounds by their steps (by the hour or more often, or very many
+// instances a day) would find those bounds elsewhere on a longer pass, so it is walked from
+// each day on its own, as before. Days are asked for in increasing order.
+class DayPasses {
+  public:
+    DayPasses(std::shared_ptr<const Store> store, std::uint64_t firstDay, std::uint64_t lastDay);
+    ~DayPasses();
+    DayPasses(const DayPasses&) = delete;
+    DayPasses& operator=(const DayPasses&) = delete;
+
+    std::unique_ptr<OccurrenceMerge> From(std::uint64_t day);
+    // The pass over a series, null for one walked from each day.
+    class Pass;
+    Pass* PassOf(const Series& series);
+
+  private:
+    std::shared_ptr<const Store> store_;
+    std::vector<std::unique_ptr<Pass>> passes_;  // by the series' place in the store
 };
 
 // What the walks of this process from one day have found so far. The questions of a run come

@@ -3,6 +3,7 @@
 // start order, and the single appointments, kept sorted since the file was read, are merged in.
 // A question that stops at its first answer therefore expands only what lies before it.
 #include <algorithm>
+#include <deque>
 
 #include "platform/calendar/CalendarStore.h"
 #include "platform/clock/Clock.h"
@@ -210,19 +211,22 @@ bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const Cal
 }
 
 // The occurrences of one series that end at or after endsFrom, in start order, up to the
-// horizon.
-class SeriesCursor {
+// horizon (by default kHorizon after endsFrom).
+class SeriesCursor : public SeriesWalk {
   public:
     // startsFrom: also only occurrences that start then or later are of interest.
-    SeriesCursor(const Series& series, std::uint64_t endsFrom, std::uint64_t startsFrom = 0);
-    ~SeriesCursor();
+    SeriesCursor(const Series& series, std::uint64_t endsFrom, std::uint64_t startsFrom = 0,
+                 std::uint64_t horizonEnd = 0);
+    ~SeriesCursor() override;
     SeriesCursor(const SeriesCursor&) = delete;
     SeriesCursor& operator=(const SeriesCursor&) = delete;
 
-    // Moves to the next occurrence; false when there is none.
-    bool Advance();
-    const CalendarOccurrence& Current() const { return current_; }
-    std::size_t Order() const { return series_.order; }
+    bool Advance() override;
+    const CalendarOccurrence& Current() const override { return current_; }
+    std::size_t Order() const override { return series_.order; }
+    // The local file time the current occurrence's length reaches, before its end is kept from
+    // coming before its start: what tells whether it ends at or after a point.
+    std::uint64_t Reach() const { return reach_; }
 
   private:
     struct RuleSource {
@@ -242,11 +246,15 @@ class SeriesCursor {
     bool startPending_ = true;
     bool emitted_ = false;
     std::int64_t lastKey_ = 0;
+    std::uint64_t reach_ = 0;
     CalendarOccurrence current_;
 };
 
-SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom, std::uint64_t startsFrom)
-    : series_(series), endsFrom_(endsFrom), horizonEnd_(endsFrom + kHorizon) {
+SeriesCursor::SeriesCursor(const Series& series, std::uint64_t endsFrom, std::uint64_t startsFrom,
+                           std::uint64_t horizonEnd)
+    : series_(series),
+      endsFrom_(endsFrom),
+      horizonEnd_(horizonEnd ? horizonEnd : endsFrom + kHorizon) {
     // Instances that start before this cannot end at endsFrom or later. A floating or all-day
     // series counts the device's own wall clock, so its length is exact; a zoned one has a few
     // hours to spare for changes of the clocks that its zone and the device's make at different
@@ -361,25 +369,147 @@ bool SeriesCursor::Advance() {
         std::uint64_t start = LocalFileTime(instance, series_.base);
         if (start > horizonEnd_)
             return false;
-        if (LocalFileTime(AddWallSeconds(instance, duration), series_.base) < endsFrom_)
+        reach_ = LocalFileTime(AddWallSeconds(instance, duration), series_.base);
+        if (reach_ < endsFrom_)
             continue;
         FillOccurrence(series_, instance, duration, current_);
         return true;
     }
 }
 
-bool OccurrenceMerge::Later::operator()(const SeriesCursor* a, const SeriesCursor* b) const {
+namespace {
+
+// Whether one pass over a series, from the first day of a run to the last one's horizon, gives
+// each day what a walk from that day gives: true unless a bound on steps could cut the pass
+// where a walk from a later day goes on. A rule that steps by the day or more slowly, with at
+// most 24 times a day, takes fewer than kMaxSteps steps in the horizon and a few months more.
+bool OnePassServesEveryDay(const Series& series) {
+    auto values = [](const short* part, int size) {
+        int n = 0;
+        while (n < size && part[n] != ICAL_RECURRENCE_ARRAY_MAX)
+            ++n;
+        return std::max(n, 1);
+    };
+    for (const icalrecurrencetype& rule : series.rules) {
+        if (SubDailyStep(rule) > 0)
+            return false;
+        if (values(rule.by_hour, ICAL_BY_HOUR_SIZE) * values(rule.by_minute, ICAL_BY_MINUTE_SIZE) *
+                values(rule.by_second, ICAL_BY_SECOND_SIZE) >
+            24)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// One series walked once over a run of days: what it gave so far, given again to each day's
+// walk from the first that can end at or after the day.
+class DayPasses::Pass {
+  public:
+    Pass(const Series& series, std::uint64_t firstDay, std::uint64_t lastDay)
+        : cursor_(series, firstDay, 0, lastDay + kHorizon) {}
+
+    struct Found {
+        CalendarOccurrence occurrence;
+        std::uint64_t reach;
+    };
+    // The occurrence at that place of the pass, walking on as far as needed; null past its end.
+    const Found* At(std::size_t place) {
+        while (place >= found_.size() && !ended_) {
+            if (cursor_.Advance())
+                found_.push_back({cursor_.Current(), cursor_.Reach()});
+            else
+                ended_ = true;
+        }
+        return place < found_.size() ? &found_[place] : nullptr;
+    }
+    // The first place that can end at or after day; the days come in increasing order.
+    std::size_t FirstFor(std::uint64_t day) {
+        while (const Found* found = At(firstLive_)) {
+            if (found->reach >= day)
+                break;
+            ++firstLive_;
+        }
+        return firstLive_;
+    }
+
+  private:
+    SeriesCursor cursor_;
+    std::deque<Found> found_;  // keeps its elements in place as it grows
+    bool ended_ = false;
+    std::size_t firstLive_ = 0;
+};
+
+namespace {
+
+// A day's walk of a series, taken from its pass: what SeriesCursor from that day gives.
+class PassedSeries : public SeriesWalk {
+  public:
+    PassedSeries(DayPasses::Pass& pass, std::size_t order, std::uint64_t endsFrom)
+        : pass_(pass), order_(order), endsFrom_(endsFrom), next_(pass.FirstFor(endsFrom)) {}
+
+    bool Advance() override {
+        while (const DayPasses::Pass::Found* found = pass_.At(next_)) {
+            ++next_;
+            if (found->occurrence.start > endsFrom_ + kHorizon)
+                return false;
+            if (found->reach < endsFrom_)
+                continue;
+            current_ = &found->occurrence;
+            return true;
+        }
+        return false;
+    }
+    const CalendarOccurrence& Current() const override { return *current_; }
+    std::size_t Order() const override { return order_; }
+
+  private:
+    DayPasses::Pass& pass_;
+    std::size_t order_;
+    std::uint64_t endsFrom_;
+    std::size_t next_;
+    const CalendarOccurrence* current_ = nullptr;
+};
+
+}  // namespace
+
+DayPasses::DayPasses(std::shared_ptr<const Store> store, std::uint64_t firstDay,
+                     std::uint64_t lastDay)
+    : store_(std::move(store)) {
+    for (const Series& series : store_->series)
+        passes_.push_back(OnePassServesEveryDay(series)
+                              ? std::make_unique<Pass>(series, firstDay, lastDay)
+                              : nullptr);
+}
+
+DayPasses::~DayPasses() = default;
+
+DayPasses::Pass* DayPasses::PassOf(const Series& series) {
+    return passes_[static_cast<std::size_t>(&series - store_->series.data())].get();
+}
+
+std::unique_ptr<OccurrenceMerge> DayPasses::From(std::uint64_t day) {
+    return std::make_unique<OccurrenceMerge>(*store_, day, this);
+}
+
+bool OccurrenceMerge::Later::operator()(const SeriesWalk* a, const SeriesWalk* b) const {
     return OccurrenceBefore(b->Current(), b->Order(), a->Current(), a->Order());
 }
 
-OccurrenceMerge::OccurrenceMerge(const Store& store, std::uint64_t endsFrom)
+OccurrenceMerge::OccurrenceMerge(const Store& store, std::uint64_t endsFrom, DayPasses* passes)
     : store_(store), endsFrom_(endsFrom) {
     for (const Series& series : store_.series) {
-        auto cursor = std::make_unique<SeriesCursor>(series, endsFrom);
-        if (!cursor->Advance())
+        DayPasses::Pass* pass = passes ? passes->PassOf(series) : nullptr;
+        std::unique_ptr<SeriesWalk> walk;
+        if (pass)
+            walk = std::make_unique<PassedSeries>(*pass, series.order, endsFrom);
+        else
+            walk = std::make_unique<SeriesCursor>(series, endsFrom);
+        if (!walk->Advance())
             continue;
-        heap_.push_back(cursor.get());
-        cursors_.push_back(std::move(cursor));
+        heap_.push_back(walk.get());
+        walks_.push_back(std::move(walk));
     }
     std::make_heap(heap_.begin(), heap_.end(), Later{});
     // Singles are sorted by start; none that starts before this can end at endsFrom or later.
@@ -400,7 +530,7 @@ bool OccurrenceMerge::Next(CalendarOccurrence& occurrence) {
     if (nextSingle_ < singles.size() &&
         singles[nextSingle_].occurrence.start <= endsFrom_ + kHorizon)
         single = &singles[nextSingle_];
-    SeriesCursor* cursor = heap_.empty() ? nullptr : heap_.front();
+    SeriesWalk* cursor = heap_.empty() ? nullptr : heap_.front();
     if (single && (!cursor || OccurrenceBefore(single->occurrence, single->order, cursor->Current(),
                                                cursor->Order()))) {
         occurrence = single->occurrence;
