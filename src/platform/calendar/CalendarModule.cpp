@@ -163,10 +163,20 @@ void EndWalk(MxbCalendarWalk* walk) {
 }
 
 constexpr MxbCalendarModule kModule{
-    kCalendarModuleAbiVersion, Parse,         ReleaseStore, HadCalendar,
-    AppointmentCount,          SkippedCount,  Skipped,      OccurrencesEndingFrom,
-    AppointmentsStartingFrom,  WalksFromDays, WalkFromDay,  ReleaseDays,
-    Next,                      EndWalk,
+    kCalendarModuleAbiVersion,
+    Parse,
+    ReleaseStore,
+    HadCalendar,
+    AppointmentCount,
+    SkippedCount,
+    Skipped,
+    OccurrencesEndingFrom,
+    AppointmentsStartingFrom,
+    WalksFromDays,
+    WalkFromDay,
+    ReleaseDays,
+    Next,
+    EndWalk,
 };
 
 }  // namespace
