@@ -47,6 +47,30 @@ std::vector<CalendarRule> ParseCalendarRules(std::wstring_view value) {
     return rules;
 }
 
+std::wstring RenumberCalendarRules(std::wstring_view value,
+                                   const std::function<std::optional<int>(int)>& follow) {
+    std::wstring renumbered;
+    std::size_t rest = 0;
+    for (const RuleEntry& entry : SplitEntries(value, &rest)) {
+        if (entry.rule) {
+            const int mode = DecimalValue(entry.rule->mode);
+            const std::optional<int> now = follow(mode);
+            if (!now)
+                continue;
+            if (*now != mode) {
+                renumbered += std::to_wstring(*now);
+                renumbered += entry.text.substr(entry.text.find(L':'));
+                renumbered += L'/';
+                continue;
+            }
+        }
+        renumbered += entry.text;
+        renumbered += L'/';
+    }
+    renumbered += value.substr(rest);
+    return renumbered;
+}
+
 bool RuleMatches(const CalendarRule& rule, const BoundaryAppointment& appointment,
                  int currentMode) {
     int busy = DecimalValue(rule.busy);

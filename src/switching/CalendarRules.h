@@ -2,6 +2,7 @@
 // scheduled run decides a calendar switch from the rules of the modes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ struct CalendarRule {
 // shows it. Text after the last "/" is no entry, and an entry without ":" is skipped. Nothing is
 // cut: a value, entry or field of any length is read whole.
 std::vector<CalendarRule> ParseCalendarRules(std::wstring_view value);
+
+// The value after the modes were numbered anew: follow gives the number that a mode number is
+// now, or nullopt when that mode is gone, and the entries naming it are removed. An entry whose
+// mode keeps its number, and every other character of the value, stays as written.
+std::wstring RenumberCalendarRules(std::wstring_view value,
+                                   const std::function<std::optional<int>(int)>& follow);
 
 // What a boundary is: the start of an appointment, or the end of one that has already started.
 enum class BoundaryKind : int { Start = 1, End = 2 };

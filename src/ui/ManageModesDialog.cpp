@@ -9,6 +9,7 @@
 #include "core/SettingsFile.h"
 #include "platform/files/Files.h"
 #include "platform/shell/Shell.h"
+#include "switching/ModeDeletion.h"
 #include "ui/PanelWindow.h"
 #include "ui/WindowOpeners.h"
 
@@ -188,28 +189,12 @@ class ManageModesDialog final : public PanelWindow {
         inputPanelShown_ = false;
         SetBusy(true);
         if (AskConfirm(L"Are you sure to want to delete this mode ?", L"Yes", L"No") == 1) {
-            if (int mode = SelectedMode()) {
-                DeleteFileW(ModeFilePath(mode).c_str());
-                CloseNumberingGap();
-            }
+            // A refused deletion is not reported: the list shows what is on disk.
+            if (int mode = SelectedMode())
+                (void)DeleteMode(mode);
             FillList();
         }
         SetBusy(false);
-    }
-
-    // The files after a missing number move down one by one: with modes 1 to m and k deleted,
-    // k + 1 to m become k to m - 1. A rename never replaces a file.
-    static void CloseNumberingGap() {
-        int target = 0;  // unset
-        for (int n = 1; n <= kModeCount; ++n) {
-            if (!Loads(ModeFilePath(n))) {
-                target = n;
-            } else if (target != n) {
-                const int to = target == 0 ? 1 : target;
-                MoveFileW(ModeFilePath(n).c_str(), ModeFilePath(to).c_str());
-                target = to + 1;
-            }
-        }
     }
 
     // The mode is applied, then recorded as the current one ("DefaultMode" only: why it is

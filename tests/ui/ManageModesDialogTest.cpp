@@ -179,7 +179,8 @@ TEST_F(ManageModesDialogTest, RenameDeleteAddApplyBackUpAndRestoreFromTheToolsWi
     EXPECT_EQ(ModeText(3), loud);
     EXPECT_EQ(ModeText(4), soft);
     EXPECT_EQ(ModeText(5), "<missing>");
-    EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"2") << "DefaultMode is not changed";
+    EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"2")
+        << "the mode that took the deleted one's number is current";
 
     // Add: a copy of Loud named Cinema, as mode 5.
     Select("Loud");
@@ -239,6 +240,63 @@ TEST_F(ManageModesDialogTest, RenameDeleteAddApplyBackUpAndRestoreFromTheToolsWi
         if (c.kind == "button") {
             EXPECT_TRUE(c.enabled) << c.text;
         }
+    }
+}
+
+TEST_F(ManageModesDialogTest, DeletingAModeKeepsTheCurrentModeAndEveryRuleOnTheirModes) {
+    struct Case {
+        const char* name;
+        const wchar_t* current;
+        const char* deleted;
+        const wchar_t* currentAfter;
+        const char* applied;   // the mode applied when the tools window closes
+        const wchar_t* rules;  // mode 1's "Calendar Rule" afterwards
+    };
+    const Case cases[] = {
+        {"a mode before the current one", L"3", "Quiet", L"2", "Normal", L"4:4:Y/2::Z/1:Meeting/"},
+        {"the last mode current", L"5", "Quiet", L"4", "Soft", L"4:4:Y/2::Z/1:Meeting/"},
+        {"the current mode itself", L"3", "Normal", L"3", "Loud", L"2:7:X/4:4:Y/1:Meeting/"},
+        {"a mode after the current one", L"2", "Loud", L"2", "Quiet",
+         L"2:7:X/4:4:Y/3::Z/1:Meeting/"},
+    };
+    // Each mode plays a sound of its own name when it is applied.
+    for (int mode = 1; mode <= 5; ++mode) {
+        const std::string name =
+            platform::ToUtf8(mxbtest::FileValue(ModeFilePath(mode), L"Mode Name"));
+        mxbtest::WriteHostFile(device.Root() / "My Documents" / (name + ".wav"),
+                               mxbtest::ReadHostFile(mxbtest::TestData("media/punch.wav")));
+        mxbtest::SetModeValue(mode, L"EnableProgramRun", L"1");
+        mxbtest::SetModeValue(mode, L"ModeSound",
+                              platform::FromUtf8("\\My Documents\\" + name + ".wav"));
+    }
+    mxbtest::SetModeValue(1, L"Calendar Rule", L"2:7:X/5:4:Y/3::Z/1:Meeting/");
+    const std::map<std::string, std::string> modes = ProgramModeFiles(device);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [name, text] : modes)
+            mxbtest::WriteHostFile(device.Host(ModesFolder()) / name, text);
+        mxbtest::SetGlobalValue(L"DefaultMode", c.current);
+        pid = runs.Start({L"Tools"});
+        ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
+        Click("manage");
+        ASSERT_TRUE(Windows(2));
+        Select(c.deleted);
+        Click("delete");
+        EXPECT_EQ(Answer("Yes"), "Are you sure to want to delete this mode ?");
+        EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), c.currentAfter);
+        EXPECT_EQ(mxbtest::FileValue(ModeFilePath(1), L"Calendar Rule"), c.rules);
+
+        const std::int64_t since = LastSeq();
+        Click("quit");
+        ASSERT_TRUE(Windows(1));
+        Click("quit");
+        ASSERT_TRUE(runs.WaitForEnd(pid));
+        std::vector<std::string> played;
+        for (const platform::JournalLine& line : platform::ReadJournal(since))
+            if (line.pid == pid && line.operation == "PlaySoundW")
+                played.push_back(line.arguments);
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_NE(played[0].find(std::string(c.applied) + ".wav"), std::string::npos) << played[0];
     }
 }
 
