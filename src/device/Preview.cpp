@@ -16,6 +16,7 @@
 #include "device/DeviceRuntime.h"
 #include "device/Launch.h"
 #include "device/MessageLoop.h"
+#include "device/PhoneEffects.h"
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/DevicePaths.h"
@@ -37,17 +38,6 @@ int NumberField(std::string_view text, int fallback) {
     return ParseDecimal(platform::FromUtf8(text)).value_or(fallback);
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        std::size_t at = text.find(separator, start);
-        fields.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
-        if (at == std::string_view::npos)
-            return fields;
-        start = at + 1;
-    }
-}
-
 std::vector<std::string> ModeNames() {
     std::vector<std::string> names;
     for (int mode = 1; mode <= kModeCount; ++mode) {
@@ -56,71 +46,6 @@ std::vector<std::string> ModeNames() {
                                                       : std::string());
     }
     return names;
-}
-
-std::string BluetoothWord(std::string_view mode) {
-    return mode == "0" ? "off" : mode == "2" ? "on, discoverable" : "on";
-}
-
-// The phone's radio and Bluetooth as the runs leave them, so that only a change is an effect:
-// every apply sets both whether or not they change.
-struct RadioAndBluetooth {
-    std::string radio;
-    std::string bluetooth;
-};
-
-// What a line of the run's journal did to the phone, if it is one of the effects a person
-// notices.
-std::optional<PreviewEffect> EffectOf(const platform::JournalLine& line, RadioAndBluetooth& now) {
-    const std::string& op = line.operation;
-    std::string_view rest;
-    if (op == "PlaySoundW") {
-        if (auto sound = platform::ReadJournalText(line.arguments))
-            return PreviewEffect{"sound", *sound};
-    } else if (op == "CreateProcessW") {
-        std::size_t blank = line.arguments.find(" \"");
-        std::string program = line.arguments.substr(0, blank);
-        std::optional<std::string> words;
-        if (blank != std::string::npos)
-            words = platform::ReadJournalText(std::string_view(line.arguments).substr(blank + 1));
-        return PreviewEffect{"program",
-                             words && !words->empty() ? program + " " + *words : program};
-    } else if (op == "PhoneMakeCall") {
-        if (auto number = platform::ReadJournalText(line.arguments))
-            return PreviewEffect{"call", *number};
-    } else if (op == "lineSetEquipmentState") {
-        std::string state = line.arguments == "FULL"      ? "on"
-                            : line.arguments == "MINIMUM" ? "off"
-                                                          : line.arguments;
-        if (state != now.radio) {
-            now.radio = state;
-            return PreviewEffect{"radio", state};
-        }
-    } else if (op == "BthSetMode") {
-        std::string state = BluetoothWord(line.arguments);
-        if (state != now.bluetooth) {
-            now.bluetooth = state;
-            return PreviewEffect{"Bluetooth", state};
-        }
-    } else if (op == "SendMessageW" || op == "PostMessageW") {
-        // The other stack is switched by a command to its tray window: HANDLE "TITLE" MSG W L.
-        std::size_t quote = line.arguments.find('"');
-        if (quote == std::string::npos)
-            return std::nullopt;
-        auto title =
-            platform::ReadJournalText(std::string_view(line.arguments).substr(quote), &rest);
-        if (!title || *title != "Bluetooth Console")
-            return std::nullopt;
-        std::vector<std::string_view> words = Split(rest, ' ');
-        if (words.size() < 2 || words[0] != "0x111")
-            return std::nullopt;
-        std::string state = words[1] == "4098" ? "on" : words[1] == "4097" ? "off" : "";
-        if (!state.empty() && state != now.bluetooth) {
-            now.bluetooth = state;
-            return PreviewEffect{"Bluetooth", state};
-        }
-    }
-    return std::nullopt;
 }
 
 std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
@@ -149,7 +74,7 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
     auto text = platform::ReadJournalText(arguments);
     if (!text)
         return false;
-    std::vector<std::string_view> fields = Split(*text, '\t');
+    std::vector<std::string_view> fields = platform::SplitText(*text, '\t');
     if (fields.empty() || fields[0] != "switch")
         return false;
     step = PreviewStep{};
@@ -236,8 +161,7 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
     int current = preview.initialMode;  // as the last run left it; nothing else writes the copy
     preview.modeNames = ModeNames();
     preview.appointments = AppointmentsBetween(options.from, options.until);
-    RadioAndBluetooth phone{device->State("radio.equipstate", "5") == "5" ? "on" : "off",
-                            BluetoothWord(device->State("bth.mode", "0"))};
+    PhoneSettings phone = ReadPhoneSettings();
 
     long long timeoutMs = device->SettingInt("preview.timeout_ms", kPreviewRunTimeoutMs);
     unsigned runTimeoutMs = timeoutMs > 0 && timeoutMs < 3600000 ? static_cast<unsigned>(timeoutMs)
@@ -284,6 +208,8 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
         run.ms = moment;
         run.before = current;
         run.after = current = CurrentModeNumber();
+        const PhoneSettings before = phone;
+        std::vector<PhoneEffect> once;
         for (const platform::JournalLine& line : platform::ReadJournal(seq)) {
             // This process's own lines (the start, the runtime windows' receipts) are no run's.
             if (std::find(pids.begin(), pids.end(), line.pid) == pids.end())
@@ -291,9 +217,11 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
             PreviewStep step;
             if (line.operation == "OutputDebugStringW" && ParsePreviewStep(line.arguments, step))
                 run.steps.push_back(std::move(step));
-            else if (auto effect = EffectOf(line, phone))
-                run.effects.push_back(std::move(*effect));
+            else if (auto effect = FollowJournalLine(line, phone))
+                once.push_back(std::move(*effect));
         }
+        run.effects = SettingChanges(before, phone);
+        run.effects.insert(run.effects.end(), once.begin(), once.end());
         if (!run.steps.empty() || run.after != run.before)
             preview.runs.push_back(std::move(run));
         if (options.progress && !options.progress(moment))

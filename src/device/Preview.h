@@ -3,7 +3,7 @@
 // and the program is started there as the device runtime starts it ("AppRunAtTime"), until the
 // horizon. The causes are the program's own: each scheduled run tells the steps it takes (see
 // switching/SwitchTrace.h), and the preview reads them from the copy's journal with what the run
-// did to the phone (sounds, programs, calls, radio, Bluetooth). Nothing leaves the copy: its
+// did to the phone (see device/PhoneEffects.h). Nothing leaves the copy: its
 // programs' starts are only recorded, a stand-in for the watcher keeps the runs from becoming
 // it, and the runtime's own windows answer the runs as on the phone.
 #pragma once
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "device/PhoneEffects.h"
 #include "platform/base/Result.h"
 #include "platform/calendar/Calendar.h"
 
@@ -34,19 +35,13 @@ struct PreviewStep {
     std::string summary;
 };
 
-// What a run did to the phone besides its settings.
-struct PreviewEffect {
-    std::string kind;  // sound, program, call, radio, Bluetooth
-    std::string what;
-};
-
 // One run of the program that took a step.
 struct PreviewRun {
     std::int64_t ms = 0;  // when the device started it
     int before = 0;       // "DefaultMode" before and after the run
     int after = 0;
     std::vector<PreviewStep> steps;
-    std::vector<PreviewEffect> effects;
+    std::vector<PhoneEffect> effects;  // the settings it changed, then what it did once
 };
 
 struct PreviewOptions {

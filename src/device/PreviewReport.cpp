@@ -101,8 +101,8 @@ std::string CauseText(const Preview& preview, const PreviewRun& run) {
 
 std::string EffectsText(const PreviewRun& run) {
     std::string text;
-    for (const PreviewEffect& effect : run.effects)
-        text += (text.empty() ? "" : ", ") + effect.kind + " " + effect.what;
+    for (const PhoneEffect& effect : run.effects)
+        text += (text.empty() ? "" : ", ") + effect.Text();
     return text;
 }
 

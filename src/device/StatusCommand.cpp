@@ -12,6 +12,7 @@
 #include "core/SettingsFile.h"
 #include "device/Commands.h"
 #include "device/OutputFormat.h"
+#include "device/PhoneEffects.h"
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
@@ -26,19 +27,13 @@ namespace {
 
 using platform::StatusLine;
 
-// The volume tables of the mode levels: a value that is one of them reads as its level, any
-// other value as itself, so a volume set by hand shows as it is.
-constexpr DWORD kWaveLevels[] = {0x00000000, 0x33333333, 0x66666666,
-                                 0x99999999, 0xCCCCCCCC, 0xFFFFFFFF};
-constexpr DWORD kInCallLevels[] = {0x1111, 0x3333, 0x6666, 0x9999, 0xCCCC, 0xFFFF};
-
-template <std::size_t N>
-std::string Level(std::optional<DWORD> value, const DWORD (&table)[N]) {
+// A volume that is one of a mode's levels reads as its level, any other value as itself, so a
+// volume set by hand shows as it is.
+std::string Level(std::optional<DWORD> value, std::optional<int> (*levelOf)(DWORD)) {
     if (!value)
         return "not set";
-    for (std::size_t level = 0; level < N; ++level)
-        if (table[level] == *value)
-            return "level " + std::to_string(level) + " (" + platform::JournalHex(*value) + ")";
+    if (std::optional<int> level = levelOf(*value))
+        return "level " + std::to_string(*level) + " (" + platform::JournalHex(*value) + ")";
     return platform::JournalHex(*value);
 }
 
@@ -173,12 +168,12 @@ int RunStatus(const Invocation& in) {
 
     const wchar_t* volume = L"\\ControlPanel\\Volume";
     lines.push_back(
-        {"System volume", Level(ReadDword(HKEY_CURRENT_USER, volume, L"Volume"), kWaveLevels)});
+        {"System volume", Level(ReadDword(HKEY_CURRENT_USER, volume, L"Volume"), WaveVolumeLevel)});
     lines.push_back(
-        {"Phone volume", Level(ReadDword(HKEY_CURRENT_USER, volume, L"Ringer"), kWaveLevels)});
+        {"Phone volume", Level(ReadDword(HKEY_CURRENT_USER, volume, L"Ringer"), WaveVolumeLevel)});
     lines.push_back(
-        {"Speaker volume",
-         Level(ReadDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Phone", L"Vol"), kInCallLevels)});
+        {"Speaker volume", Level(ReadDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Phone", L"Vol"),
+                                 SpeakerVolumeLevel)});
     const wchar_t* ring = L"\\ControlPanel\\Sounds\\RingTone0";
     lines.push_back({"Ring script", Quoted(ReadText(HKEY_CURRENT_USER, ring, L"Script"))});
     lines.push_back({"Ring tone", Quoted(ReadText(HKEY_CURRENT_USER, ring, L"Sound"))});

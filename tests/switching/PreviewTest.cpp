@@ -172,6 +172,50 @@ TEST_F(PreviewTest, ASwitchTimeWhileAnAppointmentHoldsIsOnlyRemembered) {
         << day.out;
 }
 
+TEST_F(PreviewTest, EffectsAreEverySettingASwitchChangesAndWhatItDoesOnce) {
+    // Quiet is the night's mode at volume 1 with a vibrating ring, the radio off, Bluetooth on,
+    // a short backlight and the screen turned; Normal, the day's, is at volume 5.
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> quiet = {
+        {L"System Volume", L"1"},
+        {L"Phone Volume", L"1"},
+        {L"Speaker Volume", L"1"},
+        {L"EnableRing", L"1"},
+        {L"Ring Mode", L"av3w3r"},
+        {L"EnableRadioBT", L"1"},
+        {L"Radio State", L"0"},
+        {L"BT State", L"1"},
+        {L"EnableBckLightBatt", L"1"},
+        {L"BatteryTimeout", L"30"},
+        {L"EnableProgramRun", L"1"},
+        {L"ScreenState", L"4"},
+        {L"ModeSound", L"\\Windows\\alarm1.wav"},
+        {L"ProgramToRun", L"\\windows\\calc.exe"},
+        {L"PhoneNumber", L"0123456789"},
+    };
+    for (const auto& [key, value] : quiet)
+        SetModeValue(2, key, value);
+    for (const auto& [key, value] : std::vector<std::pair<const wchar_t*, const wchar_t*>>{
+             {L"System Volume", L"5"}, {L"Phone Volume", L"5"}, {L"Speaker Volume", L"5"}})
+        SetModeValue(3, key, value);
+    WriteHostFile(phone_.Device().Root() / "windows" / "calc.exe", "#!/bin/sh\n");
+    Expect(RunProgram({"SetMode", "3"}));
+    RunResult day = Preview({"--days", "1"});
+    ASSERT_EQ(day.exitCode, 0) << day.err;
+    std::vector<std::vector<std::string>> rows = Rows(day.out);
+    ASSERT_EQ(rows.size(), 2u) << day.out;
+    EXPECT_EQ(rows[0].at(3),
+              "volume 5 -> 1, phone volume 5 -> 1, speaker volume 5 -> 1, ring Vibrate, "
+              "backlight 30 s, brightness 6, brightness on power 6, screen landscape, radio off, "
+              "Bluetooth on, "
+              "plays \\Windows\\alarm1.wav, calls 0123456789, starts \\windows\\calc.exe")
+        << day.out;
+    // Back in Normal what Normal sets changes back; the screen stays as Quiet turned it.
+    EXPECT_EQ(rows[1].at(3),
+              "volume 1 -> 5, phone volume 1 -> 5, speaker volume 1 -> 5, ring Vibrate And Ring, "
+              "backlight 240 s, brightness 7, brightness on power 7, radio on, Bluetooth off")
+        << day.out;
+}
+
 // Every file of the device folder byte for byte, but the shared-memory index of the database,
 // which any reader of it touches.
 std::map<std::string, std::string> DeviceFiles(const fs::path& folder) {
@@ -222,7 +266,9 @@ TEST_F(PreviewTest, TheDeviceStaysAsItWasAndNothingLeavesTheCopy) {
     std::vector<std::vector<std::string>> rows = Rows(first.out);
     ASSERT_FALSE(rows.empty()) << first.out;
     EXPECT_EQ(rows[0].at(3),
-              "sound \\Windows\\chimes.wav, call 5551234, program \\Windows\\mark.exe");
+              "volume 3 -> 2, phone volume 4 -> 2, speaker volume 4 -> 2, ring Vibrate Then Ring, "
+              "brightness 6, brightness on power 6, plays \\Windows\\chimes.wav, calls 5551234, "
+              "starts \\Windows\\mark.exe");
 }
 
 TEST_F(PreviewTest, SaysWhatAPersonCanDoAboutWhatStopsIt) {
