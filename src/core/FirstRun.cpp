@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string_view>
 
 #include "core/ModeFiles.h"
 #include "core/NotificationCapture.h"
@@ -104,12 +105,13 @@ std::wstring ModeTemplate(int modeNumber) {
 
 void FillDefaults(SettingsFile& document) {
     const std::wstring& path = document.Path();
-    if (path.find(L"MXBPhone") != std::wstring::npos) {
+    const std::wstring_view name = std::wstring_view(path).substr(path.rfind(L'\\') + 1);
+    if (name.find(L"MXBPhone") != std::wstring_view::npos) {
         document.Text() = GlobalFirstRunText();
         return;
     }
     for (int n = 1; n <= 5; ++n) {
-        if (path.find(L"MXBMode" + std::to_wstring(n)) == std::wstring::npos)
+        if (name.find(L"MXBMode" + std::to_wstring(n)) == std::wstring_view::npos)
             continue;
         document.Text() = ModeTemplate(n);
         CaptureNotifications(document);

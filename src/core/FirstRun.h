@@ -11,10 +11,11 @@ std::wstring GlobalFirstRunText();
 // The template of first-run mode 1 to 5, without notification sections.
 std::wstring ModeTemplate(int modeNumber);
 
-// Gives the document the first-run text that its path names: the global text for a path
+// Gives the document the first-run text that its file name names: the global text for a name
 // containing "MXBPhone", else the template of the first of "MXBMode1" to "MXBMode5" that it
-// contains, followed by a section for each notification kind of the device. Any other path
-// leaves the text alone.
+// contains, followed by a section for each notification kind of the device. Any other name
+// leaves the text alone. The folders are not looked at: a program kept in a folder named
+// "MXBPhone" or "MXBMode1" still gives each file its own text.
 void FillDefaults(SettingsFile& document);
 
 // Makes the three folders and, when the global settings file is missing or empty, writes it and

@@ -127,6 +127,13 @@ TEST_F(FirstRunTest, FillDefaultsChoosesByThePath) {
         {"the substring test makes MXBMode10 the first mode", L"\\x\\MXBMode10.txt",
          L"<Mode>\n\t<System Volume : 1>\n"},
         {"mode 6 has no template", L"\\x\\MXBMode6.txt", L""},
+        {"a folder named MXBPhone leaves a mode file its template",
+         L"\\Storage Card\\MXBPhone\\MXBModes\\MXBMode3.txt", L"<Mode>\n\t<System Volume : 4>\n"},
+        {"a folder named after another mode is not looked at",
+         L"\\Storage Card\\MXBMode1 old\\MXBModes\\MXBMode4.txt",
+         L"<Mode>\n\t<System Volume : 5>\n"},
+        {"a mode's name in a folder only gives another file no template", L"\\MXBMode2\\notes.txt",
+         L""},
         {"names are compared in their case", L"\\x\\mxbmode1.txt", L""},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,8 @@
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/StandardProfile.h"
+#include "support/DeviceTool.h"
+#include "support/Golden.h"
 #include "support/PeerProcess.h"
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
@@ -226,6 +228,27 @@ TEST_F(EntryTest, AWindowOpensInTheProcessThatWasStartedWithItsPathAndWords) {
     EXPECT_EQ(ReadHostFile(log), "menu pid " + std::to_string(pid) +
                                      " module \\Program Files\\MXBTools\\MXBTools.exe words " +
                                      link.string() + " Menu\n");
+}
+
+// Which first-run text a file gets is its own name's business: a program kept in a folder whose
+// name holds those of the program's files writes the same files as one kept anywhere else.
+TEST_F(EntryTest, TheFirstRunInAFolderNamedLikeTheProgramsFilesWritesEachItsOwnText) {
+    const fs::path folder = device_.Root() / "Storage Card" / "MXBPhone MXBMode1";
+    fs::create_directories(folder);
+    fs::create_symlink(mxbtest::BuiltProgram("MXBTools"), folder / "MXBTools.exe");
+    RunResult started =
+        mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"),
+                     {"start", "--wait", "/Storage Card/MXBPhone MXBMode1/MXBTools.exe", "Hello"});
+    // The first-run options watch calendar and calls, so the run stays on as the watcher.
+    mxbtest::StopOnExit watcher(mxbtest::WindowOwner(L"MXBWnd"));
+    ASSERT_EQ(started.exitCode, 0) << started.err;
+    const fs::path golden = fs::path(MXB_TESTDATA_DIR).parent_path() / "core" / "golden";
+    EXPECT_EQ(ReadHostFile(folder / "MXBModes" / "MXBPhone.txt").rfind("<Moxabell>\r\n", 0), 0u);
+    for (int n = 1; n <= 5; ++n) {
+        const std::string name = "MXBMode" + std::to_string(n) + ".txt";
+        EXPECT_TRUE(
+            mxbtest::MatchesGolden(ReadHostFile(folder / "MXBModes" / name), golden / name));
+    }
 }
 
 }  // namespace
