@@ -102,6 +102,10 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
             step.back = value;
         } else if (name == "applies") {
             step.applies = value == "1";
+        } else if (name == "days") {
+            step.days = value;
+        } else if (name == "time") {
+            step.time = value;
         } else if (name == "rule") {
             step.rule = value;
         } else if (name == "busy") {

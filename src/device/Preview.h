@@ -29,6 +29,8 @@ struct PreviewStep {
     bool holds = false;
     std::string back;  // "SwitchMode" after the step
     bool applies = false;
+    std::string days;  // of a switch time: its entry's days ("12345") and time of day ("07:30")
+    std::string time;
     std::string rule;  // MODE:BUSY:CATEGORY/, where a calendar entry decided
     int busy = -1;     // of the appointment, for a start or an end
     std::string categories;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -24,63 +25,128 @@ std::string ModeText(const Preview& preview, int mode) {
     return name.empty() ? std::to_string(mode) : std::to_string(mode) + " " + name;
 }
 
-const char* BusyWord(int busy) {
+// A mode as the causes name it: by its name, by its number where it has none.
+std::string ModeWords(const Preview& preview, int mode) {
+    std::string text = ModeText(preview, mode);
+    std::size_t blank = text.find(' ');
+    return blank == std::string::npos ? "mode " + text : text.substr(blank + 1);
+}
+
+// Busy statuses as the Calendar page lists them.
+std::string StatusWord(int busy) {
     switch (busy) {
         case 0:
-            return "free";
+            return "Free";
         case 1:
-            return "tentative";
+            return "Tentative";
         case 2:
-            return "busy";
+            return "Busy";
         case 3:
-            return "out of office";
+        case 4:
+            return "Out of office";
         default:
-            return "busy status unknown";
+            return "status " + std::to_string(busy);
     }
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+// "Mon-Fri", "Sat, Sun", "every day": the days of a switch time as its entry stores them, "1"
+// Monday to "7" Sunday ("0" Sunday too).
+std::string DaysText(const std::string& days) {
+    constexpr const char* kNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    bool on[7] = {};
+    for (char c : days)
+        if (c >= '0' && c <= '7')
+            on[c == '0' ? 6 : c - '1'] = true;
+    if (std::all_of(std::begin(on), std::end(on), [](bool day) { return day; }))
+        return "every day";
+    std::string text;
+    for (int day = 0; day < 7;) {
+        if (!on[day]) {
+            ++day;
+            continue;
+        }
+        int last = day;
+        while (last + 1 < 7 && on[last + 1])
+            ++last;
+        text += (text.empty() ? "" : ", ") + std::string(kNames[day]);
+        if (last >= day + 2)
+            text += "-" + std::string(kNames[last]);
+        else if (last == day + 1)
+            text += ", " + std::string(kNames[last]);
+        day = last + 1;
+    }
+    return text.empty() ? "no day" : text;
 }
 
-std::string AppointmentText(const PreviewStep& step) {
-    std::string text = Quoted(step.summary) + " (" + BusyWord(step.busy);
+// A calendar entry MODE:BUSY:CATEGORY/ as the Calendar page shows it: "Busy + Meeting -> Quiet",
+// "any appointment -> Quiet".
+std::string RuleText(const Preview& preview, const std::string& rule) {
+    std::size_t first = rule.find(':');
+    std::size_t second = first == std::string::npos ? first : rule.find(':', first + 1);
+    if (second == std::string::npos)
+        return rule;
+    int mode = std::atoi(rule.substr(0, first).c_str());
+    std::string busy = rule.substr(first + 1, second - first - 1);
+    std::string category = rule.substr(second + 1);
+    if (!category.empty() && category.back() == '/')
+        category.pop_back();
+    std::string matches;
+    if (!busy.empty() && std::atoi(busy.c_str()) >= 0)
+        matches = StatusWord(std::atoi(busy.c_str()));
+    if (!category.empty())
+        matches += (matches.empty() ? "" : " + ") + category;
+    return (matches.empty() ? "any appointment" : matches) + " -> " + ModeWords(preview, mode);
+}
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// "(Busy, Meeting)": an appointment's busy status and categories.
+std::string AppointmentFields(const PreviewStep& step) {
+    std::string text = " (" + StatusWord(step.busy);
     if (!step.categories.empty())
         text += ", " + step.categories;
     return text + ")";
 }
 
-// The mode whose rule decided a calendar step: the step leaves its number in "SwitchMode".
-int RuleOwner(const PreviewStep& step) {
-    return std::atoi(step.back.c_str());
-}
-
 std::string StepText(const Preview& preview, const PreviewStep& step) {
     std::string text;
     if (step.cause == "time") {
-        text = "switch time of mode " + ModeText(preview, step.mode);
+        text = "switch time";
+        if (!step.days.empty())
+            text += " " + DaysText(step.days) + " " + step.time;
+        if (step.days.empty() || !step.applies)
+            text += " of " + ModeWords(preview, step.mode);
         if (!step.applies)
-            text += ", while an appointment holds mode " + ModeText(preview, step.current) +
+            text += ", while an appointment holds " + ModeWords(preview, step.current) +
                     ": its end leads there";
     } else if (step.cause == "start") {
-        text = "start of " + AppointmentText(step) + ": rule " + step.rule + " of mode " +
-               ModeText(preview, RuleOwner(step));
-    } else if (step.cause == "end") {
-        text = "end of " + AppointmentText(step);
-        if (step.holds)
-            text += ": another appointment still runs, rule " + step.rule;
-        else if (!step.rule.empty())
-            text += ": back, rule " + step.rule + " of mode " + ModeText(preview, RuleOwner(step));
-        else
-            text += ": back";
-    } else if (step.cause == "released") {
-        text = "no running appointment holds the mode any more";
+        text = Quoted(step.summary) + " starts" + AppointmentFields(step);
         if (!step.rule.empty())
-            text += ": back, rule " + step.rule + " of mode " + ModeText(preview, RuleOwner(step));
+            text += ": rule " + RuleText(preview, step.rule);
+    } else if (step.cause == "end") {
+        text = Quoted(step.summary) + " ends: ";
+        text += step.holds ? "another appointment still holds " + ModeWords(preview, step.current)
+                           : "back to " + ModeWords(preview, step.current);
+    } else if (step.cause == "released") {
+        text = "no appointment holds the calendar's mode any more: back to " +
+               ModeWords(preview, step.current);
     } else {
         text = step.cause;
     }
     return text;
+}
+
+// When a step fell due, in the words of a run that came later: the time of day, the weekday
+// too when it was another day.
+std::string DueText(std::int64_t due, std::int64_t ran) {
+    SYSTEMTIME at = platform::LocalTimeFromMs(due);
+    SYSTEMTIME run = platform::LocalTimeFromMs(ran);
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%02u:%02u", unsigned{at.wHour}, unsigned{at.wMinute});
+    bool sameDay = at.wYear == run.wYear && at.wMonth == run.wMonth && at.wDay == run.wDay;
+    return sameDay ? clock : std::string(kWeekdays[at.wDayOfWeek % 7]) + " " + clock;
 }
 
 std::string CauseText(const Preview& preview, const PreviewRun& run) {
@@ -94,7 +160,7 @@ std::string CauseText(const Preview& preview, const PreviewRun& run) {
         // A step that fell due before the run (the phone was off, or the preview began later)
         // says when it did.
         if (step.ms / 60000 != run.ms / 60000)
-            text += " (due " + PreviewTime(step.ms) + ")";
+            text += " (late: due " + DueText(step.ms, run.ms) + ", the phone was off)";
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "switching/SwitchTrace.h"
 
+#include <cwchar>
+
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/process/DebugOutput.h"
@@ -27,6 +29,26 @@ std::wstring OneField(std::wstring text) {
     return text;
 }
 
+// The entry of a switch time's mode that fell due at the step's moment, as its days and its
+// time of day.
+std::wstring SwitchEntryFields(const SwitchStep& step, const RunInputs& inputs) {
+    SYSTEMTIME local = platform::LocalTimeFromMs(platform::MsFromFileTime(step.moment));
+    for (const ModeSwitchTimes& mode : inputs.times) {
+        if (mode.mode != step.mode)
+            continue;
+        for (const SwitchEntry& entry : mode.entries) {
+            ClockTime time;
+            if (!EntryClockTime(entry, time) || !DaysInclude(entry.days, local.wDayOfWeek) ||
+                SwitchMoment(local, time) != step.moment)
+                continue;
+            wchar_t clock[16];
+            std::swprintf(clock, 16, L"%02d:%02d", time.hour, time.minute);
+            return L"\tdays=" + OneField(entry.days) + L"\ttime=" + clock;
+        }
+    }
+    return L"";
+}
+
 }  // namespace
 
 std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs) {
@@ -38,6 +60,8 @@ std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs)
                         (step.state.calendarHolds ? L"1" : L"0") + L"\tback=" +
                         OneField(step.state.switchMode) + L"\tapplies=" +
                         (step.applies ? L"1" : L"0");
+    if (step.cause == SwitchCause::SwitchTime)
+        line += SwitchEntryFields(step, inputs);
     const CalendarRule& rule = step.rule;
     if (!rule.mode.empty() || !rule.busy.empty() || !rule.category.empty())
         line += L"\trule=" + OneField(rule.mode + L":" + rule.busy + L":" + rule.category + L"/");

@@ -4,10 +4,11 @@
 // tabs:
 //
 //   switch  ms=UNIX_MS  at=LOCAL_MOMENT  cause=time|start|end|released  mode=N  current=N
-//           hold=0|1  back=SWITCHMODE  applies=0|1
+//           hold=0|1  back=SWITCHMODE  applies=0|1  [days=DAYS  time=HH:MM]
 //           [rule=MODE:BUSY:CATEGORY/]  [busy=N  categories=TEXT  summary=TEXT]
 //
-// cause: a mode's switch time (mode is that mode), an appointment's start or end, or a calendar's
+// cause: a mode's switch time (mode is that mode, days and time its entry that fell due, as
+// stored and as a time of day), an appointment's start or end, or a calendar's
 // mode released because no running appointment holds it any more. current, hold and back are
 // "DefaultMode", whether the calendar holds it and "SwitchMode" after the step; applies whether
 // the step makes current the phone's mode. rule is the calendar entry that decided the step, and

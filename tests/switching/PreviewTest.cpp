@@ -3,6 +3,7 @@
 // the phone itself is left exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -90,16 +91,15 @@ std::vector<std::string> WeekdaySwitches(bool standUpSwitches) {
                           "Fri 2026-12-25"};
     for (const char* day : days) {
         std::string d = day;
-        expected.push_back(d + " 07:30:05 | 3 Normal -> 2 Quiet | switch time of mode 2 Quiet");
+        expected.push_back(d + " 07:30:05 | 3 Normal -> 2 Quiet | switch time Mon-Fri 07:30");
         if (standUpSwitches) {
             expected.push_back(d +
-                               " 09:00:05 | 2 Quiet -> 5 Soft | start of \"Stand-up\" (busy): "
-                               "rule 5:2:/ of mode 2 Quiet");
+                               " 09:00:05 | 2 Quiet -> 5 Soft | 'Stand-up' starts (Busy): rule "
+                               "Busy -> Soft");
             expected.push_back(d +
-                               " 09:15:05 | 5 Soft -> 2 Quiet | end of \"Stand-up\" (busy): "
-                               "back, rule 5:2:/ of mode 2 Quiet");
+                               " 09:15:05 | 5 Soft -> 2 Quiet | 'Stand-up' ends: back to Quiet");
         }
-        expected.push_back(d + " 18:00:05 | 2 Quiet -> 3 Normal | switch time of mode 3 Normal");
+        expected.push_back(d + " 18:00:05 | 2 Quiet -> 3 Normal | switch time Mon-Fri 18:00");
     }
     return expected;
 }
@@ -161,15 +161,73 @@ TEST_F(PreviewTest, ASwitchTimeWhileAnAppointmentHoldsIsOnlyRemembered) {
     ASSERT_EQ(day.exitCode, 0) << day.err;
     EXPECT_EQ(Switches(day.out),
               (std::vector<std::string>{
-                  "Mon 2026-12-21 07:30:05 | 3 Normal -> 2 Quiet | switch time of mode 2 Quiet",
-                  "Mon 2026-12-21 17:00:05 | 2 Quiet -> 5 Soft | start of \"Review\" (busy, "
-                  "Work): rule 5:2:/ of mode 2 Quiet",
-                  "Mon 2026-12-21 18:00:05 | 5 Soft (stays) | switch time of mode 3 Normal, "
-                  "while an appointment holds mode 5 Soft: its end leads there",
-                  "Mon 2026-12-21 19:00:05 | 5 Soft -> 3 Normal | end of \"Review\" (busy, Work): "
-                  "back, rule 5:2:/ of mode 2 Quiet",
+                  "Mon 2026-12-21 07:30:05 | 3 Normal -> 2 Quiet | switch time Mon-Fri 07:30",
+                  "Mon 2026-12-21 17:00:05 | 2 Quiet -> 5 Soft | 'Review' starts (Busy, Work): "
+                  "rule Busy -> Soft",
+                  "Mon 2026-12-21 18:00:05 | 5 Soft (stays) | switch time Mon-Fri 18:00 of Normal, "
+                  "while an appointment holds Soft: its end leads there",
+                  "Mon 2026-12-21 19:00:05 | 5 Soft -> 3 Normal | 'Review' ends: back to Normal",
               }))
         << day.out;
+}
+
+TEST_F(PreviewTest, CausesReadAsTheEditorShowsTheirEntries) {
+    struct Case {
+        const char* what;
+        const wchar_t* quietRule;
+        const wchar_t* weekendTime;  // of Loud
+        std::string calendar;
+        const char* cause;  // of one of the day's rows
+    };
+    const std::string meeting = IcsCalendar(Events({
+        "SUMMARY:Stand-up\nDTSTART:20261221T090000\nDTEND:20261221T091500\n"
+        "X-MICROSOFT-CDO-BUSYSTATUS:BUSY\nCATEGORIES:Meeting",
+    }));
+    const std::string tentative = IcsCalendar(Events({
+        "SUMMARY:Lunch?\nDTSTART:20261221T120000\nDTEND:20261221T130000\n"
+        "X-MICROSOFT-CDO-BUSYSTATUS:TENTATIVE",
+    }));
+    const std::vector<Case> cases = {
+        {"a status and a category", L"5:2:Meeting/", L"", meeting,
+         "'Stand-up' starts (Busy, Meeting): rule Busy + Meeting -> Soft"},
+        {"any appointment", L"1:-1:/", L"", tentative,
+         "'Lunch?' starts (Tentative): rule any appointment -> Mute"},
+        {"a category alone", L"4:-1:Meeting/", L"", meeting,
+         "'Stand-up' starts (Busy, Meeting): rule Meeting -> Loud"},
+        {"the way back", L"5:2:/", L"", meeting, "'Stand-up' ends: back to Quiet"},
+        {"every day", L"", L"1234567:12:15/", "", "switch time every day 12:15"},
+        {"days apart", L"", L"136:12:15/", "", "switch time Mon, Wed, Sat 12:15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetModeValue(2, L"Calendar Rule", c.quietRule);
+        SetModeValue(4, L"Switch Time", c.weekendTime);
+        WriteDeviceCalendar(c.calendar.empty() ? IcsCalendar("") : c.calendar);
+        Expect(RunProgram({"ReSchedule"}));
+        RunResult day = Preview({"--days", "1"});
+        ASSERT_EQ(day.exitCode, 0) << day.err;
+        std::vector<std::string> causes;
+        for (const auto& cells : Rows(day.out))
+            causes.push_back(cells.at(2));
+        EXPECT_NE(std::find(causes.begin(), causes.end(), c.cause), causes.end()) << day.out;
+    }
+}
+
+TEST_F(PreviewTest, ARunThatCameLateSaysWhenItsSwitchWasDue) {
+    // The program ran at 07:30 on the device and registered 18:00; the preview begins at 20:00,
+    // as if the phone had been off since, and the first run there makes up the 18:00 switch.
+    SetDeviceClock("2026-12-21T07:00:00");
+    Expect(RunProgram({"ReSchedule"}));
+    ASSERT_EQ(Tool({"fire"}).exitCode, 0);
+    ASSERT_EQ(AppliedMode(), 2);
+    RunResult evening = Tool({"preview", "--from", "2026-12-21T20:00:00", "--days", "1"});
+    ASSERT_EQ(evening.exitCode, 0) << evening.err;
+    std::vector<std::string> switches = Switches(evening.out);
+    ASSERT_FALSE(switches.empty()) << evening.out;
+    EXPECT_EQ(switches[0],
+              "Mon 2026-12-21 20:00:00 | 2 Quiet -> 3 Normal | switch time Mon-Fri 18:00 (late: "
+              "due 18:00, the phone was off)")
+        << evening.out;
 }
 
 TEST_F(PreviewTest, EffectsAreEverySettingASwitchChangesAndWhatItDoesOnce) {
