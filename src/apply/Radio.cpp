@@ -1,5 +1,7 @@
 #include "apply/Radio.h"
 
+#include "core/RefusedSimCodes.h"
+#include "platform/process/DebugOutput.h"
 #include "platform/telephony/Sim.h"
 #include "platform/telephony/Telephony.h"
 
@@ -36,6 +38,24 @@ struct CellularLine {
     }
 };
 
+// Gives the SIM the code, unless the card refused that code before: the card would count it as
+// one more wrong attempt, and three block it. Both the refusal and each code kept back are told,
+// so that whoever looks at the journal learns why the phone stays locked.
+HRESULT SendSimCode(HSIM sim, const std::wstring& code) {
+    if (IsRefusedSimCode(code)) {
+        OutputDebugStringW(
+            L"SIM code not sent: the SIM refused it before; it is sent again once "
+            L"the mode holds another code");
+        return SIM_E_INCORRECTPASSWORD;
+    }
+    HRESULT unlocked = SimUnlockPhone(sim, code.c_str(), L"");
+    if (unlocked == SIM_E_INCORRECTPASSWORD && RecordRefusedSimCode(code))
+        OutputDebugStringW(
+            L"SIM code refused by the SIM: it is not sent again until the mode "
+            L"holds another code");
+    return unlocked;
+}
+
 }  // namespace
 
 LONG ApplyRadioState(DWORD equipState, const std::wstring& simCode) {
@@ -59,7 +79,7 @@ LONG ApplyRadioState(DWORD equipState, const std::wstring& simCode) {
         return rc;
     if (equipState != LINEEQUIPSTATE_FULL)
         return 0;
-    HRESULT unlocked = SimUnlockPhone(sim.Get(), simCode.c_str(), L"");
+    HRESULT unlocked = SendSimCode(sim.Get(), simCode);
     lineRegister(cellular.line.Get(), LINEREGMODE_AUTOMATIC, nullptr, LINEOPFORMAT_NONE);
     return unlocked;
 }

@@ -23,6 +23,8 @@ inline constexpr std::wstring_view kSwitchModeKey = L"SwitchMode";
 // The moment (UTC) up to which the scheduled runs have acted on switch times and appointment
 // boundaries: a run acts on what fell due since, so nothing is acted on twice or left out.
 inline constexpr std::wstring_view kSwitchRunTimeKey = L"SwitchRunTime";
+// The SIM codes that the SIM card refused, sealed (see RefusedSimCodes.h).
+inline constexpr std::wstring_view kRefusedSimCodesKey = L"RefusedSimCodes";
 
 // "SwitchOption": the mode that an appointment's start brought holds ("8"), or any other case,
 // such as a mode the user chose ("1").

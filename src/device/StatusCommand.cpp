@@ -8,8 +8,10 @@
 
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
+#include "core/RefusedSimCodes.h"
 #include "core/RegistryValues.h"
 #include "core/SettingsFile.h"
+#include "core/SimCode.h"
 #include "device/Commands.h"
 #include "device/OutputFormat.h"
 #include "device/PhoneEffects.h"
@@ -87,6 +89,25 @@ std::string CurrentMode() {
         return platform::ToUtf8(number) + " (no such mode file)";
     std::wstring name = mode.Lookup(L"Mode Name");
     return platform::ToUtf8(number) + " " + Quote(name);
+}
+
+// The modes whose SIM code the SIM refused: switching keeps such a code back, so a phone whose
+// SIM waits for its code stays locked until the mode holds another one.
+std::string RefusedSimCodeModes() {
+    std::string modes;
+    for (int n = 1; n <= kModeCount; ++n) {
+        SettingsFile mode;
+        if (!mode.Load(ModeFilePath(n)))
+            continue;
+        std::wstring code = UnsealSimCode(mode.Lookup(L"Sim Code"));
+        const bool refused = IsRefusedSimCode(code);
+        code.assign(code.size(), L'\0');
+        if (refused)
+            modes += (modes.empty() ? "" : ", ") + std::to_string(n) + " " +
+                     Quote(mode.Lookup(L"Mode Name"));
+    }
+    return modes.empty() ? "none refused"
+                         : "refused by the SIM, not sent again until changed: mode " + modes;
 }
 
 // The watcher's own line monitor: the phone monitor lives in its process.
@@ -203,8 +224,12 @@ int RunStatus(const Invocation& in) {
                          ", external power " +
                          Seconds(ReadDword(HKEY_LOCAL_MACHINE, power, L"ACSuspendTimeout"))});
 
-    for (StatusLine& line : platform::DeviceServicesStatus())
+    for (StatusLine& line : platform::DeviceServicesStatus()) {
+        const bool sim = line.label == "SIM";
         lines.push_back(std::move(line));
+        if (sim)
+            lines.push_back({"SIM code", RefusedSimCodeModes()});
+    }
 
     std::string last = device->State("process.last");
     lines.push_back({"Last program started", last.empty() ? "none" : last});

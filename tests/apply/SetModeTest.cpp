@@ -11,12 +11,14 @@
 
 #include "ApplyTesting.h"
 #include "core/RegistryValues.h"
+#include "core/SimCode.h"
 #include "platform/base/Text.h"
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/events/Events.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryByPath.h"
 #include "platform/storage/Journal.h"
+#include "platform/telephony/Sim.h"
 #include "platform/telephony/Telephony.h"
 #include "support/DeviceTool.h"
 #include "support/JournalLines.h"
@@ -192,6 +194,64 @@ TEST_F(SetModeTest, APersonSeesTheModeInTheStatus) {
     };
     for (const Line& line : lines)
         EXPECT_EQ(mxbtest::StatusValue(status.out, line.label), line.value);
+}
+
+// What reached the SIM, and what the program said of its code, in one run's journal lines.
+std::vector<std::string> SimCodeLines(const std::vector<platform::JournalLine>& lines) {
+    std::vector<std::string> said;
+    for (const auto& line : lines)
+        if (line.operation == "SimUnlockPhone" || line.operation == "OutputDebugStringW")
+            said.push_back(line.operation + " " + line.arguments);
+    return said;
+}
+
+// A code the SIM refused costs one attempt, not one a switch: it is kept back until the mode
+// holds another code, and a person sees why the phone stays locked.
+TEST_F(SetModeTest, ACodeTheSimRefusedIsNotSentAgainUntilTheModeHoldsAnother) {
+    ASSERT_TRUE(platform::InsertSim(L"2468"));
+    mxbtest::SetModeValue(2, L"Sim Code", SealSimCode(L"1357"));
+    const std::string refused =
+        "OutputDebugStringW \"SIM code refused by the SIM: it is not sent again until the mode "
+        "holds another code\"";
+    const std::string keptBack =
+        "OutputDebugStringW \"SIM code not sent: the SIM refused it before; it is sent again once "
+        "the mode holds another code\"";
+    // Mute turns the radio off and Quiet on again: each switch to Quiet gives the SIM its code.
+    std::vector<std::string> said;
+    for (int i = 0; i < 3; ++i) {
+        SetMode("1");
+        for (const std::string& line : SimCodeLines(SetMode("2")))
+            said.push_back(line);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"SimUnlockPhone **** wrong, 2 attempts left", refused,
+                                              keptBack, keptBack}));
+    mxbtest::RunResult status = mxbtest::Tool({"status"});
+    EXPECT_EQ(mxbtest::StatusValue(status.out, "SIM"), "locked, 2 attempts left");
+    EXPECT_EQ(mxbtest::StatusValue(status.out, "SIM code"),
+              "refused by the SIM, not sent again until changed: mode 2 \"Quiet\"");
+    EXPECT_EQ(status.out.find("1357"), std::string::npos) << status.out;
+
+    struct Case {
+        const char* rule;
+        int mode;
+        const wchar_t* code;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"the same code sealed anew is the code the SIM refused", 2, L"1357", {keptBack}},
+        {"another mode that holds the refused code keeps it back too", 3, L"1357", {keptBack}},
+        {"another code is sent", 2, L"2468", {"SimUnlockPhone **** unlocked"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        mxbtest::SetModeValue(c.mode, L"Sim Code", SealSimCode(c.code));
+        SetMode("1");
+        EXPECT_EQ(SimCodeLines(SetMode(std::to_string(c.mode).c_str())), c.said);
+    }
+    status = mxbtest::Tool({"status"});
+    EXPECT_EQ(mxbtest::StatusValue(status.out, "SIM"), "unlocked");
+    EXPECT_EQ(mxbtest::StatusValue(status.out, "SIM code"),
+              "refused by the SIM, not sent again until changed: mode 3 \"Normal\"");
 }
 
 TEST_F(SetModeTest, TheTodayItemHearsOfEverySetModeAndALookAlikeTrayOfNone) {
