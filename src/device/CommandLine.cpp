@@ -119,15 +119,21 @@ void PrintCommandRows(std::FILE* to, std::string_view onlyGroup) {
 
 void PrintMainHelp(std::FILE* to) {
     std::fprintf(to,
-                 "Usage: mxbdevice [--device D] COMMAND [WORDS...]\n\n"
+                 "Usage: mxbdevice [--device D] COMMAND [WORDS...]\n"
+                 "       mxbdevice --help | --version\n\n"
                  "The emulated phone's own tool: makes a device, looks into it and drives it.\n\n"
                  "Commands:\n");
     PrintCommandRows(to, "");
+    std::fprintf(to, "\nOptions:\n");
+    PrintRow(to, "--device D",
+             "the device folder of every command (else MXB_DEVICE, else " +
+                 platform::Device::DefaultFolder().string() + ")");
+    PrintRow(to, "-h, --help",
+             "this help; 'mxbdevice COMMAND --help' tells a command's words and options");
+    PrintRow(to, "--version", "the tool's version");
     std::fprintf(to,
-                 "\nEvery command takes --device D; without it MXB_DEVICE names the device, else\n"
-                 "%s.\n"
-                 "'mxbdevice COMMAND --help' tells a command's words and options.\n",
-                 platform::Device::DefaultFolder().c_str());
+                 "\nExit status: 0 done, 1 refused (the reason on standard error), 2 a wrong "
+                 "command line.\n");
 }
 
 void PrintGroupHelp(std::FILE* to, const CommandGroup& group) {
@@ -272,6 +278,10 @@ int RunCommandLine(const std::vector<std::string>& args) {
     for (; i < args.size() && args[i].rfind("-", 0) == 0; ++i) {
         if (IsHelp(args[i])) {
             PrintMainHelp(stdout);
+            return kExitOk;
+        }
+        if (args[i] == "--version") {
+            std::printf("mxbdevice (MXBTools) %s\n", MXB_VERSION);
             return kExitOk;
         }
         if (args[i] == "--device") {

@@ -1,14 +1,7 @@
 // mxbtimeline: draws the modes of the coming days, described on standard input (see
-// timeline/TimelineText.h for the text), as a PNG picture.
-//
-//   mxbtimeline --out FILE.png [--scale 1|2] < DESCRIPTION
-//
-// Scale 1 is for 96 dpi, 2 for 192 dpi, every length doubled. Exit code 0 when the picture is
-// written; 2 for a wrong command line or a wrong description, with the line it is on; 1 when the
-// file cannot be written. A failed run leaves no file.
+// timeline/TimelineText.h for the text), as a PNG picture. Its help tells how it is called.
 #include <QGuiApplication>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -29,8 +22,25 @@ void FilterToolkitMessage(QtMsgType type, const QMessageLogContext& context,
         toolkitMessages(type, context, message);
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: mxbtimeline --out FILE.png [--scale 1|2] < DESCRIPTION\n");
+constexpr const char* kUsage = "Usage: mxbtimeline --out FILE.png [--scale 1|2] < DESCRIPTION\n";
+
+void PrintHelp() {
+    std::printf(
+        "%s       mxbtimeline --help | --version\n\n"
+        "Draws the modes of coming days, described on standard input, as a PNG picture; mxbdevice\n"
+        "preview --picture hands it the days it worked out.\n\n"
+        "Options:\n"
+        "  --out FILE.png    the picture to write (required)\n"
+        "  --scale 1|2       1 for a 96 dpi screen, 2 for 192 dpi: every length doubled (1)\n"
+        "  -h, --help        this help\n"
+        "  --version         the tool's version\n\n"
+        "Exit status: 0 written, 1 the file cannot be written, 2 a wrong command line or a wrong\n"
+        "description (with the line it is on). A failed run leaves no file.\n",
+        kUsage);
+}
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "mxbtimeline: %s\n%sTry 'mxbtimeline --help'.\n", message.c_str(), kUsage);
     return 2;
 }
 
@@ -40,19 +50,30 @@ int main(int argc, char** argv) {
     const char* out = nullptr;
     int scale = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
-            out = argv[++i];
-        } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
-            const std::string value = argv[++i];
-            if (value != "1" && value != "2")
-                return Usage();
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            PrintHelp();
+            return 0;
+        }
+        if (word == "--version") {
+            std::printf("mxbtimeline (MXBTools) %s\n", MXB_VERSION);
+            return 0;
+        }
+        if (word != "--out" && word != "--scale")
+            return UsageError("unknown option " + word);
+        if (i + 1 >= argc)
+            return UsageError(word + " needs a value");
+        const std::string value = argv[++i];
+        if (word == "--out") {
+            out = argv[i];
+        } else if (value == "1" || value == "2") {
             scale = value[0] - '0';
         } else {
-            return Usage();
+            return UsageError("--scale is 1 or 2, not '" + value + "'");
         }
     }
     if (!out || !*out)
-        return Usage();
+        return UsageError("--out FILE.png is needed");
 
     std::ios::sync_with_stdio(false);
     const std::string text{std::istreambuf_iterator<char>(std::cin),

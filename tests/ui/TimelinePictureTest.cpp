@@ -259,7 +259,8 @@ TEST_F(TimelinePictureTest, ProgramRefusesAWrongLine) {
 
     mxbtest::RunResult usage = RunTimeline(input, {"--scale", "3", "--out", out.string()});
     EXPECT_EQ(usage.exitCode, 2);
-    EXPECT_NE(usage.err.find("usage: mxbtimeline --out FILE.png"), std::string::npos);
+    EXPECT_EQ(usage.err.rfind("mxbtimeline: --scale is 1 or 2, not '3'\n", 0), 0u) << usage.err;
+    EXPECT_NE(usage.err.find("Usage: mxbtimeline --out FILE.png"), std::string::npos);
 }
 
 }  // namespace
