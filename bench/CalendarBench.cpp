@@ -1,8 +1,11 @@
-// The calendar at real size: 5,000 appointments over two years, 200 of them recurring series,
-// written the way Outlook exports (Windows zone names, descriptions, attendees, alarms).
+// The calendar at real size: 5,000 appointments over two years, 200 of them recurring series
+// (with an instance left out, and some with one moved), written the way Outlook exports
+// (Windows zone names, descriptions, attendees, alarms).
 //
 //   mxb_bench_calendar [benchmark flags]        parse and search, timed by Google Benchmark
-//   mxb_bench_calendar --write FILE             writes the generated calendar
+//   mxb_bench_calendar --write FILE [COUNT]     writes the generated calendar, of COUNT
+//                                               appointments (5,000 unless given), one in 25 a
+//                                               series
 //   mxb_bench_calendar --search FILE NOW        one scheduled run's calendar questions on a
 //                                               fresh device with FILE as its calendar at NOW
 //                                               (YYYY-MM-DDTHH:MM:SS): what ran in the minute
@@ -56,7 +59,18 @@ void DayOf(int number, int& year, int& month, int& day) {
     day = number + 1;
 }
 
-std::string GenerateCalendar() {
+// The day a series moves one of its instances to: the first on or after the benchmark's week
+// for the rules whose instances lie a fixed number of days apart, none (-1) for the others.
+int MovedInstanceDay(int rule, int firstDay) {
+    constexpr int kAround = 349;  // 2025-12-16
+    const int apart = rule == 1 ? 2 : rule == 3 ? 14 : 0;
+    if (apart == 0 || firstDay > kAround)
+        return -1;
+    int day = firstDay + (kAround - firstDay + apart - 1) / apart * apart;
+    return day <= 729 ? day : -1;
+}
+
+std::string GenerateCalendar(int count = 5000) {
     std::mt19937 random(5000);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const char* const categories[] = {"Business", "Meeting", "Travel",
@@ -70,9 +84,11 @@ std::string GenerateCalendar() {
         "BEGIN:VCALENDAR\r\nPRODID:-//Microsoft Corporation//Outlook 16.0 MIMEDIR//EN\r\n"
         "VERSION:2.0\r\nMETHOD:PUBLISH\r\n";
     out += kZone;
-    for (int i = 0; i < 5000; ++i) {
+    std::string moved;  // the events that move an instance of a series
+    for (int i = 0; i < count; ++i) {
         int year, month, day;
-        DayOf(pick(730), year, month, day);
+        const int dayNumber = pick(730);
+        DayOf(dayNumber, year, month, day);
         int hour = 7 + pick(11), minute = 15 * pick(4), length = 30 * (1 + pick(6));
         int endHour = hour + (minute + length) / 60, endMinute = (minute + length) % 60;
         bool allDay = pick(20) == 0;
@@ -102,18 +118,33 @@ std::string GenerateCalendar() {
         out +=
             "X-MICROSOFT-CDO-IMPORTANCE:1\r\nX-MICROSOFT-DISALLOW-COUNTER:FALSE\r\nX-MS-OLK-"
             "CONFTYPE:0\r\n";
-        if (i < 200 && !allDay) {
-            out += std::string("RRULE:") + rules[pick(6)] + "\r\n";
+        if (i < count / 25 && !allDay) {
+            const int rule = pick(6);
+            out += std::string("RRULE:") + rules[rule] + "\r\n";
             int exYear, exMonth, exDay;
             DayOf(std::min(729, (year - 2025) * 365 + pick(300)), exYear, exMonth, exDay);
             out += "EXDATE;TZID=\"W. Europe Standard Time\":" +
                    Stamp(exYear, exMonth, exDay, hour, minute) + "\r\n";
+            if (int movedDay = MovedInstanceDay(rule, dayNumber); movedDay >= 0) {
+                int mYear, mMonth, mDay;
+                DayOf(movedDay, mYear, mMonth, mDay);
+                const std::string zone = ";TZID=\"W. Europe Standard Time\":";
+                moved += "BEGIN:VEVENT\r\nUID:040000008200E00074C5B7101A82E008-" +
+                         std::to_string(i) + "\r\nRECURRENCE-ID" + zone +
+                         Stamp(mYear, mMonth, mDay, hour, minute) + "\r\nDTSTART" + zone +
+                         Stamp(mYear, mMonth, mDay, 18, 0) + "\r\nDTEND" + zone +
+                         Stamp(mYear, mMonth, mDay, 19, 0) + "\r\nSUMMARY:Appointment " +
+                         std::to_string(i) +
+                         ", moved\r\nCATEGORIES:Meeting\r\n"
+                         "X-MICROSOFT-CDO-BUSYSTATUS:BUSY\r\nEND:VEVENT\r\n";
+            }
         }
         out +=
             "BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nEND:"
             "VALARM\r\n";
         out += "END:VEVENT\r\n";
     }
+    out += moved;
     out += "END:VCALENDAR\r\n";
     return out;
 }
@@ -240,8 +271,13 @@ BENCHMARK(BM_ScheduledRunQuestions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FillCategoryList)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--write") {
-        std::ofstream(argv[2], std::ios::binary) << GenerateCalendar();
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write") {
+        const int count = argc == 4 ? std::atoi(argv[3]) : 5000;
+        if (count <= 0) {
+            std::fprintf(stderr, "mxb_bench_calendar: COUNT must be a number above 0\n");
+            return 2;
+        }
+        std::ofstream(argv[2], std::ios::binary) << GenerateCalendar(count);
         return 0;
     }
     if (argc == 4 && std::string(argv[1]) == "--search")

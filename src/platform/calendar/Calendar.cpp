@@ -32,45 +32,88 @@ std::string HostZone() {
     return tz ? tz : "";
 }
 
+// A file kept open while something may still read it, closed with its last holder.
+class OpenFile {
+  public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() { close(fd_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    // Up to size bytes from offset: fewer at the end of the file; the error of a read that
+    // failed (errno's value), else 0.
+    int ReadAt(std::uint64_t offset, std::size_t size, std::string& bytes) const {
+        bytes.resize(size);
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t n =
+                pread(fd_, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                bytes.resize(done);
+                return errno;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+        return 0;
+    }
+    // The whole file, however it grew since it was opened.
+    int ReadAll(std::string& bytes) const {
+        struct stat st;
+        std::size_t size = fstat(fd_, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+        int error = ReadAt(0, size + 1, bytes);
+        for (std::string more; !error && bytes.size() > size; bytes += more) {
+            size = bytes.size();
+            error = ReadAt(size, 65536, more);
+            if (more.empty())
+                break;
+        }
+        return error;
+    }
+
+  private:
+    int fd_;
+};
+
+// A file opened for reading, with what tells its state; a missing file is no error here (its
+// identity says so, and there is no file).
 struct FileText {
     FileIdentity identity;
     std::string zone;
-    std::string bytes;
+    std::shared_ptr<const OpenFile> file;
 };
 
-// Reads the whole file; a missing file is no error here (its identity says so).
-Result<FileText> ReadWhole(const fs::path& file) {
+Result<FileText> OpenText(const fs::path& path) {
     FileText text;
     text.zone = HostZone();
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return text;
-        return Status::Error(HostFileError("cannot open " + file.string(), errno));
+        return Status::Error(HostFileError("cannot open " + path.string(), errno));
     }
+    text.file = std::make_shared<const OpenFile>(fd);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return Status::Error(file.string() + " is not a readable file");
-    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Status::Error(path.string() + " is not a readable file");
     text.identity = calendar::IdentityOf(st);
-    text.bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int error = errno;
-            close(fd);
-            return Status::Error(HostFileError("cannot read " + file.string(), error));
-        }
-        text.bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
     return text;
+}
+
+// The whole of a file; a missing file is no error here (its identity says so).
+Result<std::pair<FileText, std::string>> ReadWhole(const fs::path& path) {
+    auto text = OpenText(path);
+    if (!text)
+        return text.status();
+    std::string bytes;
+    if (text->file)
+        if (int error = text->file->ReadAll(bytes))
+            return Status::Error(HostFileError("cannot read " + path.string(), error));
+    return std::make_pair(std::move(text.value()), std::move(bytes));
 }
 
 // The process's parsed copy of the device's calendar file.
@@ -259,21 +302,25 @@ Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
     auto text = ReadWhole(file);
     if (!text)
         return text.status();
-    if (!text->identity.exists)
+    if (!text->first.identity.exists)
         return Status::Error("no such file: " + file.string());
-    auto store = Parse(text->bytes);
+    auto store = Parse(text->second);
     if (!store)
         return store.status();
     if (!store.value()->HadCalendar())
         return Status::Error(file.string() +
                              " is not an iCalendar file (no VCALENDAR, VEVENT or VTIMEZONE)");
-    return CheckedFile{std::move(text->bytes), store.value()};
+    return CheckedFile{std::move(text->second), store.value()};
 }
 
 // The device's own text parsed: at once, or by a cache's calendar when a question goes past
-// the cache. A reader that cannot be loaded reads an empty calendar.
-std::shared_ptr<const ParsedCalendar> ParseDeviceText(const std::string& text) {
+// the cache. A text that cannot be read, like a reader that cannot be loaded, reads an empty
+// calendar.
+std::shared_ptr<const ParsedCalendar> ParseDeviceText(const OpenFile& file) {
     ++TheCache().parses;
+    std::string text;
+    if (file.ReadAll(text) != 0)
+        return EmptyStore();
     auto parsed = Parse(text);
     return parsed ? parsed.value() : EmptyStore();
 }
@@ -298,35 +345,74 @@ std::uint64_t LocalNow() {
 // Whether a cache still holds the days the runs to come will walk from: one made long ago (the
 // calendar stayed the same file for weeks) holds few days ahead or none, and would have every
 // later process parse; the process that finds it so parses once and leaves a new one.
-bool CoversTheComingWeek(const calendar::CacheContent& content, std::uint64_t localNow) {
+bool CoversTheComingWeek(const calendar::CacheFront& front, std::uint64_t localNow) {
     constexpr std::uint64_t kDay = 24ULL * 3600 * 10000000;
-    std::uint64_t end = content.firstDay + content.days.size() * kDay;
-    return localNow >= content.firstDay && localNow + 7 * kDay <= end;
+    std::uint64_t end = front.firstDay + front.days.size() * kDay;
+    return localNow >= front.firstDay && localNow + 7 * kDay <= end;
 }
 
-// The device's calendar from its text: from the cache the last parse left, when it is this
-// text's and still holds the coming week, else parsed, leaving a cache for the processes after
-// this one.
+// Leaves the cache of a parse for the processes after this one.
+void WriteCache(const fs::path& cacheFile, const calendar::CacheSource& source,
+                const ParsedCalendar& parsed) {
+    std::string bytes =
+        calendar::EncodeCache(source, calendar::MakeCacheContent(parsed, LocalNow()));
+    // Without the cache the next process parses again; nothing else depends on it.
+    (void)ReplaceHostCacheFile(cacheFile, bytes);
+}
+
+// The front of the cache file, when it is this source's and still holds the coming week.
+std::optional<calendar::CacheFront> ReadCacheFront(const FileText& cache,
+                                                   const calendar::CacheSource& source) {
+    // Most fronts fit in the first read: the source, the counts, and a few bytes a day.
+    std::string beginning;
+    if (cache.file->ReadAt(0, 4096, beginning) != 0)
+        return std::nullopt;
+    const std::size_t size = calendar::CacheFrontSize(beginning);
+    if (size > static_cast<std::uint64_t>(cache.identity.size))
+        return std::nullopt;  // a front longer than the file is no front
+    if (size > beginning.size() && cache.file->ReadAt(0, size, beginning) != 0)
+        return std::nullopt;
+    std::optional<calendar::CacheFront> front = calendar::DecodeCacheFront(beginning, source);
+    if (!front || front->fileSize != static_cast<std::uint64_t>(cache.identity.size) ||
+        !CoversTheComingWeek(*front, LocalNow()))
+        return std::nullopt;
+    return front;
+}
+
+// The device's calendar from its file: from the cache the last parse left, when it is this
+// file's and still holds the coming week, else parsed, leaving a cache for the processes after
+// this one. A calendar from the cache reads the text only when a question goes past the cache.
 std::shared_ptr<const ParsedCalendar> ReadDeviceCalendar(const Device& device, FileText text) {
-    if (text.bytes.empty())
+    if (!text.file || text.identity.size == 0)
         return EmptyStore();
     fs::path cacheFile = device.CalendarCacheFile();
     std::optional<calendar::CacheSource> source = CacheSourceOf(text);
     if (source) {
-        auto cached = ReadWhole(cacheFile);
-        if (cached && cached->identity.exists)
-            if (auto content = calendar::DecodeCache(cached->bytes, *source);
-                content && CoversTheComingWeek(*content, LocalNow()))
-                return calendar::CachedCalendar(std::move(*content), std::move(text.bytes),
-                                                ParseDeviceText);
+        auto cache = OpenText(cacheFile);
+        if (cache && cache->file)
+            if (auto front = ReadCacheFront(cache.value(), *source)) {
+                std::shared_ptr<const OpenFile> cached = cache->file;
+                auto read = [cached](std::uint64_t offset, std::size_t size) {
+                    std::string bytes;
+                    (void)cached->ReadAt(offset, size, bytes);
+                    return bytes;
+                };
+                // A process that parses after all checks the whole cache it read from, and
+                // makes it again when any part of it is not whole.
+                auto parse = [cached, calendarText = text.file, cacheFile, source = *source] {
+                    std::shared_ptr<const ParsedCalendar> parsed = ParseDeviceText(*calendarText);
+                    std::string bytes;
+                    if (parsed != EmptyStore() &&
+                        (cached->ReadAll(bytes) != 0 || !calendar::DecodeCache(bytes, source)))
+                        WriteCache(cacheFile, source, *parsed);
+                    return parsed;
+                };
+                return calendar::CachedCalendar(std::move(*front), read, parse);
+            }
     }
-    std::shared_ptr<const ParsedCalendar> store = ParseDeviceText(text.bytes);
-    if (source && store != EmptyStore()) {
-        std::string bytes =
-            calendar::EncodeCache(*source, calendar::MakeCacheContent(*store, LocalNow()));
-        // Without the cache the next process parses again; nothing else depends on it.
-        (void)ReplaceHostCacheFile(cacheFile, bytes);
-    }
+    std::shared_ptr<const ParsedCalendar> store = ParseDeviceText(*text.file);
+    if (source && store != EmptyStore())
+        WriteCache(cacheFile, *source, *store);
     return store;
 }
 
@@ -339,19 +425,22 @@ Result<Calendar> Calendar::Open() {
     fs::path file = device->CalendarFile();
     Cache& cache = TheCache();
 
-    FileIdentity now;
+    auto identityNow = [&file] {
+        FileIdentity now;
+        struct stat st;
+        if (stat(file.c_str(), &st) == 0)
+            now = calendar::IdentityOf(st);
+        return now;
+    };
     std::string zone = HostZone();
-    struct stat st;
-    if (stat(file.c_str(), &st) == 0)
-        now = calendar::IdentityOf(st);
-    if (cache.store && cache.file == file && cache.identity == now && cache.zone == zone)
+    if (cache.store && cache.file == file && cache.zone == zone && cache.identity == identityNow())
         return Calendar(cache.store);
 
     // A file that cannot be read is an empty calendar, like a missing one.
-    auto text = ReadWhole(file);
+    auto text = OpenText(file);
     cache.file = file;
     if (!text) {
-        cache.identity = now;
+        cache.identity = identityNow();
         cache.zone = zone;
         cache.store = EmptyStore();
     } else {

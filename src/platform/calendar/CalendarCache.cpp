@@ -5,7 +5,6 @@
 
 #include <map>
 #include <mutex>
-#include <tuple>
 
 namespace platform::calendar {
 
@@ -18,28 +17,21 @@ constexpr std::uint64_t kKeptSpan = 3 * kDay;
 constexpr std::size_t kKeptAtLeast = 32;  // a sparse calendar's next appointments, however far
 constexpr std::size_t kKeptAtMost = 4096;
 
-// An occurrence's whole value, for giving each different one a single place.
-using OccurrenceKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, LONG,
-                                 bool, std::wstring, std::wstring>;
-
-OccurrenceKey KeyOf(const CalendarOccurrence& o) {
-    return {o.start, o.end, o.startUtc, o.endUtc, o.busyStatus, o.allDay, o.categories, o.summary};
-}
+class CacheCalendar;
 
 // A walk from a cached day: the cache's part, then the parsed calendar's own walk from the same
 // day, set past what the cache gave.
 class CachedDayWalk : public OccurrenceSource {
   public:
-    CachedDayWalk(std::shared_ptr<const ParsedCalendar> calendar, const CacheContent& content,
-                  const CachedWalk& day, std::uint64_t endsFrom)
-        : calendar_(std::move(calendar)), content_(content), day_(day), endsFrom_(endsFrom) {}
+    CachedDayWalk(std::shared_ptr<const CacheCalendar> calendar,
+                  std::shared_ptr<const CachedWalk> day, std::uint64_t endsFrom)
+        : calendar_(std::move(calendar)), day_(std::move(day)), endsFrom_(endsFrom) {}
 
     bool Next(CalendarOccurrence& occurrence) override;
 
   private:
-    std::shared_ptr<const ParsedCalendar> calendar_;  // keeps the content and the parse alive
-    const CacheContent& content_;
-    const CachedWalk& day_;
+    std::shared_ptr<const CacheCalendar> calendar_;
+    std::shared_ptr<const CachedWalk> day_;
     std::uint64_t endsFrom_;
     std::size_t given_ = 0;
     std::unique_ptr<OccurrenceSource> parsed_;
@@ -47,18 +39,19 @@ class CachedDayWalk : public OccurrenceSource {
 
 class CacheCalendar : public ParsedCalendar, public std::enable_shared_from_this<CacheCalendar> {
   public:
-    CacheCalendar(CacheContent content, std::string text, ParseLater parse)
-        : content_(std::move(content)), text_(std::move(text)), parse_(parse) {}
+    CacheCalendar(CacheFront front, ReadCachePart read, ParseLater parse)
+        : front_(std::move(front)), read_(std::move(read)), parse_(std::move(parse)) {}
 
-    bool HadCalendar() const override { return content_.hadCalendar; }
-    std::size_t AppointmentCount() const override { return content_.appointmentCount; }
-    std::vector<CalendarSkip> Skipped() const override { return content_.skipped; }
+    bool HadCalendar() const override { return front_.hadCalendar; }
+    std::size_t AppointmentCount() const override { return front_.appointmentCount; }
+    std::vector<CalendarSkip> Skipped() const override { return front_.skipped; }
     std::unique_ptr<OccurrenceSource> OccurrencesEndingFrom(std::uint64_t endsFrom) const override {
-        if (endsFrom >= content_.firstDay && (endsFrom - content_.firstDay) % kDay == 0) {
-            std::uint64_t day = (endsFrom - content_.firstDay) / kDay;
-            if (day < content_.days.size())
-                return std::make_unique<CachedDayWalk>(shared_from_this(), content_,
-                                                       content_.days[day], endsFrom);
+        if (endsFrom >= front_.firstDay && (endsFrom - front_.firstDay) % kDay == 0) {
+            std::uint64_t day = (endsFrom - front_.firstDay) / kDay;
+            if (day < front_.days.size())
+                if (std::shared_ptr<const CachedWalk> walk = Day(static_cast<std::size_t>(day)))
+                    return std::make_unique<CachedDayWalk>(shared_from_this(), std::move(walk),
+                                                           endsFrom);
         }
         return Parsed().OccurrencesEndingFrom(endsFrom);
     }
@@ -72,31 +65,42 @@ class CacheCalendar : public ParsedCalendar, public std::enable_shared_from_this
     }
 
     const ParsedCalendar& Parsed() const {
-        std::call_once(parsedOnce_, [this] {
-            parsed_ = parse_(text_);
-            std::string().swap(text_);  // the parse holds what it needs
-        });
+        std::call_once(parsedOnce_, [this] { parsed_ = parse_(); });
         return *parsed_;
     }
 
   private:
-    CacheContent content_;
-    mutable std::string text_;
+    // The day's walk read from the file the first time a walk starts from it; null when its
+    // bytes are not whole.
+    std::shared_ptr<const CachedWalk> Day(std::size_t day) const {
+        std::lock_guard<std::mutex> lock(daysMutex_);
+        auto [at, added] = days_.try_emplace(day);
+        if (added) {
+            const CacheFront::Place& place = front_.days[day];
+            if (auto walk = DecodeCacheDay(front_, day, read_(place.offset, place.size)))
+                at->second = std::make_shared<const CachedWalk>(std::move(*walk));
+        }
+        return at->second;
+    }
+
+    CacheFront front_;
+    ReadCachePart read_;
     ParseLater parse_;
+    mutable std::mutex daysMutex_;
+    mutable std::map<std::size_t, std::shared_ptr<const CachedWalk>> days_;
     mutable std::once_flag parsedOnce_;
     mutable std::shared_ptr<const ParsedCalendar> parsed_;
 };
 
 bool CachedDayWalk::Next(CalendarOccurrence& occurrence) {
     if (!parsed_) {
-        if (given_ < day_.occurrences.size()) {
-            occurrence = content_.occurrences[day_.occurrences[given_++]];
+        if (given_ < day_->occurrences.size()) {
+            occurrence = day_->occurrences[given_++];
             return true;
         }
-        if (day_.ended)
+        if (day_->ended)
             return false;
-        parsed_ =
-            static_cast<const CacheCalendar&>(*calendar_).Parsed().OccurrencesEndingFrom(endsFrom_);
+        parsed_ = calendar_->Parsed().OccurrencesEndingFrom(endsFrom_);
         for (std::size_t i = 0; i < given_; ++i)
             if (!parsed_->Next(occurrence))
                 return false;
@@ -123,7 +127,6 @@ CacheContent MakeCacheContent(const ParsedCalendar& parsed, std::uint64_t localN
     content.skipped = parsed.Skipped();
     const std::uint64_t today = localNow - localNow % kDay;
     content.firstDay = today >= kCacheDaysBefore * kDay ? today - kCacheDaysBefore * kDay : 0;
-    std::map<OccurrenceKey, std::uint32_t> places;
     const std::uint64_t lastDay = today + kCacheDaysAfter * kDay;
     std::unique_ptr<DayWalks> walks = parsed.WalksFromDays(content.firstDay, lastDay);
     for (std::uint64_t day = content.firstDay; day <= lastDay; day += kDay) {
@@ -137,20 +140,16 @@ CacheContent MakeCacheContent(const ParsedCalendar& parsed, std::uint64_t localN
                 kept.ended = false;
                 break;
             }
-            auto [at, added] =
-                places.emplace(KeyOf(o), static_cast<std::uint32_t>(content.occurrences.size()));
-            if (added)
-                content.occurrences.push_back(o);
-            kept.occurrences.push_back(at->second);
+            kept.occurrences.push_back(o);
         }
         content.days.push_back(std::move(kept));
     }
     return content;
 }
 
-std::shared_ptr<const ParsedCalendar> CachedCalendar(CacheContent content, std::string text,
+std::shared_ptr<const ParsedCalendar> CachedCalendar(CacheFront front, ReadCachePart read,
                                                      ParseLater parse) {
-    return std::make_shared<CacheCalendar>(std::move(content), std::move(text), parse);
+    return std::make_shared<CacheCalendar>(std::move(front), std::move(read), std::move(parse));
 }
 
 }  // namespace platform::calendar

@@ -1,8 +1,11 @@
-// The bytes of D/calendar.cache: a magic, the version, a checksum over all that follows, the
-// source it was made from, then the content, with each text once in a table. Numbers are
-// little-endian, texts counted (UTF-32 units for the occurrences' texts). Reading trusts no count
-// beyond the bytes that are there.
+// The bytes of D/calendar.cache: a header (magic, version, a checksum over the front), the front
+// (its size first; the source it was made from, the counts, the parts skipped, each block's
+// place, size and checksum, and each day's block), then the blocks: a day's walk each, with its
+// texts in a table of the block's. Days whose walks are the same (a quiet week) share a block.
+// Numbers are little-endian, texts counted (UTF-32 units for the occurrences' texts). Reading
+// trusts no count, place or size beyond the bytes that are there.
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -13,10 +16,13 @@ namespace platform::calendar {
 namespace {
 
 constexpr char kMagic[8] = {'M', 'X', 'B', 'C', 'A', 'L', 'C', '\n'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 
 static_assert(sizeof kMagic + 4 + 8 == kCacheHeaderSize);
 static_assert(sizeof(wchar_t) == 4, "texts are kept as UTF-32 units");
+
+// Where the front ends, counted from the start of the body: its size, then itself.
+constexpr std::size_t kFrontSizeSize = 4;
 
 std::uint64_t Checksum(std::string_view bytes) {
     std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
@@ -137,11 +143,10 @@ CacheSource ReadSource(Reader& in) {
 constexpr std::size_t kSkipSize = 8 + 8 + 4;
 constexpr std::size_t kTextSize = 4;
 constexpr std::size_t kOccurrenceSize = 4 * 8 + 4 + 1 + 4 + 4;
-constexpr std::size_t kDaySize = 1 + 4;
+constexpr std::size_t kPlaceSize = 8 + 4 + 8;
+constexpr std::size_t kDaySize = 4;
 
-}  // namespace
-
-std::string EncodeCache(const CacheSource& source, const CacheContent& content) {
+std::string EncodeDay(const CachedWalk& day) {
     std::vector<const std::wstring*> texts;
     std::unordered_map<std::wstring, std::uint32_t> textIndex;
     auto indexOf = [&](const std::wstring& text) {
@@ -151,10 +156,37 @@ std::string EncodeCache(const CacheSource& source, const CacheContent& content) 
         return at->second;
     };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> occurrenceTexts;
-    occurrenceTexts.reserve(content.occurrences.size());
-    for (const CalendarOccurrence& o : content.occurrences)
+    occurrenceTexts.reserve(day.occurrences.size());
+    for (const CalendarOccurrence& o : day.occurrences)
         occurrenceTexts.emplace_back(indexOf(o.categories), indexOf(o.summary));
 
+    Writer out;
+    out.U8(day.ended ? 1 : 0);
+    out.U32(static_cast<std::uint32_t>(texts.size()));
+    for (const std::wstring* text : texts) {
+        out.U32(static_cast<std::uint32_t>(text->size()));
+        for (wchar_t c : *text)
+            out.U32(static_cast<std::uint32_t>(c));
+    }
+    out.U32(static_cast<std::uint32_t>(day.occurrences.size()));
+    for (std::size_t i = 0; i < day.occurrences.size(); ++i) {
+        const CalendarOccurrence& o = day.occurrences[i];
+        out.U64(o.start);
+        out.U64(o.end);
+        out.U64(o.startUtc);
+        out.U64(o.endUtc);
+        out.U32(static_cast<std::uint32_t>(o.busyStatus));
+        out.U8(o.allDay ? 1 : 0);
+        out.U32(occurrenceTexts[i].first);
+        out.U32(occurrenceTexts[i].second);
+    }
+    return std::move(out.Text());
+}
+
+// The front's bytes after its size.
+std::string EncodeFront(const CacheSource& source, const CacheContent& content,
+                        const std::vector<CacheFront::Place>& places,
+                        const std::vector<std::uint32_t>& dayBlocks, std::uint64_t fileSize) {
     Writer out;
     WriteSource(out, source);
     out.U8(content.hadCalendar ? 1 : 0);
@@ -165,74 +197,137 @@ std::string EncodeCache(const CacheSource& source, const CacheContent& content) 
         out.U64(skip.lastLine);
         out.Bytes(skip.why);
     }
-    out.U32(static_cast<std::uint32_t>(texts.size()));
-    for (const std::wstring* text : texts) {
-        out.U32(static_cast<std::uint32_t>(text->size()));
-        for (wchar_t c : *text)
-            out.U32(static_cast<std::uint32_t>(c));
-    }
-    out.U32(static_cast<std::uint32_t>(content.occurrences.size()));
-    for (std::size_t i = 0; i < content.occurrences.size(); ++i) {
-        const CalendarOccurrence& o = content.occurrences[i];
-        out.U64(o.start);
-        out.U64(o.end);
-        out.U64(o.startUtc);
-        out.U64(o.endUtc);
-        out.U32(static_cast<std::uint32_t>(o.busyStatus));
-        out.U8(o.allDay ? 1 : 0);
-        out.U32(occurrenceTexts[i].first);
-        out.U32(occurrenceTexts[i].second);
-    }
     out.U64(content.firstDay);
-    out.U32(static_cast<std::uint32_t>(content.days.size()));
-    for (const CachedWalk& day : content.days) {
-        out.U8(day.ended ? 1 : 0);
-        out.U32(static_cast<std::uint32_t>(day.occurrences.size()));
-        for (std::uint32_t index : day.occurrences)
-            out.U32(index);
+    out.U64(fileSize);
+    out.U32(static_cast<std::uint32_t>(places.size()));
+    for (const CacheFront::Place& place : places) {
+        out.U64(place.offset);
+        out.U32(place.size);
+        out.U64(place.checksum);
     }
+    out.U32(static_cast<std::uint32_t>(dayBlocks.size()));
+    for (std::uint32_t block : dayBlocks)
+        out.U32(block);
+    return std::move(out.Text());
+}
 
-    return SealCache(out.Text());
+}  // namespace
+
+std::string EncodeCache(const CacheSource& source, const CacheContent& content) {
+    std::vector<std::string> blocks;
+    std::unordered_map<std::string, std::uint32_t> blockIndex;
+    std::vector<CacheFront::Place> places;
+    std::vector<std::uint32_t> dayBlocks;
+    for (const CachedWalk& day : content.days) {
+        std::string block = EncodeDay(day);
+        auto [at, added] = blockIndex.emplace(block, static_cast<std::uint32_t>(blocks.size()));
+        if (added) {
+            places.push_back({0, static_cast<std::uint32_t>(block.size()), Checksum(block)});
+            blocks.push_back(std::move(block));
+        }
+        dayBlocks.push_back(at->second);
+    }
+    // The front's size does not hang on the places' values, only on their count.
+    const std::size_t frontSize = EncodeFront(source, content, places, dayBlocks, 0).size();
+    std::uint64_t offset = kCacheHeaderSize + kFrontSizeSize + frontSize;
+    for (CacheFront::Place& place : places) {
+        place.offset = offset;
+        offset += place.size;
+    }
+    Writer body;
+    body.U32(static_cast<std::uint32_t>(frontSize));
+    body.Text() += EncodeFront(source, content, places, dayBlocks, offset);
+    for (const std::string& block : blocks)
+        body.Text() += block;
+    return SealCache(body.Text());
 }
 
 std::string SealCache(std::string_view body) {
     std::string bytes(kMagic, sizeof kMagic);
+    std::uint64_t frontEnd = kFrontSizeSize;
+    if (body.size() >= kFrontSizeSize) {
+        Reader size(body.substr(0, kFrontSizeSize));
+        frontEnd += size.U32();
+    }
     Writer header;
     header.U32(kVersion);
-    header.U64(Checksum(body));
+    header.U64(Checksum(body.substr(0, std::min<std::uint64_t>(frontEnd, body.size()))));
     bytes += header.Text();
     bytes += body;
     return bytes;
 }
 
-std::optional<CacheContent> DecodeCache(std::string_view bytes, const CacheSource& source) {
-    if (bytes.size() < kCacheHeaderSize || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+std::size_t CacheFrontSize(std::string_view beginning) {
+    if (beginning.size() < kCacheHeaderSize + kFrontSizeSize)
+        return 0;
+    Reader size(beginning.substr(kCacheHeaderSize, kFrontSizeSize));
+    return kCacheHeaderSize + kFrontSizeSize + size.U32();
+}
+
+std::optional<CacheFront> DecodeCacheFront(std::string_view beginning, const CacheSource& source) {
+    const std::size_t frontSize = CacheFrontSize(beginning);
+    if (frontSize == 0 || beginning.size() < frontSize ||
+        std::memcmp(beginning.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
-    Reader header(bytes.substr(sizeof kMagic, kCacheHeaderSize - sizeof kMagic));
+    Reader header(beginning.substr(sizeof kMagic, kCacheHeaderSize - sizeof kMagic));
     std::uint32_t version = header.U32();
     std::uint64_t checksum = header.U64();
-    std::string_view body = bytes.substr(kCacheHeaderSize);
-    if (version != kVersion || checksum != Checksum(body))
+    if (version != kVersion ||
+        checksum != Checksum(beginning.substr(kCacheHeaderSize, frontSize - kCacheHeaderSize)))
         return std::nullopt;
 
-    Reader in(body);
+    Reader in(beginning.substr(kCacheHeaderSize + kFrontSizeSize,
+                               frontSize - kCacheHeaderSize - kFrontSizeSize));
     if (!(ReadSource(in) == source) || !in.Ok())
         return std::nullopt;
-    CacheContent content;
-    content.hadCalendar = in.U8() != 0;
-    content.appointmentCount = in.U64();
+    CacheFront front;
+    front.hadCalendar = in.U8() != 0;
+    front.appointmentCount = in.U64();
     for (std::uint32_t n = in.Count(kSkipSize); in.Ok() && n > 0; --n) {
         CalendarSkip skip;
         skip.firstLine = in.U64();
         skip.lastLine = in.U64();
         skip.why = in.Bytes();
-        content.skipped.push_back(std::move(skip));
+        front.skipped.push_back(std::move(skip));
     }
+    front.firstDay = in.U64();
+    front.fileSize = in.U64();
+    if (front.fileSize < frontSize)
+        return std::nullopt;
+    for (std::uint32_t n = in.Count(kPlaceSize); in.Ok() && n > 0; --n) {
+        CacheFront::Place place;
+        place.offset = in.U64();
+        place.size = in.U32();
+        place.checksum = in.U64();
+        if (place.offset < frontSize || place.offset > front.fileSize ||
+            place.size > front.fileSize - place.offset)
+            return std::nullopt;
+        front.blocks.push_back(place);
+    }
+    for (std::uint32_t n = in.Count(kDaySize); in.Ok() && n > 0; --n) {
+        std::uint32_t block = in.U32();
+        if (block >= front.blocks.size())
+            return std::nullopt;
+        front.days.push_back(front.blocks[block]);
+    }
+    if (!in.AtEnd())
+        return std::nullopt;
+    return front;
+}
+
+std::optional<CachedWalk> DecodeCacheDay(const CacheFront& front, std::size_t day,
+                                         std::string_view bytes) {
+    if (day >= front.days.size() || bytes.size() != front.days[day].size ||
+        Checksum(bytes) != front.days[day].checksum)
+        return std::nullopt;
+    Reader in(bytes);
+    CachedWalk walk;
+    walk.ended = in.U8() != 0;
     std::vector<std::wstring> texts;
     for (std::uint32_t n = in.Count(kTextSize); in.Ok() && n > 0; --n)
         texts.push_back(in.Units());
     std::uint32_t occurrences = in.Count(kOccurrenceSize);
-    content.occurrences.reserve(occurrences);
+    walk.occurrences.reserve(occurrences);
     for (std::uint32_t n = occurrences; in.Ok() && n > 0; --n) {
         CalendarOccurrence o;
         o.start = in.U64();
@@ -247,24 +342,39 @@ std::optional<CacheContent> DecodeCache(std::string_view bytes, const CacheSourc
             return std::nullopt;
         o.categories = texts[categories];
         o.summary = texts[summary];
-        content.occurrences.push_back(std::move(o));
-    }
-    content.firstDay = in.U64();
-    for (std::uint32_t n = in.Count(kDaySize); in.Ok() && n > 0; --n) {
-        CachedWalk day;
-        day.ended = in.U8() != 0;
-        std::uint32_t count = in.Count(4);
-        day.occurrences.reserve(count);
-        for (; in.Ok() && count > 0; --count) {
-            std::uint32_t index = in.U32();
-            if (index >= content.occurrences.size())
-                return std::nullopt;
-            day.occurrences.push_back(index);
-        }
-        content.days.push_back(std::move(day));
+        walk.occurrences.push_back(std::move(o));
     }
     if (!in.AtEnd())
         return std::nullopt;
+    return walk;
+}
+
+std::optional<CacheContent> DecodeCache(std::string_view bytes, const CacheSource& source) {
+    std::optional<CacheFront> front = DecodeCacheFront(bytes, source);
+    if (!front || front->fileSize != bytes.size())
+        return std::nullopt;
+    CacheContent content;
+    content.hadCalendar = front->hadCalendar;
+    content.appointmentCount = front->appointmentCount;
+    content.skipped = front->skipped;
+    content.firstDay = front->firstDay;
+    // The blocks follow the front in their order, each where the one before ends, up to the end.
+    std::uint64_t next = CacheFrontSize(bytes);
+    for (const CacheFront::Place& place : front->blocks) {
+        if (place.offset != next)
+            return std::nullopt;
+        next += place.size;
+    }
+    if (next != bytes.size())
+        return std::nullopt;
+    for (std::size_t day = 0; day < front->days.size(); ++day) {
+        const CacheFront::Place& place = front->days[day];
+        std::optional<CachedWalk> walk =
+            DecodeCacheDay(*front, day, bytes.substr(place.offset, place.size));
+        if (!walk)
+            return std::nullopt;
+        content.days.push_back(std::move(*walk));
+    }
     return content;
 }
 
