@@ -1,5 +1,5 @@
 // Every program on a device whose storage refuses it: a damaged page of its database, a full
-// disk, a read-only device folder. What the device refused is said on standard error and the
+// disk, a read-only device folder, files and folders without the rights asked of them. What the device refused is said on standard error and the
 // program ends with exit code 1; a mode that did not reach the phone is not recorded as
 // current; what only reads keeps working where the device lets it.
 #include <gtest/gtest.h>
@@ -12,8 +12,11 @@
 
 #include "core/ModeFiles.h"
 #include "core/RegistryValues.h"
+#include "platform/calendar/Calendar.h"
+#include "platform/storage/DeviceFaults.h"
 #include "support/BrokenStorage.h"
 #include "support/ProgramFiles.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 
 namespace {
@@ -217,6 +220,51 @@ TEST(RefusedDevice, AReadOnlyDeviceFolderFailsEveryChangeAndSaysSo) {
         platform::Device::Select(device.Folder());
         ExpectStillQuiet();
     }
+}
+
+// Settings files without a write right (their folder writable): the device keeps a file's
+// read-only mark for every user, the superuser the tests run as included, so the programs meet
+// it as any user would. Every switch is refused with "access denied", as a full disk is.
+TEST(RefusedDevice, SettingsFilesWithoutTheRightToWriteThemRefuseEverySwitch) {
+    mxbtest::TempDevice device;
+    ASSERT_NO_FATAL_FAILURE(QuietPhone());
+    // Loud's switch time falls due before the next scheduled run.
+    mxbtest::SetModeValue(4, L"Switch Time", L"1234567:7:30/");
+    const std::string bin = "mxbdevice";
+    ASSERT_EQ(mxbtest::Run(mxbtest::BuiltProgram(bin), {"clock", "set", "2026-12-21T07:00:00"}).exitCode, 0);
+    ASSERT_EQ(mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), {"ReSchedule"}).exitCode, 0);
+    ASSERT_EQ(mxbtest::Run(mxbtest::BuiltProgram(bin), {"clock", "set", "2026-12-21T07:30:05"}).exitCode, 0);
+    const fs::path modes = device.Host(ModesFolder());
+    for (const auto& entry : fs::directory_iterator(modes))
+        fs::permissions(entry.path(), fs::perms::owner_read);
+    // SetMode records first: nothing is applied. The scheduled run applies first, and says
+    // that the mode it applied is not recorded.
+    Expect({"MXBTools", {"SetMode", "4"}, true}, "access denied");
+    ExpectStillQuiet();
+    Expect({"MXBTools", {"AppRunAtTime"}, true}, "access denied");
+    Expect({"mxbdevice", {"status"}, false}, "");
+    for (const auto& entry : fs::directory_iterator(modes))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"2");
+}
+
+// What the kernel itself denies is a refusal too. The test's own thread puts aside the
+// superuser's right to write anywhere (ReadOnlyFolder), which a program started from it would
+// get back at its start, so this one is asked in the test's process.
+TEST(RefusedDevice, AFolderTheKernelDeniesIsARefusalWithItsReason) {
+    mxbtest::TempDevice device;
+    mxbtest::WriteHostFile(device.Folder() / "calendar.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    platform::DeviceFaultWatch watch;
+    platform::Status cleared;
+    {
+        mxbtest::ReadOnlyFolder locked(device.Folder());
+        cleared = platform::ClearCalendar();
+    }
+    EXPECT_FALSE(cleared);
+    EXPECT_NE(cleared.message().find("access denied"), std::string::npos) << cleared.message();
+    ASSERT_TRUE(watch.Fault()) << "the refusal is noted, so the command fails with it";
+    EXPECT_NE(watch.Fault()->find("access denied"), std::string::npos) << *watch.Fault();
+    EXPECT_TRUE(fs::exists(device.Folder() / "calendar.ics"));
 }
 
 }  // namespace

@@ -248,8 +248,8 @@ BOOL CreateDirectoryW(LPCWSTR path, void*) {
     if (!host)
         return FALSE;
     if (InReadOnlyFolder(*host))
-        return Fail(GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? ERROR_ALREADY_EXISTS
-                                                                        : ERROR_ACCESS_DENIED);
+        return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? Fail(ERROR_ALREADY_EXISTS)
+                                                                   : FailFor(EACCES, *host);
     if (mkdir(host->c_str(), 0700) != 0)
         return FailFor(errno, *host);
     return TRUE;
@@ -267,7 +267,7 @@ BOOL RemoveDirectoryW(LPCWSTR path) {
     if (!S_ISDIR(st.st_mode))
         return Fail(ERROR_DIRECTORY);
     if (InReadOnlyFolder(*host))
-        return Fail(ERROR_ACCESS_DENIED);
+        return FailFor(EACCES, *host);
     if (rmdir(host->c_str()) != 0)
         return FailFor(errno == EEXIST ? ENOTEMPTY : errno, *host);
     return TRUE;
@@ -280,8 +280,10 @@ BOOL DeleteFileW(LPCWSTR path) {
     struct stat st;
     if (lstat(host->c_str(), &st) != 0)
         return FailFor(errno, *host);
-    if (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode) || InReadOnlyFolder(*host))
+    if (S_ISDIR(st.st_mode))
         return Fail(ERROR_ACCESS_DENIED);
+    if (ReadOnlyMode(st.st_mode) || InReadOnlyFolder(*host))
+        return FailFor(EACCES, *host);
     if (unlink(host->c_str()) != 0)
         return FailFor(errno, *host);
     return TRUE;
@@ -326,7 +328,7 @@ BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
     if (lstat(from->c_str(), &source) != 0)
         return FailFor(errno, *from);
     if (InReadOnlyFolder(*from) || InReadOnlyFolder(*to))
-        return Fail(ERROR_ACCESS_DENIED);
+        return FailFor(EACCES, InReadOnlyFolder(*from) ? *from : *to);
     if (lstat(to->c_str(), &present) == 0) {
         // The target names the source itself in other letters: the move changes its case.
         std::wstring_view given = target;
@@ -348,5 +350,6 @@ BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) {
             return TRUE;
         error = errno;
     }
-    return FailFor(error == EINVAL ? EACCES : error, *to);
+    // A folder moved into itself is the caller's mistake, not the device's refusal.
+    return error == EINVAL ? Fail(ERROR_ACCESS_DENIED) : FailFor(error, *to);
 }

@@ -55,14 +55,15 @@ std::optional<std::string> DatabaseRefusal(sqlite3* db, int rc) {
         case SQLITE_CANTOPEN:
         case SQLITE_PROTOCOL:
         case SQLITE_PERM: {
-            // The host's own error tells a full disk or a read-only folder from a failing disk.
-            int error = sqlite3_system_errno(db);
-            if (auto refusal = RefusalOf(error))
-                return refusal;
             // The log files that a database of several processes needs beside it cannot be
             // made in a folder that cannot be written.
             if ((rc & 0xFF) == SQLITE_CANTOPEN && FolderReadOnly(db))
                 return "the device folder is read-only";
+            // The host's own error tells a full disk, a read-only folder or a file without
+            // rights from a failing disk.
+            int error = sqlite3_system_errno(db);
+            if (auto refusal = RefusalOf(error))
+                return refusal;
             return std::string(sqlite3_errstr(rc)) +
                    (error ? ": " + std::string(std::strerror(error)) : "");
         }

@@ -61,6 +61,11 @@ std::optional<std::string> RefusalOf(int error) {
             return "disk full";
         case EROFS:
             return "the device folder is read-only";
+        // A file or folder without the rights for what was asked refuses it as surely as a
+        // read-only disk: what was asked never reached the device.
+        case EACCES:
+        case EPERM:
+            return "access denied";
         case EIO:
             return std::strerror(EIO);
         default:

@@ -1,5 +1,6 @@
 // The device's refusals: a read or a write that its storage would not carry out, because the
-// database is damaged, the disk is full, the device folder is read-only or the disk failed.
+// database is damaged, the disk is full, the device folder is read-only, a file's rights do not
+// allow it or the disk failed.
 // The platform's calls answer such a refusal as the phone would (a failed write, a value not
 // found), which a program that skips failed device operations passes over. But a refusal is not
 // one of the ordinary answers (a key or a file that does not exist): what was asked did not
