@@ -98,6 +98,7 @@ TEST(MxbdeviceCommandLine, WrongCommandLinesExitTwoAndRefusalsExitOne) {
 TEST(MxbdeviceCommandLine, DeviceOptionChoosesTheFolderBeforeOrAfterTheCommand) {
     mxbtest::TempDevice device;
     auto other = device.Folder().parent_path() / "other";
+    ASSERT_EQ(Device({"init", "--device", other.string()}).exitCode, 0);
     ASSERT_EQ(Device({"--device", other.string(), "clock", "set", "2030-01-02T03:04:05"}).exitCode,
               0);
     ASSERT_EQ(

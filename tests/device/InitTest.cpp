@@ -80,6 +80,39 @@ TEST(MxbdeviceInit, MakesTheProfileItIsAskedFor) {
     platform::Device::Select(device.Folder());
 }
 
+// A mistyped device folder is an error that says how a device is made, for every command but
+// init, whether --device or MXB_DEVICE names it; nothing is made there until init is asked.
+TEST(MxbdeviceInit, ANamedDeviceThatIsNotThereIsAnErrorNamingInit) {
+    mxbtest::TempDevice device;
+    const std::string missing = (device.Folder().parent_path() / "typo" / "x").string();
+    struct Case {
+        const char* how;
+        std::vector<std::string> args;
+        bool byVariable;  // MXB_DEVICE names the folder
+    };
+    const Case cases[] = {
+        {"status by --device", {"--device", missing, "status"}, false},
+        {"a change by --device", {"reg", "set", "HKCU\\A", "B", "dword:1", "--device", missing}, false},
+        {"status by MXB_DEVICE", {"status"}, true},
+        {"a program started by MXB_DEVICE", {"start", "--wait", "MXBTools", "SetMode", "2"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.byVariable)
+            setenv("MXB_DEVICE", missing.c_str(), 1);
+        auto r = Device(c.args);
+        setenv("MXB_DEVICE", device.Folder().c_str(), 1);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_EQ(r.err.rfind("mxbdevice", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("mxbdevice init"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(missing).parent_path()));
+    }
+    auto made = Device({"init", "--device", missing});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(Device({"--device", missing, "status"}).exitCode, 0);
+}
+
 TEST(MxbdeviceInit, RefusesAnExistingDeviceUnlessForced) {
     mxbtest::TempDevice device;
     ASSERT_TRUE(device.Device().SetState("marker", "old device"));

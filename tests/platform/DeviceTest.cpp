@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,9 +92,10 @@ std::size_t CountRows(platform::Database& db, const char* sql) {
 
 TEST(Device, TheFirstUseMakesTheStandardDevice) {
     Scratch scratch;
-    fs::path folder = scratch.Path() / "a" / "device";
+    fs::path folder = scratch.Path() / "a" / "mxbtools" / "device";
     Environment env;
-    env.Set("MXB_DEVICE", folder.c_str());
+    env.Set("MXB_DEVICE", nullptr);
+    env.Set("XDG_DATA_HOME", (scratch.Path() / "a").c_str());
     platform::Device::Reset();
     platform::Device* device = platform::Device::Current();
     ASSERT_NE(device, nullptr) << platform::Device::OpenError();
@@ -126,13 +128,22 @@ TEST(Device, TheFolderIsTheSelectedOneOrMxbDeviceOrTheDefault) {
         {"/data", "/home/u", "/data/mxbtools/device"},
         {"", "/home/u", "/home/u/.local/share/mxbtools/device"},  // empty counts as unset
         {nullptr, "/home/u", "/home/u/.local/share/mxbtools/device"},
+        // A relative one would put the device wherever the program starts.
+        {"data", "/home/u", "/home/u/.local/share/mxbtools/device"},
+        // Without HOME the user's home is the password database's, never a shared folder.
+        {nullptr, nullptr, nullptr},
+        {"", "", nullptr},
     };
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path fromDatabase = fs::path(user->pw_dir) / ".local/share/mxbtools/device";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(c.folder ? c.folder : "the password database's home");
         env.Set("XDG_DATA_HOME", c.xdg);
         env.Set("HOME", c.home);
-        EXPECT_EQ(platform::Device::DefaultFolder(), fs::path(c.folder));
+        EXPECT_EQ(platform::Device::DefaultFolder(), c.folder ? fs::path(c.folder) : fromDatabase);
     }
+    env.Set("HOME", "/home/u");
     env.Set("MXB_DEVICE", nullptr);
     platform::Device::Reset();
     EXPECT_EQ(platform::Device::ChosenFolder(), fs::path("/home/u/.local/share/mxbtools/device"));
@@ -143,6 +154,32 @@ TEST(Device, TheFolderIsTheSelectedOneOrMxbDeviceOrTheDefault) {
     EXPECT_EQ(platform::Device::ChosenFolder(), fs::path("/tmp/selected"))
         << "a selection goes first";
     platform::Device::Select("/dev/null/mxbtest-closed");
+}
+
+// A device named by hand that is not there is refused, so that a mistyped folder never shows an
+// empty phone as if it were the user's; nothing is made in its place.
+TEST(Device, ANamedDeviceThatIsNotThereIsRefused) {
+    Scratch scratch;
+    Environment env;
+    const fs::path missing = scratch.Path() / "typo" / "device";
+    struct Case {
+        const char* how;
+        bool selected;  // else MXB_DEVICE names it
+    };
+    for (const Case c : {Case{"selected", true}, Case{"MXB_DEVICE", false}}) {
+        SCOPED_TRACE(c.how);
+        env.Set("MXB_DEVICE", missing.c_str());
+        if (c.selected)
+            platform::Device::Select(missing);
+        else
+            platform::Device::Reset();
+        platform::DeviceFaultWatch watch;
+        EXPECT_EQ(platform::Device::Current(), nullptr);
+        EXPECT_NE(platform::Device::OpenError().find("mxbdevice init"), std::string::npos)
+            << platform::Device::OpenError();
+        EXPECT_TRUE(watch.Fault()) << "every program fails with it";
+        EXPECT_FALSE(fs::exists(missing.parent_path()));
+    }
 }
 
 MXB_CHILD_TASK(OpenDeviceAtTheSignal) {
@@ -160,11 +197,14 @@ MXB_CHILD_TASK(OpenDeviceAtTheSignal) {
 
 TEST(Device, TwoProcessesMakingTheSameDeviceAtOnceMakeOne) {
     Scratch scratch;
-    const fs::path folder = scratch.Path() / "device";
+    const fs::path folder = scratch.Path() / "mxbtools" / "device";
     const fs::path go = scratch.Path() / "go";
-    std::string variable = "MXB_DEVICE=" + folder.string();
-    pid_t a = mxbtest::StartChild("OpenDeviceAtTheSignal", {go.string()}, {variable});
-    pid_t b = mxbtest::StartChild("OpenDeviceAtTheSignal", {go.string()}, {variable});
+    // The default device is the one made on first use.
+    Environment env;
+    env.Set("MXB_DEVICE", nullptr);
+    env.Set("XDG_DATA_HOME", scratch.Path().c_str());
+    pid_t a = mxbtest::StartChild("OpenDeviceAtTheSignal", {go.string()});
+    pid_t b = mxbtest::StartChild("OpenDeviceAtTheSignal", {go.string()});
     mxbtest::WriteHostFile(go, "");
     EXPECT_EQ(mxbtest::WaitChild(a), 0);
     EXPECT_EQ(mxbtest::WaitChild(b), 0);
@@ -176,9 +216,9 @@ TEST(Device, TwoProcessesMakingTheSameDeviceAtOnceMakeOne) {
     EXPECT_EQ(CountRows(device->Db(), "SELECT COUNT(*) FROM settings WHERE name = 'profile.dpi'"),
               1u);
     std::set<std::string> beside;
-    for (const auto& entry : fs::directory_iterator(scratch.Path()))
+    for (const auto& entry : fs::directory_iterator(folder.parent_path()))
         beside.insert(entry.path().filename());
-    EXPECT_EQ(beside, (std::set<std::string>{".device.lock", "device", "go"}));
+    EXPECT_EQ(beside, (std::set<std::string>{".device.lock", "device"}));
 }
 
 TEST(Device, ADamagedDatabaseGivesNoDeviceAndSaysWhy) {
@@ -235,9 +275,11 @@ TEST(Device, AFolderThatCannotBeWrittenGivesAClearError) {
     ASSERT_FALSE(made);
     EXPECT_NE(made.message().find((scratch.Path() / "file").string()), std::string::npos)
         << made.message();
+    // Named by hand, it is not made on first use: the error says how it is made.
     platform::Device::Select(folder);
     EXPECT_EQ(platform::Device::Current(), nullptr);
-    EXPECT_EQ(platform::Device::OpenError(), made.message());
+    EXPECT_NE(platform::Device::OpenError().find("mxbdevice init"), std::string::npos)
+        << platform::Device::OpenError();
 }
 
 TEST(Device, AnExistingDeviceIsReplacedOnlyWhenAsked) {

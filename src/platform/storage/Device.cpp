@@ -1,6 +1,7 @@
 #include "platform/storage/Device.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -32,6 +33,9 @@ struct CurrentDevice {
     std::unique_ptr<Device> device;
     std::string error;
 };
+
+constexpr const char* kNoHome =
+    "the user has no home folder to keep the default device in (MXB_DEVICE names a device folder)";
 
 // One text for every read of a setting, the open's probe included: each text is compiled once
 // per process.
@@ -184,14 +188,38 @@ class CreationLock {
 Device::Device(fs::path folder, std::unique_ptr<Database> db)
     : folder_(std::move(folder)), db_(std::move(db)) {}
 
+namespace {
+
+// The user's home folder: HOME, else the one the password database gives the user; empty when
+// neither names one. Never a shared place such as /tmp, where another user could have made the
+// folder first.
+fs::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir == '/')
+        return found->pw_dir;
+    return {};
+}
+
+}  // namespace
+
 fs::path Device::DefaultFolder() {
+    // A relative XDG_DATA_HOME is to be ignored, as the XDG rules say: it would put the device
+    // wherever the program happens to start.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     fs::path base;
-    if (xdg && *xdg) {
+    if (xdg && *xdg == '/') {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+        fs::path home = HomeFolder();
+        if (home.empty())
+            return {};
+        base = home / ".local" / "share";
     }
     return base / "mxbtools" / "device";
 }
@@ -214,6 +242,11 @@ fs::path Device::ChosenFolder() {
     if (env && *env)
         return Normalized(env);
     return DefaultFolder();
+}
+
+bool Device::NamedExplicitly() {
+    const char* env = std::getenv("MXB_DEVICE");
+    return Slot().selected || (env && *env);
 }
 
 void Device::Select(const fs::path& folder) {
@@ -245,7 +278,13 @@ Device* Device::Current() {
             NoteDeviceFault("cannot open the device at " + folder.string() + ": " + why);
             return nullptr;
         };
+        if (folder.empty())
+            return refuse(kNoHome);
         if (!Exists(folder)) {
+            // A device named by hand that is not there is most likely a mistyped one: making an
+            // empty phone there would show it as if it were the user's.
+            if (NamedExplicitly())
+                return refuse("there is no device there (mxbdevice init makes one)");
             Status made = Create(folder, DeviceProfile{}, false);
             if (!made)
                 return refuse(made.message());
@@ -283,6 +322,8 @@ Result<std::unique_ptr<Device>> Device::Open(const fs::path& folder) {
 }
 
 Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool replace) {
+    if (target.empty())
+        return Status::Error(kNoHome);
     std::error_code ec;
     fs::path folder = Normalized(target);
     if (Exists(folder) && !replace)

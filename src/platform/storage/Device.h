@@ -9,8 +9,10 @@
 //   D/run/          endpoints of live processes
 //   D/root/         the device's file system ("\")
 //
-// D is MXB_DEVICE, else $XDG_DATA_HOME/mxbtools/device (~/.local/share/... without it). A device
-// that does not exist yet is made with the standard profile on first use.
+// D is MXB_DEVICE, else $XDG_DATA_HOME/mxbtools/device (~/.local/share/... without it or when it
+// is relative; ~ is HOME, else the user's home in the password database). The default device is
+// made with the standard profile on first use; a device named by hand (MXB_DEVICE, Select) must
+// exist.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +48,10 @@ class Device {
     // Forgets the selection and the open device: the next Current() looks at MXB_DEVICE and the
     // default folder again.
     static void Reset();
+    // Empty when the user has no home folder.
     static std::filesystem::path DefaultFolder();
+    // Whether the device was named (Select, MXB_DEVICE) rather than the default.
+    static bool NamedExplicitly();
     // The folder that Current() uses: the selected one, MXB_DEVICE, or the default.
     static std::filesystem::path ChosenFolder();
 
