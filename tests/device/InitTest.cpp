@@ -92,7 +92,9 @@ TEST(MxbdeviceInit, ANamedDeviceThatIsNotThereIsAnErrorNamingInit) {
     };
     const Case cases[] = {
         {"status by --device", {"--device", missing, "status"}, false},
-        {"a change by --device", {"reg", "set", "HKCU\\A", "B", "dword:1", "--device", missing}, false},
+        {"a change by --device",
+         {"reg", "set", "HKCU\\A", "B", "dword:1", "--device", missing},
+         false},
         {"status by MXB_DEVICE", {"status"}, true},
         {"a program started by MXB_DEVICE", {"start", "--wait", "MXBTools", "SetMode", "2"}, true},
     };

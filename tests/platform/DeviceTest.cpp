@@ -2,9 +2,9 @@
 // once), damaged and unwritable devices, the profile's options, the standard file system, and
 // the device database's transactions.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

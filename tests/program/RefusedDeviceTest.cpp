@@ -1,7 +1,8 @@
 // Every program on a device whose storage refuses it: a damaged page of its database, a full
-// disk, a read-only device folder, files and folders without the rights asked of them. What the device refused is said on standard error and the
-// program ends with exit code 1; a mode that did not reach the phone is not recorded as
-// current; what only reads keeps working where the device lets it.
+// disk, a read-only device folder, files and folders without the rights asked of them. What the
+// device refused is said on standard error and the program ends with exit code 1; a mode that did
+// not reach the phone is not recorded as current; what only reads keeps working where the device
+// lets it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -231,9 +232,13 @@ TEST(RefusedDevice, SettingsFilesWithoutTheRightToWriteThemRefuseEverySwitch) {
     // Loud's switch time falls due before the next scheduled run.
     mxbtest::SetModeValue(4, L"Switch Time", L"1234567:7:30/");
     const std::string bin = "mxbdevice";
-    ASSERT_EQ(mxbtest::Run(mxbtest::BuiltProgram(bin), {"clock", "set", "2026-12-21T07:00:00"}).exitCode, 0);
+    ASSERT_EQ(
+        mxbtest::Run(mxbtest::BuiltProgram(bin), {"clock", "set", "2026-12-21T07:00:00"}).exitCode,
+        0);
     ASSERT_EQ(mxbtest::Run(mxbtest::BuiltProgram("MXBTools"), {"ReSchedule"}).exitCode, 0);
-    ASSERT_EQ(mxbtest::Run(mxbtest::BuiltProgram(bin), {"clock", "set", "2026-12-21T07:30:05"}).exitCode, 0);
+    ASSERT_EQ(
+        mxbtest::Run(mxbtest::BuiltProgram(bin), {"clock", "set", "2026-12-21T07:30:05"}).exitCode,
+        0);
     const fs::path modes = device.Host(ModesFolder());
     for (const auto& entry : fs::directory_iterator(modes))
         fs::permissions(entry.path(), fs::perms::owner_read);
@@ -253,7 +258,8 @@ TEST(RefusedDevice, SettingsFilesWithoutTheRightToWriteThemRefuseEverySwitch) {
 // get back at its start, so this one is asked in the test's process.
 TEST(RefusedDevice, AFolderTheKernelDeniesIsARefusalWithItsReason) {
     mxbtest::TempDevice device;
-    mxbtest::WriteHostFile(device.Folder() / "calendar.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    mxbtest::WriteHostFile(device.Folder() / "calendar.ics",
+                           "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
     platform::DeviceFaultWatch watch;
     platform::Status cleared;
     {
