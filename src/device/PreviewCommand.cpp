@@ -15,6 +15,7 @@
 
 #include "device/Commands.h"
 #include "device/Preview.h"
+#include "device/PreviewFolder.h"
 #include "device/PreviewReport.h"
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
@@ -33,33 +34,6 @@ volatile sig_atomic_t interrupted = 0;
 void OnInterrupt(int) {
     interrupted = 1;
 }
-
-// The copy lives in a private temporary folder of its own and goes with this object, whatever
-// way the preview ends.
-class TemporaryFolder {
-  public:
-    platform::Status Make() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base && *base ? base : "/tmp") + "/mxbdevice-preview-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            return platform::Status::Error("cannot make a temporary folder for the copy in " +
-                                           fs::path(pattern).parent_path().string() + ": " +
-                                           std::generic_category().message(errno));
-        folder_ = pattern;
-        return {};
-    }
-    const fs::path& Path() const { return folder_; }
-    ~TemporaryFolder() {
-        if (folder_.empty())
-            return;
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-
-  private:
-    fs::path folder_;
-};
 
 // The progress line on standard error while the preview runs: redrawn in place on a terminal,
 // else a line now and then, so a log shows that it moves.
@@ -208,7 +182,7 @@ int RunPreview(const Invocation& in) {
     fs::path device = platform::Device::ChosenFolder();
     if (!platform::Device::Exists(device))
         return Fail("there is no device at " + device.string() + " (mxbdevice init makes one)");
-    TemporaryFolder temporary;
+    PreviewFolder temporary;
     if (platform::Status made = temporary.Make(); !made)
         return Fail(made.message());
     fs::path copy = temporary.Path() / "device";

@@ -2,6 +2,9 @@
 // the phone, the switches it reports are the ones a person works out from the rules by hand, and
 // the phone itself is left exactly as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "SwitchingSupport.h"
 #include "support/DeviceTool.h"
 #include "support/ScriptForms.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -327,6 +331,56 @@ TEST_F(PreviewTest, TheDeviceStaysAsItWasAndNothingLeavesTheCopy) {
               "volume 3 -> 2, phone volume 4 -> 2, speaker volume 4 -> 2, ring Vibrate Then Ring, "
               "brightness 6, brightness on power 6, plays \\Windows\\chimes.wav, calls 5551234, "
               "starts \\Windows\\mark.exe");
+}
+
+// A preview killed outright (kill -9) cannot remove its copy, which holds the phone's data and
+// its key: the copy is private to its user from the start, and the next preview removes what a
+// preview whose process is gone left, and nothing else.
+TEST_F(PreviewTest, WhatAKilledPreviewLeftIsPrivateAndTheNextPreviewRemovesIt) {
+    fs::path temporary = phone_.Device().Folder().parent_path() / "tmp";
+    fs::create_directory(temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    // A preview that is running, and the leftover of another user.
+    const fs::path running = temporary / ("mxbdevice-preview-" + std::to_string(getpid()) + "-run");
+    const fs::path others = temporary / "mxbdevice-preview-4194999-not-mine";
+    fs::create_directory(running);
+    fs::create_directory(others);
+    ASSERT_EQ(chown(others.c_str(), 65534, 65534), 0);
+
+    auto copies = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(temporary))
+            if (entry.path() != running && entry.path() != others)
+                found.push_back(entry.path());
+        return found;
+    };
+    fs::path left;
+    {
+        Background killed({"preview", "--days", "366", "--from", "2026-12-21T00:00:00"});
+        bool copied = WaitFor([&] {
+            std::vector<fs::path> found = copies();
+            if (found.size() != 1 || !fs::exists(found[0] / "device" / "device.db") ||
+                !fs::exists(found[0] / "device" / "protect.key"))
+                return false;
+            left = found[0];
+            return true;
+        });
+        ASSERT_TRUE(copied) << "no copy of the device appeared";
+        kill(static_cast<pid_t>(killed.Pid()), SIGKILL);
+        killed.Stop();
+    }
+    ASSERT_TRUE(fs::exists(left / "device" / "protect.key"));
+    struct stat st;
+    ASSERT_EQ(stat(left.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "another user can look into the copy";
+
+    RunResult next = Preview({"--days", "1"});
+    unsetenv("TMPDIR");
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_FALSE(fs::exists(left)) << "the killed preview's copy was left behind";
+    EXPECT_TRUE(copies().empty());
+    EXPECT_TRUE(fs::exists(running)) << "a running preview's copy is kept";
+    EXPECT_TRUE(fs::exists(others)) << "another user's folder is not this user's to remove";
 }
 
 TEST_F(PreviewTest, SaysWhatAPersonCanDoAboutWhatStopsIt) {
