@@ -17,6 +17,7 @@
 #include "device/Preview.h"
 #include "device/PreviewFolder.h"
 #include "device/PreviewReport.h"
+#include "device/TextColumns.h"
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/DeviceCopy.h"
@@ -211,7 +212,7 @@ int RunPreview(const Invocation& in) {
         return Fail(preview.message());
 
     if (*format == OutputFormat::kPeople)
-        std::fputs(PreviewTable(preview.value()).c_str(), stdout);
+        std::fputs(PreviewTable(preview.value(), OutputWidth()).c_str(), stdout);
     else
         WritePreviewRecords(preview.value(), *format);
     std::fflush(stdout);

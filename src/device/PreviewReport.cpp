@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "device/TextColumns.h"
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 
@@ -180,18 +181,6 @@ Value ModeName(const Preview& preview, int mode) {
     return preview.modeNames[static_cast<std::size_t>(mode - 1)];
 }
 
-// The characters a person sees: UTF-8 continuation bytes take no column.
-std::size_t Columns(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-    std::size_t columns = Columns(text);
-    return columns >= width ? text : text + std::string(width - columns, ' ');
-}
-
 // The local midnights of the days the preview covers, and the one after the last.
 std::vector<std::int64_t> DayStarts(const Preview& preview) {
     std::vector<std::int64_t> starts;
@@ -234,9 +223,17 @@ std::string PreviewTime(std::int64_t ms) {
     return std::string(kWeekdays[local.wDayOfWeek % 7]) + " " + moment;
 }
 
-std::string PreviewTable(const Preview& preview) {
-    std::string out = "From " + PreviewTime(preview.from) + " to " + PreviewTime(preview.until) +
-                      "; the mode now: " + ModeText(preview, preview.initialMode) + "\n\n";
+std::string PreviewTable(const Preview& preview, std::size_t width) {
+    auto wrapped = [&](const std::string& text) {
+        std::string lines;
+        for (const std::string& line : WrapToWidth(text, width))
+            lines += line + "\n";
+        return lines;
+    };
+    std::string out =
+        wrapped("From " + PreviewTime(preview.from) + " to " + PreviewTime(preview.until) +
+                "; the mode now: " + ModeText(preview, preview.initialMode)) +
+        "\n";
     std::vector<std::vector<std::string>> rows{{"TIME", "MODE", "CAUSE", "EFFECTS"}};
     for (const PreviewRun& run : preview.runs)
         rows.push_back({PreviewTime(run.ms),
@@ -244,22 +241,16 @@ std::string PreviewTable(const Preview& preview) {
                             ? ModeText(preview, run.after) + " (stays)"
                             : ModeText(preview, run.before) + " -> " + ModeText(preview, run.after),
                         CauseText(preview, run), run.effects.empty() ? "-" : EffectsText(run)});
-    std::size_t widths[3] = {0, 0, 0};
-    for (const auto& row : rows)
-        for (std::size_t i = 0; i < 3; ++i)
-            widths[i] = std::max(widths[i], Columns(row[i]));
-    for (const auto& row : rows)
-        out += Padded(row[0], widths[0]) + "  " + Padded(row[1], widths[1]) + "  " +
-               Padded(row[2], widths[2]) + "  " + row[3] + "\n";
+    out += LayOutTable(rows, 2, width);
     int switches =
         static_cast<int>(std::count_if(preview.runs.begin(), preview.runs.end(),
                                        [](const PreviewRun& r) { return r.before != r.after; }));
-    out += "\n" + std::to_string(switches) + (switches == 1 ? " switch" : " switches") + " in " +
-           std::to_string(preview.started) + (preview.started == 1 ? " run" : " runs") +
-           " of the program";
+    std::string summary = std::to_string(switches) + (switches == 1 ? " switch" : " switches") +
+                          " in " + std::to_string(preview.started) +
+                          (preview.started == 1 ? " run" : " runs") + " of the program";
     if (!preview.ending.empty())
-        out += "; " + preview.ending;
-    return out + "\n";
+        summary += "; " + preview.ending;
+    return out + "\n" + wrapped(summary);
 }
 
 void WritePreviewRecords(const Preview& preview, OutputFormat format) {

@@ -11,7 +11,9 @@
 
 namespace mxbdevice {
 
-std::string PreviewTable(const Preview& preview);
+// The table in columns within width (see TextColumns.h), the lines before and after it wrapped
+// to it too.
+std::string PreviewTable(const Preview& preview, std::size_t width);
 // The table's runs as records for scripts (tsv or json), every field whole.
 void WritePreviewRecords(const Preview& preview, OutputFormat format);
 

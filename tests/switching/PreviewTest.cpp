@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,28 +56,33 @@ class PreviewTest : public ::testing::Test {
     SwitchingDevice phone_;
 };
 
-// The rows of the table, each cell apart: cells are set off by two blanks or more.
+// The rows of the table, each cell apart and whole: a cell is found at its column of the header
+// line, and a line that leaves the first column blank goes on with the row before it, a
+// cell wrapped onto it joined with a blank. The tables read here are ASCII, so a character is a
+// column.
 std::vector<std::vector<std::string>> Rows(const std::string& table) {
     std::vector<std::vector<std::string>> rows;
     std::size_t header = table.find("TIME");
     if (header == std::string::npos)
         return rows;
     std::size_t end = table.find("\n\n", header);
-    std::string body = table.substr(header, end - header);
-    std::size_t at = body.find('\n');
-    while (at != std::string::npos && at + 1 < body.size()) {
-        std::size_t next = body.find('\n', at + 1);
-        std::string line = body.substr(at + 1, next == std::string::npos ? next : next - at - 1);
-        std::vector<std::string> cells;
-        for (std::size_t i = 0; i < line.size();) {
-            std::size_t gap = line.find("  ", i);
-            cells.push_back(line.substr(i, gap == std::string::npos ? gap : gap - i));
-            if (gap == std::string::npos)
-                break;
-            i = line.find_first_not_of(' ', gap);
+    std::istringstream body(table.substr(header, end - header));
+    std::string line;
+    std::getline(body, line);
+    std::vector<std::size_t> starts;
+    for (const char* name : {"TIME", "MODE", "CAUSE", "EFFECTS"})
+        starts.push_back(line.find(name));
+    while (std::getline(body, line)) {
+        if (line.empty() || line[0] != ' ')
+            rows.emplace_back(starts.size());
+        for (std::size_t i = 0; i < starts.size() && starts[i] < line.size(); ++i) {
+            std::string cell = line.substr(
+                starts[i], i + 1 < starts.size() ? starts[i + 1] - starts[i] : std::string::npos);
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            std::string& whole = rows.back()[i];
+            if (!cell.empty())
+                whole += (whole.empty() ? "" : " ") + cell;
         }
-        rows.push_back(cells);
-        at = next;
     }
     return rows;
 }
@@ -150,6 +156,64 @@ TEST_F(PreviewTest, ForScriptsTheSameSwitchesWithEveryFieldWhole) {
     EXPECT_EQ(ReadTsv(Preview({"--days", "2", "--format", "tsv"}).out).names,
               (std::vector<std::string>{"time", "before", "before_name", "after", "after_name",
                                         "cause", "effects"}));
+}
+
+// The columns a terminal gives a UTF-8 text: two for the CJK ideographs and kana, one for the
+// rest.
+std::size_t TerminalColumns(const std::string& text) {
+    std::size_t columns = 0;
+    std::wstring wide = platform::FromUtf8(text);
+    for (wchar_t c : wide)
+        columns += (c >= 0x3040 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFF60) ? 2 : 1;
+    return columns;
+}
+
+TEST_F(PreviewTest, TheTableFitsItsWidthWithLongAndWideSummaries) {
+    std::string longSummary;
+    while (longSummary.size() < 200)
+        longSummary += "quarterly planning with the regional teams ";
+    longSummary.resize(199);
+    longSummary += "!";  // a summary's blanks at its end are not kept
+    const std::string wideSummary = "週次定例会議と予算の確認";
+    SetModeValue(2, L"Calendar Rule", L"5:2:/");
+    WriteDeviceCalendar(IcsCalendar(Events({
+        "SUMMARY:" + longSummary +
+            "\nDTSTART:20261221T090000\nDTEND:20261221T100000\nX-MICROSOFT-CDO-BUSYSTATUS:BUSY",
+        "SUMMARY:" + wideSummary +
+            "\nDTSTART:20261221T140000\nDTEND:20261221T150000\nX-MICROSOFT-CDO-BUSYSTATUS:BUSY",
+    })));
+    Expect(RunProgram({"ReSchedule"}));
+    RunResult day = Preview({"--days", "1"});
+    ASSERT_EQ(day.exitCode, 0) << day.err;
+
+    std::istringstream lines(day.out);
+    std::size_t causeColumn = day.out.find("CAUSE") - day.out.find("TIME");
+    std::size_t rowsWithSummary = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(TerminalColumns(line), 100u) << line;
+        EXPECT_TRUE(line.empty() || line.back() != ' ') << "a trailing blank: " << line;
+        // A cause that names an appointment starts in the CAUSE column, wide characters or not.
+        std::size_t quote = line.find('\'');
+        if (line.rfind("Mon", 0) == 0 && quote != std::string::npos) {
+            ++rowsWithSummary;
+            EXPECT_EQ(TerminalColumns(line.substr(0, quote)), causeColumn) << line;
+        }
+    }
+    EXPECT_EQ(rowsWithSummary, 4u) << day.out;
+    EXPECT_NE(day.out.find(wideSummary), std::string::npos) << day.out;
+
+    // Scripts get the summaries whole.
+    ReadRecords records = ReadTsv(Preview({"--days", "1", "--format", "tsv"}).out);
+    ASSERT_EQ(records.error, "");
+    std::vector<std::string> causes;
+    for (const Record& record : records.records)
+        causes.push_back(record.at("cause"));
+    EXPECT_NE(std::find(causes.begin(), causes.end(),
+                        "'" + longSummary + "' starts (Busy): rule Busy -> Soft"),
+              causes.end())
+        << testing::PrintToString(causes);
+    EXPECT_NE(std::find(causes.begin(), causes.end(), "'" + wideSummary + "' ends: back to Quiet"),
+              causes.end());
 }
 
 TEST_F(PreviewTest, ASwitchTimeWhileAnAppointmentHoldsIsOnlyRemembered) {
