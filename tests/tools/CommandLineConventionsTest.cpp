@@ -40,6 +40,7 @@ std::vector<Tool> Tools() {
         {"scripts/test", source / "scripts/test", true, {"--quick"}},
         {"scripts/check-format", source / "scripts/check-format", true, {"src"}},
         {"scripts/fuzz", source / "scripts/fuzz", true, {"NoSuchFuzz", "10"}},
+        {"scripts/manpage", source / "scripts/manpage", true, {"one", "two", "three"}},
         {"bench/run-all", source / "bench/run-all", true, {"build", "more"}},
         {".ci/run", source / ".ci/run", true, {"--fast"}},
     };
