@@ -1,12 +1,15 @@
 #include "switching/PhoneMonitor.h"
 
+#include <utility>
 #include <vector>
 
 #include "apply/BluetoothApply.h"
+#include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "platform/clock/Clock.h"
+#include "platform/windows/Windows.h"
 
 namespace {
 
@@ -16,6 +19,12 @@ constexpr DWORD kReinitRetryMs = 5000;
 constexpr DWORD kFirstCapsSize = 1292;
 constexpr DWORD kLineStates =
     LINEDEVSTATE_CONNECTED | LINEDEVSTATE_DISCONNECTED | LINEDEVSTATE_MSGWAITON;
+// The Widcomm stack takes its time to come up, longer than switching it on waits for it at
+// times, and a call may end before it is up. A stack asked on for a call that has ended is
+// looked at this often, and switched off once it is up, for this long: a stack that comes up
+// later than that did not come up for the call.
+constexpr UINT kStackWatchPeriodMs = 200;
+constexpr DWORD kStackWatchMs = 60000;
 
 // The monitor's state, one per process. The telephony service calls the callback from this
 // process's own event loop, on its one thread, so the handles need no lock.
@@ -25,6 +34,12 @@ struct Monitor {
     LONG device = -1;
     HLINE line = nullptr;
     bool reporting = false;
+    // The call under way asked the Widcomm stack on.
+    bool stackAskedForCall = false;
+    // The thread timer that waits for a stack asked on for an ended call (0 when none does),
+    // and since when it waits.
+    UINT_PTR stackWatch = 0;
+    DWORD stackWatchSince = 0;
 };
 
 Monitor& TheMonitor() {
@@ -43,6 +58,30 @@ void ShutDown() {
     Monitor& m = TheMonitor();
     lineShutdown(m.lineApp);
     m.lineApp = nullptr;
+}
+
+void StopStackWatch() {
+    Monitor& m = TheMonitor();
+    if (m.stackWatch)
+        KillTimer(nullptr, m.stackWatch);
+    m.stackWatch = 0;
+}
+
+void WatchStack(HWND, UINT, UINT_PTR, DWORD) {
+    Monitor& m = TheMonitor();
+    if (ReadWidcommStackMode() == 1) {
+        StopStackWatch();
+        SwitchWidcommStack(false);
+    } else if (GetTickCount() - m.stackWatchSince > kStackWatchMs) {
+        StopStackWatch();
+    }
+}
+
+void StartStackWatch() {
+    Monitor& m = TheMonitor();
+    StopStackWatch();
+    m.stackWatchSince = GetTickCount();
+    m.stackWatch = SetTimer(nullptr, 0, kStackWatchPeriodMs, WatchStack);
 }
 
 void LineCallback(DWORD, DWORD message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR, DWORD_PTR) {
@@ -163,6 +202,23 @@ void CallBluetoothSwitch(int callBegins) {
     mode.Load(ModeFilePathFromText(current));
     std::optional<std::wstring> state = CallBluetoothState(mode.Lookup(L"BT State"), callBegins);
     mode.Release();
-    if (state)
-        SetBluetoothState(*state);
+    Monitor& m = TheMonitor();
+    if (callBegins) {
+        // A new call has the stack as its own mode says, whatever an earlier one asked.
+        StopStackWatch();
+        m.stackAskedForCall =
+            state && PlanBluetoothState(DecimalValue(*state)).widcomm == WidcommSwitch::On;
+        // Waiting for the stack serves this thread's events, the call's end among them.
+        if (state)
+            SetBluetoothState(*state);
+        return;
+    }
+    const bool asked = std::exchange(m.stackAskedForCall, false);
+    if (!state)
+        return;
+    const bool up = ReadWidcommStackMode() == 1;
+    SetBluetoothState(*state);
+    // Switching off finds nothing to switch while the stack is still coming up for this call.
+    if (asked && !up)
+        StartStackWatch();
 }

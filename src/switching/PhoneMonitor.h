@@ -20,7 +20,9 @@ void StopPhoneMonitor();
 bool PhoneMonitorRunning();
 
 // 1 a call begins, 0 it ends: the Bluetooth state that the current mode's "BT State" wants for
-// it, through the mode's own Bluetooth setting. Nothing of the mode is written.
+// it, through the mode's own Bluetooth setting. Nothing of the mode is written. The end of a
+// call whose beginning asked the Widcomm stack on switches it off also when it is not up yet:
+// as soon as it comes up, within a minute.
 void CallBluetoothSwitch(int callBegins);
 
 enum class CallEvent { None, Begins, Ends };

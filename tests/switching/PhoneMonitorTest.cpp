@@ -202,6 +202,17 @@ TEST(PhoneMonitor, CallsTurnBluetoothOnAndOffAsTheCurrentModeAsks) {
     }
 }
 
+// The program's watcher, started by the device as the phone starts the program, with its phone
+// monitor on the line.
+::testing::AssertionResult StartWatcher() {
+    RunResult watcher = Tool({"start", "--wait", "MXBTools", "ReSchedule"});
+    if (watcher.exitCode != 0)
+        return ::testing::AssertionFailure() << "the program did not start: " << watcher.err;
+    if (!WaitFor([] { return !platform::LineMonitors().empty(); }))
+        return ::testing::AssertionFailure() << "the watcher opened no phone monitor";
+    return ::testing::AssertionSuccess();
+}
+
 // A scheduled switch during a call, to another mode that turns Bluetooth on for calls, leaves
 // the headset on as the call needs it; the call's end switches it as the mode current then says.
 // The watcher's monitor and the scheduled run are the whole program, started by the device.
@@ -235,9 +246,7 @@ TEST(PhoneMonitor, ASwitchDuringACallLeavesTheHeadsetOn) {
         // The phone switched on: it shows the Widcomm stack's tray and starts registered runs.
         Background runtime({"run"});
         ASSERT_TRUE(WaitFor([] { return WindowOwner(L"MXBToday") != 0; }));
-        RunResult watcher = Tool({"start", "--wait", "MXBTools", "ReSchedule"});
-        ASSERT_EQ(watcher.exitCode, 0) << watcher.err;
-        ASSERT_TRUE(WaitFor([] { return !platform::LineMonitors().empty(); }));
+        ASSERT_TRUE(StartWatcher());
         ASSERT_EQ(PendingStart(), "2026-12-16T10:30:05");
 
         ASSERT_TRUE(platform::RaiseIncomingCall(L"5550100").ok());
@@ -255,6 +264,59 @@ TEST(PhoneMonitor, ASwitchDuringACallLeavesTheHeadsetOn) {
         // The monitor is opened afresh after the call: its end has been heard.
         ASSERT_TRUE(WaitFor([&] { return JournalArguments("lineOpen", beforeEnd).size() == 1; }));
         EXPECT_EQ(c.stack(), c.ended);
+        EXPECT_EQ(Tool({"send", "MXBWnd", "WM_CLOSE"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor([] { return WindowOwner(L"MXBWnd") == 0; }));
+        EXPECT_EQ(runtime.Stop(), 0);
+    }
+}
+
+// The Widcomm stack takes its time to come up. A call that ends before it is up still leaves
+// it off once it has come up for that call, whatever the order in which the stack's start and
+// the call's end reach the watcher.
+TEST(PhoneMonitor, ACallThatEndsBeforeTheWidcommStackIsUpLeavesItOff) {
+    struct Case {
+        const char* why;
+        const char* delayMs;  // how long the stack takes to come up
+        bool byTool;          // the call comes and goes by two runs of mxbdevice, else from here
+    };
+    const Case cases[] = {
+        {"the end is heard once the stack is up", "500", false},
+        {"the end is heard while the watcher waits for the stack", "1500", true},
+        {"the stack comes up after the watcher stopped waiting for it", "6000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::DeviceProfile profile;
+        profile.bluetooth = platform::BluetoothStacks::Widcomm;
+        SwitchingDevice device("2026-12-16T10:00:00", profile);
+        ASSERT_TRUE(device.Device().Device().SetSetting("widcomm.delay_ms", c.delayMs));
+        SetModeValue(3, L"BT State", L"6");
+        SetGlobalValue(L"WatchPhone", L"1");
+        Background runtime({"run"});
+        ASSERT_TRUE(WaitFor([] { return WindowOwner(L"Bluetooth Console") != 0; }));
+        ASSERT_TRUE(StartWatcher());
+        StopOnExit stopWatcher(WindowOwner(L"MXBWnd"));
+        std::int64_t since = JournalEnd();
+
+        if (c.byTool) {
+            ASSERT_EQ(Tool({"call", "incoming", "5550100"}).exitCode, 0);
+            ASSERT_EQ(Tool({"call", "hangup"}).exitCode, 0);
+        } else {
+            ASSERT_TRUE(platform::RaiseIncomingCall(L"5550100").ok());
+            ASSERT_TRUE(platform::HangUpCalls().ok());
+        }
+        // The stack's value as the tray wrote it, in order: on for the call, then off.
+        auto stackModes = [since] {
+            std::vector<std::string> modes;
+            for (const std::string& write : JournalArguments("RegSetValueExW", since))
+                if (write.find(" StackMode ") != std::string::npos)
+                    modes.push_back(write.substr(write.rfind(' ') + 1));
+            return modes;
+        };
+        EXPECT_TRUE(WaitFor([&] { return stackModes().size() >= 2; }, 30000))
+            << "the stack came on and was never switched off";
+        EXPECT_EQ(stackModes(), (std::vector<std::string>{"dword:0x00000001", "dword:0x00000000"}));
+        EXPECT_EQ(WidcommStack(), "off");
         EXPECT_EQ(Tool({"send", "MXBWnd", "WM_CLOSE"}).exitCode, 0);
         EXPECT_TRUE(WaitFor([] { return WindowOwner(L"MXBWnd") == 0; }));
         EXPECT_EQ(runtime.Stop(), 0);
