@@ -6,6 +6,8 @@
 #include "apply/NotificationsApply.h"
 #include "core/FailureReport.h"
 #include "core/ModeFiles.h"
+#include "core/Moments.h"
+#include "core/SettingsLock.h"
 #include "core/WindowTitles.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DeviceFaults.h"
@@ -36,6 +38,8 @@ constexpr const char* kNotCurrent = "was not made current";
 }  // namespace
 
 bool MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refresh) {
+    // One switch at a time: of two at once, the one recorded last is the one the phone is in.
+    SettingsLock lock;
     const std::vector<GlobalSetting> values = RecordValues(record);
     if (order == SwitchOrder::ApplyThenRecord) {
         if (std::optional<std::string> why = ApplyRefused(record.mode))
@@ -75,4 +79,15 @@ bool MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refres
             BroadcastRefresh();
     }
     return Refused(record.mode, kNotCurrent, *why);
+}
+
+void ApplyCurrentModeAgain(Refresh refresh) {
+    SettingsLock lock;
+    std::wstring current = ReadGlobalValue(kDefaultModeKey);
+    // A global file that cannot be written leaves the choice unrecorded: what fell due before
+    // it may then still be made up, as before the window was opened.
+    (void)WriteGlobalValues({{kModeChosenTimeKey, MomentValue(NowMoment())}});
+    if (refresh == Refresh::Tell)
+        BroadcastRefresh();
+    ApplyModeFile(ModeFilePathFromText(current));
 }

@@ -38,3 +38,9 @@ enum class Refresh {
 [[nodiscard]] bool MakeModeCurrent(const ModeRecord& record,
                                    SwitchOrder order = SwitchOrder::ApplyThenRecord,
                                    Refresh refresh = Refresh::Tell);
+
+// The current mode applied again as it stands, after the Tools window (where any mode may have
+// been edited) has closed: the user has seen the current mode and kept it, which counts as
+// choosing it ("ModeChosenTime"). With Refresh::Tell the today item and the tray are told before
+// it is applied. Nothing else is recorded: the mode stays current for the reason it was.
+void ApplyCurrentModeAgain(Refresh refresh);

@@ -2,7 +2,9 @@
 
 #include "core/Decimal.h"
 #include "core/ModeFiles.h"
+#include "core/Moments.h"
 #include "core/SettingsFile.h"
+#include "core/SettingsLock.h"
 
 std::wstring ReadGlobalValue(std::wstring_view key) {
     SettingsFile global;
@@ -15,6 +17,7 @@ int CurrentModeNumber() {
 }
 
 bool WriteGlobalValues(const std::vector<GlobalSetting>& values) {
+    SettingsLock lock;
     SettingsFile global;
     global.Load(GlobalSettingsPath());
     for (const GlobalSetting& value : values)
@@ -23,6 +26,7 @@ bool WriteGlobalValues(const std::vector<GlobalSetting>& values) {
 }
 
 std::optional<GlobalChange> GlobalChange::Make(const std::vector<GlobalSetting>& values) {
+    SettingsLock lock;
     SettingsFile global;
     global.Load(GlobalSettingsPath());
     GlobalChange change;
@@ -40,6 +44,7 @@ std::optional<GlobalChange> GlobalChange::Make(const std::vector<GlobalSetting>&
 }
 
 bool GlobalChange::TakeBack() {
+    SettingsLock lock;
     if (kept_ && kept_->PutBack())
         return true;
     SettingsFile global;
@@ -56,6 +61,8 @@ std::vector<GlobalSetting> RecordValues(const ModeRecord& record) {
         values.push_back({kSwitchModeKey, std::to_wstring(*record.switchMode)});
     if (record.switchOption)
         values.push_back({kSwitchOptionKey, std::wstring(*record.switchOption)});
+    if (record.chosenByUser)
+        values.push_back({kModeChosenTimeKey, MomentValue(NowMoment())});
     values.insert(values.end(), record.alongside.begin(), record.alongside.end());
     return values;
 }

@@ -20,9 +20,15 @@ inline constexpr std::wstring_view kSwitchTimeKey = L"SwitchTime";
 // it ends.
 inline constexpr std::wstring_view kSwitchOptionKey = L"SwitchOption";
 inline constexpr std::wstring_view kSwitchModeKey = L"SwitchMode";
-// The moment (UTC) up to which the scheduled runs have acted on switch times and appointment
-// boundaries: a run acts on what fell due since, so nothing is acted on twice or left out.
+// The moment up to which switching has considered what fell due (see core/Moments.h): every
+// scheduled run writes it, whether it acted or not, and so does every registration of the next
+// switch that finds nothing left to act on, and the turning on of switching. A run acts on what
+// fell due since, so nothing is acted on twice.
 inline constexpr std::wstring_view kSwitchRunTimeKey = L"SwitchRunTime";
+// The moment the user last chose a mode (SetMode, the menu, the mode picture, Manage's Apply,
+// closing the Tools window, which applies the current mode again). The choice stands: nothing
+// that fell due before it is made up afterwards.
+inline constexpr std::wstring_view kModeChosenTimeKey = L"ModeChosenTime";
 // The SIM codes that the SIM card refused, sealed (see RefusedSimCodes.h).
 inline constexpr std::wstring_view kRefusedSimCodesKey = L"RefusedSimCodes";
 
@@ -45,8 +51,8 @@ struct GlobalSetting {
     std::wstring_view key;
     std::wstring value;
 };
-// Sets the values in the order given, in one load and save of the file, so that what other
-// processes wrote meanwhile into other keys stays. Whether the file was written.
+// Sets the values in the order given, in one load and save of the file under the SettingsLock, so
+// that what other processes write into other keys stays. Whether the file was written.
 [[nodiscard]] bool WriteGlobalValues(const std::vector<GlobalSetting>& values);
 
 // Values set as WriteGlobalValues sets them, in a change that can be taken back until the
@@ -71,10 +77,12 @@ class GlobalChange {
 // What making a mode current records: "DefaultMode", and where the caller keeps them, why.
 struct ModeRecord {
     int mode = 0;
+    bool chosenByUser = false;  // the user chose it: "ModeChosenTime" is the moment
     std::optional<int> switchMode = std::nullopt;                  // "SwitchMode"
     std::optional<std::wstring_view> switchOption = std::nullopt;  // "SwitchOption"
     std::vector<GlobalSetting> alongside = {};  // other values written in the same save
 };
 // What recording a mode as current writes: "DefaultMode", then "SwitchMode" and
-// "SwitchOption" where the record has them, then the values alongside.
+// "SwitchOption" where the record has them, "ModeChosenTime" for a user's choice, then the
+// values alongside.
 std::vector<GlobalSetting> RecordValues(const ModeRecord& record);

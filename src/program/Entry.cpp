@@ -20,12 +20,10 @@
 namespace {
 
 // The user closed the Tools window, where any mode may have been edited: the current one is
-// applied again, and switch times may have changed. No mode becomes current here, so nothing is
-// recorded; as for "SetMode", the today item and the tray are told before the mode is applied.
+// applied again, and switch times may have changed. As for "SetMode", the today item and the
+// tray are told before the mode is applied.
 void AfterToolsWindow() {
-    std::wstring current = ReadGlobalValue(kDefaultModeKey);
-    BroadcastRefresh();
-    ApplyModeFile(ModeFilePathFromText(current));
+    ApplyCurrentModeAgain(Refresh::Tell);
     ScheduleNextSwitch();
 }
 
@@ -52,7 +50,7 @@ void SetMode(const std::wstring& number) {
     if (!loaded)
         return;
     // A mode that did not reach the phone has been reported; the run ends with the failure.
-    (void)MakeModeCurrent({.mode = *mode, .switchOption = kSwitchOptionOther},
+    (void)MakeModeCurrent({.mode = *mode, .chosenByUser = true, .switchOption = kSwitchOptionOther},
                           SwitchOrder::RecordThenApply);
 }
 

@@ -7,11 +7,15 @@
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "core/SettingsLock.h"
 #include "switching/CalendarAccess.h"
 #include "switching/CalendarRules.h"
 #include "switching/SwitchTrace.h"
 
 namespace {
+
+constexpr ULONGLONG kSecond = 10000000ULL;  // in units of 100 ns
+constexpr ULONGLONG kMinute = 60 * kSecond;
 
 std::vector<ModeCalendarRules> ReadCalendarRules() {
     std::vector<ModeCalendarRules> rules;
@@ -34,10 +38,14 @@ ScheduledRunInputs ReadScheduledRunInputs(const std::vector<ModeSwitchTimes>& ti
     inputs.state.calendarHolds = global.Lookup(kSwitchOptionKey) == kSwitchOptionCalendar;
     inputs.state.switchMode = global.Lookup(kSwitchModeKey);
     RunInputs& run = inputs.run;
-    inputs.lastRun = ParseSwitchRunText(global.Lookup(kSwitchRunTimeKey));
-    if (inputs.lastRun && *inputs.lastRun > now)
-        inputs.lastRun.reset();  // the clock was set back
-    run.after = RunWindowStart(inputs.lastRun, now);
+    auto known = [&](std::wstring_view key) {
+        std::optional<ULONGLONG> moment = ParseMomentValue(global.Lookup(key));
+        return moment && *moment <= now ? moment : std::nullopt;
+    };
+    inputs.considered = known(kSwitchRunTimeKey);
+    inputs.chosen = known(kModeChosenTimeKey);
+    inputs.countsFrom = std::max(inputs.considered, inputs.chosen);
+    run.after = RunWindowStart(inputs.countsFrom, now);
     run.now = now;
     run.calendarOn = global.Lookup(kSwitchCalendarKey) != kOptionOff;
     run.timeOn = global.Lookup(kSwitchTimeKey) != kOptionOff;
@@ -56,22 +64,35 @@ ScheduledRunInputs ReadScheduledRunInputs(const std::vector<ModeSwitchTimes>& ti
 }
 
 void ScheduleNextSwitch() {
+    // A run at work meanwhile would find its stretch considered before it has acted on it.
+    SettingsLock lock;
     std::vector<ModeSwitchTimes> times = ReadSwitchTimes();
     ULONGLONG now = NowMoment();
-    ScheduledRunInputs inputs = ReadScheduledRunInputs(times, now);
-    // Without a run before, nothing is known to have been missed.
-    if (inputs.lastRun && PlanScheduledRun(inputs.state, inputs.run).acted)
+    // The current minute is still to come up to its second 5, when its switch times and the
+    // appointments that begin or end in it are due.
+    ULONGLONG minute = now - now % kMinute;
+    ULONGLONG dueUpTo = now - minute < 5 * kSecond ? minute - 1 : now;
+    ScheduledRunInputs inputs = ReadScheduledRunInputs(times, dueUpTo);
+    if (PlanScheduledRun(inputs.state, inputs.run).acted) {
         RegisterRun(now);
-    else
-        RegisterRun(NextSwitchTime(times, now, inputs.lastRun.value_or(0)));
+        return;
+    }
+    // Nothing is left to act on up to now: a run that comes late makes up what falls due after.
+    // The current minute stays to come, also for an appointment entered in the calendar a moment
+    // after its start in it. A file that cannot be written keeps the moment before, which
+    // counts a longer stretch the same way.
+    ULONGLONG considered = std::max(inputs.considered.value_or(0), minute - 1);
+    (void)WriteGlobalValues({{kSwitchRunTimeKey, MomentValue(considered)}});
+    RegisterRun(NextSwitchTime(times, now, considered));
 }
 
 ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
+    // From reading why the current mode is current to recording the new one: a mode the user
+    // chooses meanwhile comes after this run, never under it.
+    SettingsLock lock;
     ULONGLONG now = NowMoment();
     ScheduledRunInputs inputs = ReadScheduledRunInputs(times, now);
     RunPlan plan = PlanScheduledRun(inputs.state, inputs.run);
-    if (!plan.acted)
-        return now;  // nothing fell due: nothing to act on again, so nothing to remember
     TraceSwitchSteps(plan, inputs.run);
     const SwitchState& before = inputs.state;
     const SwitchState& after = plan.state;
@@ -82,7 +103,8 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
         changed.push_back(
             {kSwitchOptionKey,
              std::wstring(after.calendarHolds ? kSwitchOptionCalendar : kSwitchOptionOther)});
-    changed.push_back({kSwitchRunTimeKey, SwitchRunText(now)});
+    // Considered, whether anything fell due or not: a later run starts from here.
+    changed.push_back({kSwitchRunTimeKey, MomentValue(now)});
     if (plan.apply) {
         // A mode the device refused is reported and left unrecorded, its run's moment with it:
         // the next run acts on this stretch again.

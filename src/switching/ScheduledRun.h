@@ -1,9 +1,10 @@
 // The part of a scheduled run that decides what to switch: the calendar's rules and the switch
-// times, acted on for everything that fell due since the last run (see SwitchPlan.h). Four global
+// times, acted on for everything that fell due since the last run (see SwitchPlan.h). Global
 // settings remember why the current mode is current between runs: "DefaultMode" (the current
 // mode), "SwitchOption" ("8" while a mode that an appointment's start brought holds, else "1"),
-// "SwitchMode" (the mode to go back to at its end) and "SwitchRunTime" (the moment up to which
-// the runs have acted).
+// "SwitchMode" (the mode to go back to at its end), "SwitchRunTime" (the moment up to which
+// switching has considered what fell due) and "ModeChosenTime" (the user's last choice, which
+// stands: nothing due before it is made up).
 #pragma once
 
 #include <optional>
@@ -17,18 +18,21 @@
 struct ScheduledRunInputs {
     SwitchState state;
     RunInputs run;
-    std::optional<ULONGLONG> lastRun;  // "SwitchRunTime", when known and not ahead of now
+    // "SwitchRunTime" and "ModeChosenTime", when known and not ahead of now (the clock may have
+    // been set back), and what falls due counts from: the later of them.
+    std::optional<ULONGLONG> considered;
+    std::optional<ULONGLONG> chosen;
+    std::optional<ULONGLONG> countsFrom;
 };
 ScheduledRunInputs ReadScheduledRunInputs(const std::vector<ModeSwitchTimes>& times, ULONGLONG now);
 
 // Acts on what fell due: applies the mode the plan leaves, once, and records it with why, and
-// the run's moment when anything fell due. Gives that moment, from which the next registration
-// counts.
+// the run's moment as considered. Gives that moment, from which the next registration counts.
 ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times);
 
 // Registers the program's next run: at once when something fell due that no run has acted on (a
 // switch time or boundary passed while the phone was off, a calendar's mode whose appointment was
-// deleted), else at the next moment to come. For every event that may change the schedule: the
-// "ReSchedule" command, the closing of the Tools window, the menu's Settings button, calendar
-// change notices.
+// deleted), else at the next moment to come, recording now as considered. For every event that
+// may change the schedule: the "ReSchedule" command, the closing of the Tools window, the menu's
+// Settings button, calendar change notices.
 void ScheduleNextSwitch();

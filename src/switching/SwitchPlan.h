@@ -68,6 +68,7 @@ struct RunPlan {
 
 RunPlan PlanScheduledRun(const SwitchState& state, const RunInputs& inputs);
 
-// The stretch a run acts on: from its last run (a week at most: nothing older can still count)
-// or, when that is unknown, from a minute before now.
-ULONGLONG RunWindowStart(std::optional<ULONGLONG> lastRun, ULONGLONG now);
+// The stretch a run acts on: from the moment what falls due counts from (the last run or
+// registration that considered it, or the user's last choice; a week at most: nothing older can
+// still count) or, when that is unknown, from a minute before now.
+ULONGLONG RunWindowStart(std::optional<ULONGLONG> countsFrom, ULONGLONG now);

@@ -187,29 +187,6 @@ ULONGLONG NextSwitchTimeAt(ULONGLONG after, const std::vector<ModeSwitchTimes>& 
     return *best;
 }
 
-std::wstring SwitchRunText(ULONGLONG moment) {
-    SYSTEMTIME utc = platform::UtcTimeFromMs(platform::MsFromFileTime(moment));
-    return platform::FromUtf8(platform::FormatLocalTime(utc)) + L"Z";
-}
-
-std::optional<ULONGLONG> ParseSwitchRunText(std::wstring_view text) {
-    if (text.empty() || text.back() != L'Z')
-        return std::nullopt;
-    auto utc = platform::ParseLocalTime(platform::ToUtf8(text.substr(0, text.size() - 1)));
-    FILETIME fileTime{};
-    if (!utc || !SystemTimeToFileTime(&*utc, &fileTime))
-        return std::nullopt;
-    return platform::FileTimeValue(fileTime);
-}
-
-ULONGLONG NowMoment() {
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    FILETIME fileTime{};
-    SystemTimeToFileTime(&now, &fileTime);
-    return platform::FileTimeValue(fileTime);
-}
-
 ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG after,
                          ULONGLONG handledUpTo) {
     // The first boundary whose registration is still ahead: it lies at most 5 seconds before it.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Moments.h"
 #include "platform/base/Types.h"
 #include "platform/clock/Clock.h"
 
@@ -87,15 +88,6 @@ std::vector<DueSwitch> SwitchTimesBetween(ULONGLONG after, ULONGLONG upTo,
 // "ReSchedule" early in a minute keeps that minute's switch.
 ULONGLONG NextSwitchTimeAt(ULONGLONG after, const std::vector<ModeSwitchTimes>& modes,
                            ULONGLONG calendarBoundary);
-
-// "SwitchRunTime" of the global file (the moment up to which the scheduled runs have acted on
-// switch times and appointment boundaries) as the file holds it: the UTC time,
-// YYYY-MM-DDTHH:MM:SSZ.
-std::wstring SwitchRunText(ULONGLONG moment);
-std::optional<ULONGLONG> ParseSwitchRunText(std::wstring_view text);
-
-// The device's clock as a moment.
-ULONGLONG NowMoment();
 
 // The moment of the next run after `after`, from the switch times and the device's calendar; an
 // appointment boundary at or before handledUpTo has been acted on already and does not count.

@@ -203,7 +203,8 @@ class ManageModesDialog final : public PanelWindow {
         SetBusy(true);
         // A mode the device refused has been reported; the dialog stays as it was.
         if (int mode = SelectedMode())
-            (void)MakeModeCurrent(ModeRecord{mode}, SwitchOrder::ApplyThenRecord, Refresh::Quiet);
+            (void)MakeModeCurrent({.mode = mode, .chosenByUser = true},
+                                  SwitchOrder::ApplyThenRecord, Refresh::Quiet);
         SetBusy(false);
     }
 

@@ -100,17 +100,17 @@ class MenuWindow final : public PanelWindow {
     void ChooseMode(int n) {
         HideWindow();
         // A mode the device refused has been reported; the menu has done its part either way.
-        (void)MakeModeCurrent({.mode = n});
+        (void)MakeModeCurrent({.mode = n, .chosenByUser = true});
         End(0);
     }
 
     // Any mode may have been edited in the tools window: the current one is applied again as it
-    // stands afterwards, and its switch times may have changed. No mode becomes current, so
-    // nothing is recorded; the today item and the tray are told last, when all of it is done.
+    // stands afterwards, and its switch times may have changed. The today item and the tray are
+    // told last, when all of it is done.
     void ChooseSettings() {
         HideWindow();
         OpenToolsWindow();
-        ApplyModeFile(ModeFilePathFromText(ReadGlobalValue(kDefaultModeKey)));
+        ApplyCurrentModeAgain(Refresh::Quiet);
         ScheduleNextSwitch();
         BroadcastRefresh();
         End(0);

@@ -4,6 +4,7 @@
 
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
+#include "core/Moments.h"
 #include "core/SettingsFile.h"
 #include "core/WindowTitles.h"
 #include "ui/PanelWindow.h"
@@ -94,28 +95,28 @@ class OptionsDialog final : public PanelWindow {
 
     // The dialog has no message for a global file that cannot be written: the option then
     // stays as the file holds it, and the box shows it so the next time the dialog opens.
+    // Switching turned on counts from now: what fell due while it was off is never made up.
     static void WriteKey(std::wstring_view key, bool on) {
-        (void)WriteGlobalValues({{key, std::wstring(Flag(on))}});
+        std::vector<GlobalSetting> values = {{key, std::wstring(Flag(on))}};
+        if (on)
+            values.push_back({kSwitchRunTimeKey, MomentValue(NowMoment())});
+        (void)WriteGlobalValues(values);
     }
 
     // Both watch keys are written whichever box was clicked, and a running watcher is told
     // about both; with both clear it is closed.
     void SteerWatcher() {
-        SettingsFile global;
-        global.Load(GlobalSettingsPath());
         HWND watcher = FindWindowByTitle(L"MXBWnd");
         const bool phone = Box(kPhone)->isChecked();
         const bool calendar = Box(kCalendar)->isChecked();
         Tell(watcher, phone ? WatchPhoneOnMessage : WatchPhoneOffMessage);
-        global.Update(kWatchPhoneKey, Flag(phone));
         Tell(watcher, calendar ? WatchCalendarOnMessage : WatchCalendarOffMessage);
-        global.Update(kWatchCalendarKey, Flag(calendar));
         if (!phone && !calendar)
             Tell(FindWindowByTitle(L"MXBWnd"), WM_CLOSE);
         // As in WriteKey; the running watcher follows the boxes either way, and the next start
         // of a watcher follows the file.
-        (void)global.Save();
-        global.Release();
+        (void)WriteGlobalValues({{kWatchPhoneKey, std::wstring(Flag(phone))},
+                                 {kWatchCalendarKey, std::wstring(Flag(calendar))}});
     }
 
     static void Tell(HWND watcher, UINT message) {

@@ -158,7 +158,8 @@ TEST_F(EntryTest, WindowCommandsReturnAtOnceWithoutTheWindowedProgram) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, why) << "the run says why no window opened";
     }
-    EXPECT_EQ(Global(), baseline_);
+    // "Tools" goes on as after its window: the current mode is kept, as the user's choice.
+    EXPECT_EQ(mxbtest::WithoutKeyLine(Global(), "ModeChosenTime"), baseline_);
 
     // Started as a tap on its icon starts it, the program's reason is in the device's log.
     fs::create_directories(device_.Root() / "Program Files" / "Alone");

@@ -48,4 +48,14 @@ inline void SetModeValue(int mode, const wchar_t* key, const std::wstring& value
     SetFileValue(ModeFilePath(mode), key, value);
 }
 
+// A file's text without the line of a key ("\t<Key : ...>" and its line end): for comparing
+// files apart from a moment the program records.
+inline std::string WithoutKeyLine(std::string text, const std::string& key) {
+    std::size_t at = text.find("\t<" + key + " : ");
+    if (at == std::string::npos)
+        return text;
+    std::size_t end = text.find('\n', at);
+    return text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
 }  // namespace mxbtest

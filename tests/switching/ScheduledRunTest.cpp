@@ -308,6 +308,22 @@ TEST(ScheduledRun, ALateRunMakesUpWhatWasDue) {
          Events({"DTSTART:20261216T073500\nDTEND:20261216T074000"}),
          {{"2026-12-16T07:00:05", {L"4", L"-1", L"1", 4}},
           {"2026-12-16T07:45:00", {L"2", L"2", L"1", 2}}}},
+        {"the first start on a fresh phone registered the switch and switched nothing",
+         {},
+         {{2, L"1234567:07:30/"}},
+         "",
+         {{"2026-12-16T07:45:00",
+           {L"2", L"-1", L"1", 2},
+           [] {
+               SetDeviceClock("2026-12-16T07:29:50");
+               ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+           }}}},
+        {"the first run on a fresh phone switched nothing",
+         {},
+         {{2, L"1234567:07:30/"}},
+         "",
+         {{"2026-12-16T07:00:05", {L"3", L"-1", L"1", 3}},
+          {"2026-12-16T07:45:00", {L"2", L"-1", L"1", 2}}}},
         {"off for days: only the latest switch time counts",
          {},
          {{2, L"12345:07:30/"}, {4, L"1234567:22:00/"}},

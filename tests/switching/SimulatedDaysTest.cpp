@@ -59,6 +59,18 @@ std::string At(const std::string& day, const char* from, const char* to, const c
     return e + "\nX-MICROSOFT-CDO-BUSYSTATUS:" + busy + "\nCATEGORIES:" + category;
 }
 
+// The local date of a day YYYYMMDD, days later, as YYYY-MM-DDT.
+std::string DateOf(const std::string& day, int later = 0) {
+    SYSTEMTIME t = *platform::ParseLocalTime(day.substr(0, 4) + "-" + day.substr(4, 2) + "-" +
+                                             day.substr(6, 2) + "T12:00:00");
+    FILETIME ft{};
+    SystemTimeToFileTime(&t, &ft);
+    ft = platform::MakeFileTime(platform::FileTimeValue(ft) +
+                                static_cast<ULONGLONG>(later) * 864000000000ULL);
+    FileTimeToSystemTime(&ft, &t);
+    return platform::FormatLocalTime(t).substr(0, 11);
+}
+
 class SimulatedDays : public ::testing::TestWithParam<Zone> {
   protected:
     // A fresh phone in the zone, mode 3 current, the clock at `clock`.
@@ -155,6 +167,43 @@ TEST_P(SimulatedDays, AWorkingDay) {
     run("21:00:05", 4, L"1", L"2");
     EXPECT_EQ(Tool({"send", "MXBWnd", "WM_CLOSE"}).exitCode, 0);
     EXPECT_TRUE(WaitFor([] { return WindowOwner(L"MXBWnd") == 0; }));
+}
+
+// A mode the user chose stands until the next switch time: nothing that fell due before it, or
+// while switching was off, is made up over it, and a switch time added later is due at its next
+// occurrence.
+TEST_P(SimulatedDays, TheUsersChoiceStands) {
+    const std::string day = DateOf(GetParam().day), next = DateOf(GetParam().day, 1);
+    SwitchOn((day + "21:00:00").c_str());
+    SetModeValue(2, L"Switch Time", L"1234567:07:30/");
+    SetModeValue(4, L"Switch Time", L"1234567:22:00/");
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+    Fire({day + "22:00:05", 4, L"1", L"-1"});
+
+    // Switch times off: the run at 07:30 passes its switch over.
+    SetGlobalValue(L"SwitchTime", L"0");
+    Fire({next + "07:30:05", 4, L"1", L"-1"});
+    auto at = [&](const char* time, const std::vector<std::string>& words) {
+        SetDeviceClock((next + time).c_str());
+        RunResult run = RunProgram(words);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    };
+    at("09:00:00", {"SetMode", "1"});
+    // Switch times on again: the 07:30 that the user overruled is not replayed.
+    SetGlobalValue(L"SwitchTime", L"1");
+    at("10:00:00", {"ReSchedule"});
+    EXPECT_EQ(PendingStart(), next + "22:00:05");
+    Expect({"", 1, L"1", L"-1"});
+
+    // A switch time of 09:00, added after the user chose mode 5, is due tomorrow.
+    at("10:15:00", {"SetMode", "5"});
+    SetModeValue(3, L"Switch Time", L"1234567:09:00/");
+    at("10:30:00", {"ReSchedule"});
+    EXPECT_EQ(PendingStart(), next + "22:00:05");
+    Expect({"", 5, L"1", L"-1"});
+    Fire({next + "22:00:05", 4, L"1", L"-1"});
+    Fire({DateOf(GetParam().day, 2) + "07:30:05", 2, L"1", L"-1"});
+    Fire({DateOf(GetParam().day, 2) + "09:00:05", 3, L"1", L"-1"});
 }
 
 // The night the clocks go forward: an all-day holiday (free) begins at the day's first moment,

@@ -177,9 +177,11 @@ TEST_F(ScheduleTest, ReScheduleRegistersTheNextSwitchAndBeepsOnce) {
         const char* clock;
         const char* registered;
     };
+    // The clock goes back between the cases: going forward, it would pass a switch time, and
+    // the registration would be for the run that makes it up, at once.
     const Case cases[] = {
-        {"2026-12-16T18:00:00", "2026-12-16T22:00:05"},  // a Wednesday
-        {"2026-12-16T23:00:00", "2026-12-17T07:30:05"},
+        {"2026-12-16T23:00:00", "2026-12-17T07:30:05"},  // a Wednesday
+        {"2026-12-16T18:00:00", "2026-12-16T22:00:05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);

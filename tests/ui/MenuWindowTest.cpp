@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "WindowTesting.h"
+#include "core/Moments.h"
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
 
@@ -69,7 +70,9 @@ TEST_F(MenuWindowTest, ChoosingAModeAppliesItAndWritesOnlyDefaultMode) {
 
     std::string expected = before;
     expected.replace(expected.find("<DefaultMode : 1>"), 17, "<DefaultMode : 2>");
-    EXPECT_EQ(uitest::GlobalFileText(), expected);
+    EXPECT_EQ(mxbtest::WithoutKeyLine(uitest::GlobalFileText(), "ModeChosenTime"), expected);
+    EXPECT_TRUE(ParseMomentValue(mxbtest::GlobalValue(L"ModeChosenTime")))
+        << "a choice of the user's, with its moment";
     EXPECT_EQ(uitest::CountWindowsTitled(L"MXBMenu"), 0);
 }
 
@@ -146,7 +149,13 @@ TEST_F(MenuWindowTest, SettingsOpensTheToolsWindowAndAppliesTheCurrentModeAfterI
 
     ASSERT_EQ(uitest::Ui({"click", "MXBTools", "Quit"}).exitCode, 0);
     ASSERT_TRUE(runs.WaitForEnd(pid));
-    EXPECT_EQ(uitest::GlobalFileText(), before) << "Settings writes nothing there itself";
+    // Keeping the current mode is a choice; the schedule is registered anew from now.
+    EXPECT_EQ(
+        mxbtest::WithoutKeyLine(mxbtest::WithoutKeyLine(uitest::GlobalFileText(), "ModeChosenTime"),
+                                "SwitchRunTime"),
+        before)
+        << "Settings writes nothing else there itself";
+    EXPECT_TRUE(ParseMomentValue(mxbtest::GlobalValue(L"ModeChosenTime")));
     bool applied = false;
     for (const platform::JournalLine& line : platform::ReadJournal(0))
         if (line.pid == pid && line.operation == "AudioUpdateFromRegistry")
