@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/base/CodePage.h"
 #include "platform/files/Files.h"
 
 namespace {
@@ -32,6 +33,15 @@ std::optional<ValueSpan> ValueAt(const std::wstring& text, std::size_t match) {
 
 bool IsKeyLineValue(std::wstring_view value) {
     return value.find_first_of(L"<>\r\n") == std::wstring_view::npos;
+}
+
+bool SettingsFile::Keeps(std::wstring_view value) const {
+    if (encoding_ != DocumentEncoding::CodePage || value.empty())
+        return true;
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, value.data(), static_cast<int>(value.size()), nullptr, 0,
+                        nullptr, &lost);
+    return !lost;
 }
 
 int SettingsFile::Load(const std::wstring& path) {

@@ -33,6 +33,9 @@ class SettingsFile {
     [[nodiscard]] bool Save();
     // Empties the text; the document can be loaded again.
     void Release();
+    // Whether a save keeps the value as it is: a file of 8-bit text has no byte for a character
+    // outside the device's code page and would hold "?" in its place; UTF-16 keeps them all.
+    bool Keeps(std::wstring_view value) const;
     // The number of "<Notification" occurrences in the text.
     int CountNotifications() const;
 

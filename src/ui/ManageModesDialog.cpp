@@ -91,6 +91,10 @@ void RestoreIfNamed(const std::wstring& from, const std::wstring& to) {
         CopyFileW(from.c_str(), to.c_str(), FALSE);
 }
 
+void Notice(const std::wstring& text) {
+    AskConfirm(text, L"OK", L"");
+}
+
 class ManageModesDialog final : public PanelWindow {
   public:
     ManageModesDialog() : PanelWindow(kToolsTemplate) { SetActivateFlags(kHideTaskBarAndSip); }
@@ -165,12 +169,21 @@ class ManageModesDialog final : public PanelWindow {
         return position < 0 ? 0 : EntryData(controls_[kModeList], position);
     }
 
-    // The name box's text, when it can be a mode's name: never empty, and nothing that would
-    // break the mode file's key line (a refusal changes nothing).
-    std::optional<std::wstring> TypedName() const {
+    // The name box's text, when it can be the name in the mode file: never empty, nothing that
+    // would break the file's key line, and only characters the file can hold. A refusal changes
+    // nothing; one of a typed name says why.
+    std::optional<std::wstring> TypedName(const SettingsFile& modeFile) const {
         std::wstring name = TextOf(controls_[kNameBox]);
-        if (name.empty() || !IsKeyLineValue(name))
+        if (name.empty())
             return std::nullopt;
+        if (!IsKeyLineValue(name)) {
+            Notice(L"A mode name cannot contain \"<\" or \">\".");
+            return std::nullopt;
+        }
+        if (!modeFile.Keeps(name)) {
+            Notice(L"The phone cannot store some characters of this name.");
+            return std::nullopt;
+        }
         return name;
     }
 
@@ -210,15 +223,16 @@ class ManageModesDialog final : public PanelWindow {
 
     void Rename() {
         SetBusy(true);
-        const int mode = SelectedMode();
-        if (std::optional<std::wstring> name = TypedName(); name && mode) {
+        if (const int mode = SelectedMode()) {
             SettingsFile modeFile;
             modeFile.Load(ModeFilePath(mode));
-            modeFile.Update(L"Mode Name", *name);
-            // Nothing is reported: the list, filled from the files, shows the name they hold.
-            (void)modeFile.Save();
+            if (std::optional<std::wstring> name = TypedName(modeFile)) {
+                modeFile.Update(L"Mode Name", *name);
+                // Nothing is reported: the list, filled from the files, shows the name they hold.
+                (void)modeFile.Save();
+                FillList();
+            }
             modeFile.Release();
-            FillList();
         }
         SetBusy(false);
     }
@@ -229,7 +243,12 @@ class ManageModesDialog final : public PanelWindow {
     void Add() {
         inputPanelShown_ = false;
         SetBusy(true);
-        if (std::optional<std::wstring> name = TypedName()) {
+        // The copy is written as its source is, so the source says which names it can hold.
+        SettingsFile sourceFile;
+        sourceFile.Load(ModeFilePath(SelectedMode()));
+        const std::optional<std::wstring> name = TypedName(sourceFile);
+        sourceFile.Release();
+        if (name) {
             std::wstring question;
             {
                 LanguageFile language;

@@ -404,6 +404,34 @@ TEST(SettingsFileSave, AReaderNeverSeesAShortenedFile) {
                               << torn.front() << "\"";
 }
 
+TEST(SettingsFileKeeps, ACharacterOutsideTheCodePageOnlyInUtf16) {
+    TempDevice device;
+    struct Case {
+        const char* why;
+        std::string file;
+        std::wstring value;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {"8-bit text, plain letters", "<Mode>\r\n", L"Quiet 100%", true},
+        {"8-bit text, letters of the code page", "<Mode>\r\n", L"R\u00e9union \u20ac", true},
+        {"8-bit text, an emoji", "<Mode>\r\n", L"Quiet \U0001F600", false},
+        {"8-bit text, another script", "<Mode>\r\n", L"\u9759\u304b", false},
+        {"no file yet: 8-bit text", "", L"\u9759", false},
+        {"UTF-16, an emoji", std::string("\xFF\xFE<\0", 4), L"Quiet \U0001F600", true},
+        {"UTF-16, another script", std::string("\xFE\xFF\0<", 4), L"\u9759\u304b", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(device.Host(kPath));
+        if (!c.file.empty())
+            WriteHostFile(device.Host(kPath), c.file);
+        SettingsFile document;
+        document.Load(kPath);
+        EXPECT_EQ(document.Keeps(c.value), c.keeps);
+    }
+}
+
 TEST(SettingsFileCount, CountsEveryNotificationMarker) {
     struct Case {
         const char* rule;

@@ -336,41 +336,51 @@ TEST_F(ManageModesDialogTest, TheKeyboardButtonShowsAndHidesTheInputPanel) {
         << "hidden when the dialog opens, then shown and hidden again";
 }
 
-TEST_F(ManageModesDialogTest, ANameIsTakenWholeUnlessItWouldBreakTheModeFile) {
+TEST_F(ManageModesDialogTest, ANameIsTakenWholeUnlessTheModeFileCannotHoldIt) {
+    const std::string angles = "A mode name cannot contain \"<\" or \">\".";
+    const std::string codePage = "The phone cannot store some characters of this name.";
     struct Case {
         const char* name;
         std::string typed;
-        bool stored;  // false: refused, nothing changes
+        std::string notice;  // empty: stored, or for an empty box refused without a word
     };
     const std::string longName(60, 'n');
     const Case cases[] = {
-        {"a percent sign is a character like any other", "100% Quiet", true},
-        {"longer than the 49 characters of the name box's buffer", longName, true},
-        {"a \"<\" would start a key line of its own", "Quiet <EnableVolume : 0", false},
-        {"a \">\" would end the value", "Quiet>Loud", false},
-        {"an empty box", "", false},
+        {"a percent sign is a character like any other", "100% Quiet", ""},
+        {"longer than the 49 characters of the name box's buffer", longName, ""},
+        {"letters of the code page", "R\xC3\xA9union \xE2\x82\xAC", ""},
+        {"a \"<\" would start a key line of its own", "Quiet <EnableVolume : 0", angles},
+        {"a \">\" would end the value", "Quiet>Loud", angles},
+        {"an emoji the code page lacks", "Quiet \xF0\x9F\x98\x80", codePage},
+        {"letters of another script", "\xE9\x9D\x99\xE3\x81\x8B", codePage},
+        {"an empty box", "", ""},
     };
     OpenManage();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string before = ModeText(2);
+        const bool stored = c.notice.empty() && !c.typed.empty();
         Select("#1");
         Type("name-box", c.typed);
         Click("rename");
+        if (!c.notice.empty()) {
+            EXPECT_EQ(Answer("OK"), c.notice);
+        }
         Dialog();
-        if (c.stored) {
+        if (stored) {
             EXPECT_EQ(platform::ToUtf8(mxbtest::FileValue(ModeFilePath(2), L"Mode Name")), c.typed);
             EXPECT_EQ(Names()[1], c.typed);
-        } else {
-            EXPECT_EQ(ModeText(2), before);
+            continue;
         }
+        EXPECT_EQ(ModeText(2), before);
         // Add refuses the same names before it asks anything.
-        if (!c.stored) {
-            Click("add");
-            Dialog();
-            EXPECT_EQ(uitest::CountWindowsTitled(L"MXBTools"), 2) << "no question";
-            EXPECT_EQ(ModeText(6), "<missing>");
+        Click("add");
+        if (!c.notice.empty()) {
+            EXPECT_EQ(Answer("OK"), c.notice) << "the notice, and no question";
         }
+        Dialog();
+        EXPECT_EQ(uitest::CountWindowsTitled(L"MXBTools"), 2);
+        EXPECT_EQ(ModeText(6), "<missing>");
     }
 }
 
