@@ -72,23 +72,84 @@ bool Loads(const std::wstring& path) {
     return loaded == 1;
 }
 
-// Copies a file that loads as a settings document, replacing the target; one that is missing
-// or empty is passed over, so no backup or restore ever puts an empty file in a mode's place.
-// The copy lands whole or not at all, and a file copied onto itself stays as it is.
-void CopyIfLoads(const std::wstring& from, const std::wstring& to) {
-    if (Loads(from))
-        CopyFileW(from.c_str(), to.c_str(), FALSE);
+// A folder typed with its final backslash is the folder.
+bool IsFolder(std::wstring path) {
+    if (path.size() > 1 && path.back() == L'\\')
+        path.pop_back();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A mode file worth restoring names its mode: an empty, binary or nameless file would take a
 // mode's place without being a mode the list could show, and the mode it replaced would be lost.
-void RestoreIfNamed(const std::wstring& from, const std::wstring& to) {
+bool IsModeFile(const std::wstring& path) {
     SettingsFile modeFile;
-    modeFile.Load(from);
-    const bool named = !modeFile.Lookup(L"Mode Name").empty();
-    modeFile.Release();
-    if (named)
-        CopyFileW(from.c_str(), to.c_str(), FALSE);
+    modeFile.Load(path);
+    return !modeFile.Lookup(L"Mode Name").empty();
+}
+
+// A global settings file worth restoring names the current mode by its number: a damaged one
+// would leave the phone without a current mode, its switch times and its options.
+bool IsGlobalSettingsFile(const std::wstring& path) {
+    SettingsFile global;
+    global.Load(path);
+    const std::wstring current = global.Lookup(kDefaultModeKey);
+    for (int n = 1; n <= kModeCount; ++n)
+        if (current == std::to_wstring(n))
+            return true;
+    return false;
+}
+
+std::wstring ModeFileName(int mode) {
+    return L"MXBMode" + std::to_wstring(mode) + L".txt";
+}
+constexpr wchar_t kGlobalFileName[] = L"MXBPhone.txt";
+
+// What a backup or a restore did, for the notice that ends it.
+struct CopyReport {
+    int copied = 0;
+    int ownFiles = 0;                   // files that are the program's own: the same folder
+    std::vector<std::wstring> refused;  // copies the phone refused
+    std::vector<std::wstring> damaged;  // files of the folder that are no document of their kind
+};
+
+// Copies a file, replacing the target. The copy lands whole or not at all, and a file copied
+// onto itself stays as it is.
+void Copy(const std::wstring& from, const std::wstring& to, const std::wstring& name,
+          CopyReport& report) {
+    if (CopyFileW(from.c_str(), to.c_str(), FALSE))
+        ++report.copied;
+    else if (GetLastError() == ERROR_SHARING_VIOLATION)
+        ++report.ownFiles;
+    else
+        report.refused.push_back(name);
+}
+
+std::wstring Joined(const std::vector<std::wstring>& names) {
+    std::wstring joined;
+    for (const std::wstring& name : names)
+        joined += (joined.empty() ? L"" : L", ") + name;
+    return joined;
+}
+
+// The notice's text: how many files were copied, and which were not and why.
+std::wstring ReportText(const CopyReport& report) {
+    LanguageFile language;
+    if (report.ownFiles > 0 && report.copied == 0 && report.refused.empty())
+        return language.Translate(L"These are the program's own files: nothing to copy.");
+    std::wstring text =
+        language.Translate(L"Files copied:") + L" " + std::to_wstring(report.copied);
+    if (!report.refused.empty())
+        text +=
+            L"\n" + language.Translate(L"Refused by the phone:") + L" " + Joined(report.refused);
+    if (!report.damaged.empty())
+        text +=
+            L"\n" + language.Translate(L"Damaged files left out:") + L" " + Joined(report.damaged);
+    return text;
 }
 
 void Notice(const std::wstring& text) {
@@ -216,8 +277,7 @@ class ManageModesDialog final : public PanelWindow {
         SetBusy(true);
         // A mode the device refused has been reported; the dialog stays as it was.
         if (int mode = SelectedMode())
-            (void)MakeModeCurrent({.mode = mode, .chosenByUser = true},
-                                  SwitchOrder::ApplyThenRecord, Refresh::Quiet);
+            (void)MakeModeCurrent(ModeRecord{mode}, SwitchOrder::ApplyThenRecord, Refresh::Quiet);
         SetBusy(false);
     }
 
@@ -288,7 +348,8 @@ class ManageModesDialog final : public PanelWindow {
     }
 
     // Backup writes into the folder's MXBModes subfolder, while Restore reads from the folder
-    // itself: restoring a backup means choosing that subfolder.
+    // itself: restoring a backup means choosing that subfolder. Either ends with a notice of what
+    // it copied. The folder must exist: a mistyped name makes no folder anywhere.
     void BackupOrRestore(bool backup) {
         const std::wstring folder = TextOf(controls_[kFolderBox]);
         if (folder.empty()) {
@@ -297,22 +358,65 @@ class ManageModesDialog final : public PanelWindow {
         }
         if (AskConfirm(backup ? L"Backup All Your Modes ?" : L"Restore All Your Modes ?", L"Yes",
                        L"No") == 1) {
-            const std::wstring backupFolder = InFolder(folder, L"MXBModes");
-            if (backup)
-                CreateDirectoryW(backupFolder.c_str(), nullptr);
-            for (int n = 1; n <= kModeCount; ++n) {
-                const std::wstring name = L"MXBMode" + std::to_wstring(n) + L".txt";
-                if (backup)
-                    CopyIfLoads(ModeFilePath(n), InFolder(backupFolder, name));
-                else
-                    RestoreIfNamed(InFolder(folder, name), ModeFilePath(n));
+            if (!IsFolder(folder)) {
+                LanguageFile language;
+                Notice(language.Translate(L"No such folder:") + L" " + folder);
+            } else if (backup) {
+                Backup(folder);
+            } else {
+                Restore(folder);
             }
-            if (backup)
-                CopyIfLoads(GlobalSettingsPath(), InFolder(backupFolder, L"MXBPhone.txt"));
-            else
-                CopyIfLoads(InFolder(folder, L"MXBPhone.txt"), GlobalSettingsPath());
         }
         FillList();
+    }
+
+    // Every mode file that loads and the global settings file, into F\MXBModes.
+    static void Backup(const std::wstring& folder) {
+        const std::wstring backupFolder = InFolder(folder, L"MXBModes");
+        if (!CreateDirectoryW(backupFolder.c_str(), nullptr) && !IsFolder(backupFolder)) {
+            LanguageFile language;
+            Notice(language.Translate(L"The phone refused to make the folder:") + L" " +
+                   backupFolder);
+            return;
+        }
+        CopyReport report;
+        for (int n = 1; n <= kModeCount; ++n)
+            if (Loads(ModeFilePath(n)))
+                Copy(ModeFilePath(n), InFolder(backupFolder, ModeFileName(n)), ModeFileName(n),
+                     report);
+        if (Loads(GlobalSettingsPath()))
+            Copy(GlobalSettingsPath(), InFolder(backupFolder, kGlobalFileName), kGlobalFileName,
+                 report);
+        Notice(ReportText(report));
+    }
+
+    // The mode files and the global settings file found directly in F, each only when it is a
+    // document of its kind; numbers F has no file for keep the program's mode.
+    static void Restore(const std::wstring& folder) {
+        CopyReport report;
+        bool found = false;
+        const auto restore = [&](const std::wstring& name, const std::wstring& to, bool fit) {
+            found = true;
+            if (fit)
+                Copy(InFolder(folder, name), to, name, report);
+            else
+                report.damaged.push_back(name);
+        };
+        for (int n = 1; n <= kModeCount; ++n)
+            if (const std::wstring from = InFolder(folder, ModeFileName(n)); Exists(from))
+                restore(ModeFileName(n), ModeFilePath(n), IsModeFile(from));
+        if (const std::wstring from = InFolder(folder, kGlobalFileName); Exists(from))
+            restore(kGlobalFileName, GlobalSettingsPath(), IsGlobalSettingsFile(from));
+        if (found) {
+            Notice(ReportText(report));
+            return;
+        }
+        LanguageFile language;
+        // The folder a backup was made into, rather than its MXBModes subfolder.
+        const bool backupInside = Exists(InFolder(InFolder(folder, L"MXBModes"), ModeFileName(1)));
+        Notice(language.Translate(backupInside
+                                      ? L"No mode file to restore here: choose its MXBModes folder."
+                                      : L"No mode file to restore in this folder."));
     }
 
     ControlGroup controls_;

@@ -76,6 +76,32 @@ class ManageModesDialogTest : public ::testing::Test {
         return message;
     }
 
+    // A backup or a restore: its question answered "Yes", then the notice it ends with
+    // answered; the notice's message.
+    static std::string Notice(const std::string& question) {
+        EXPECT_TRUE(Windows(3)) << "the question";
+        EXPECT_EQ(uitest::UiList("MXBTools").Named("message").text, question);
+        Click("first");
+        std::string message;
+        // Until the notice is up, the topmost window is the question going or the dialog.
+        EXPECT_TRUE(mxbtest::WaitFor([&] {
+            const mxbtest::RunResult listed = uitest::Ui({"list", "MXBTools"});
+            if (listed.exitCode != 0)
+                return false;
+            for (const uitest::ListedControl& c : uitest::ParseListing(listed.out).controls)
+                if (c.name == "message" && c.text != question) {
+                    message = c.text;
+                    return true;
+                }
+            return false;
+        })) << "a notice after the question";
+        EXPECT_EQ(Dialog().controls.size(), 2u) << "the message and a single button";
+        Click("first");
+        EXPECT_TRUE(Windows(2));
+        uitest::UiList("MXBTools");
+        return message;
+    }
+
     static Listing Dialog() { return uitest::UiList("MXBTools"); }
     static std::vector<std::string> Names() { return Dialog().Named("mode-list").items; }
 
@@ -215,7 +241,7 @@ TEST_F(ManageModesDialogTest, RenameDeleteAddApplyBackUpAndRestoreFromTheToolsWi
     ChooseFolderInPicker({"\\", "\\My Documents"}, "\\My Documents");
     EXPECT_EQ(Dialog().Named("folder-box").text, "\\my documents");
     Click("backup");
-    EXPECT_EQ(Answer("Yes"), "Backup All Your Modes ?");
+    EXPECT_EQ(Notice("Backup All Your Modes ?"), "Files copied: 6");
     const std::map<std::string, std::string> backedUp = ProgramModeFiles(device);
     ASSERT_EQ(backedUp.size(), 6u);
     for (const auto& [name, text] : backedUp)
@@ -229,7 +255,7 @@ TEST_F(ManageModesDialogTest, RenameDeleteAddApplyBackUpAndRestoreFromTheToolsWi
     mxbtest::SetGlobalValue(L"DefaultMode", L"1");
     Type("folder-box", "\\my documents\\mxbmodes");
     Click("restore");
-    EXPECT_EQ(Answer("Yes"), "Restore All Your Modes ?");
+    EXPECT_EQ(Notice("Restore All Your Modes ?"), "Files copied: 6");
     EXPECT_TRUE(ProgramModeFiles(device) == backedUp) << "every file as it was backed up";
     EXPECT_EQ(Names(), (std::vector<std::string>{"Mute", "Normal", "Loud", "Soft", "Cinema"}));
 
@@ -427,35 +453,52 @@ TEST_F(ManageModesDialogTest, BadBackupFoldersCopyNothingAndLoseNothing) {
         std::string folder;
         std::function<void(const mxbtest::TempDevice&)> prepare;
         fs::path lands;  // the host folder that receives the backup; empty: none anywhere
+        std::string notice;
     };
     const fs::path outside = fs::temp_directory_path() / "mxb-manage-outside";
     fs::remove_all(outside);
     const Case cases[] = {
-        {"a folder that does not exist", "\\Nowhere", nullptr, {}},
+        {"a folder that does not exist", "\\Nowhere", nullptr, {}, "No such folder: \\Nowhere"},
+        {"a subfolder that does not exist",
+         "\\My Documents\\bk",
+         nullptr,
+         {},
+         "No such folder: \\My Documents\\bk"},
         {"a file",
          "\\My Documents\\notes.txt",
          [](const mxbtest::TempDevice& d) {
              mxbtest::WriteHostFile(d.Root() / "My Documents" / "notes.txt", "notes");
          },
-         {}},
+         {},
+         "No such folder: \\My Documents\\notes.txt"},
         {"a read-only folder",
          "\\Locked",
          [](const mxbtest::TempDevice& d) {
              fs::create_directories(d.Root() / "Locked");
              chmod((d.Root() / "Locked").c_str(), 0555);
          },
-         {}},
-        {"above the device's root", "\\..\\outside", nullptr, {}},
-        {"a drive of another machine", "C:\\Backup", nullptr, {}},
-        {"a host path", outside.string(), nullptr, {}},
+         {},
+         "The phone refused to make the folder: \\Locked\\MXBModes"},
+        {"a backup file the phone refuses to replace",
+         "\\Kept",
+         [](const mxbtest::TempDevice& d) {
+             mxbtest::WriteHostFile(d.Root() / "Kept" / "MXBModes" / "MXBMode3.txt", "old");
+             chmod((d.Root() / "Kept" / "MXBModes" / "MXBMode3.txt").c_str(), 0444);
+         },
+         {},
+         "Files copied: 5\nRefused by the phone: MXBMode3.txt"},
+        {"above the device's root", "\\..\\outside", nullptr, {}, "No such folder: \\..\\outside"},
+        {"a drive of another machine", "C:\\Backup", nullptr, {}, "No such folder: C:\\Backup"},
+        {"a host path", outside.string(), nullptr, {}, "No such folder: " + outside.string()},
         {"a name of 149 characters", long149,
          [long149](const mxbtest::TempDevice& d) {
              fs::create_directories(d.Root() / long149.substr(1));
          },
-         fs::path(long149.substr(1)) / "MXBModes"},
-        {"the root, joined without an empty component", "\\", nullptr, "MXBModes"},
+         fs::path(long149.substr(1)) / "MXBModes", "Files copied: 6"},
+        {"the root, joined without an empty component", "\\", nullptr, "MXBModes",
+         "Files copied: 6"},
         {"a folder typed with its final backslash", "\\My Documents\\", nullptr,
-         fs::path("My Documents") / "MXBModes"},
+         fs::path("My Documents") / "MXBModes", "Files copied: 6"},
     };
     OpenManage();
     const std::map<std::string, std::string> program = ProgramModeFiles(device);
@@ -465,7 +508,7 @@ TEST_F(ManageModesDialogTest, BadBackupFoldersCopyNothingAndLoseNothing) {
             c.prepare(device);
         Type("folder-box", c.folder);
         Click("backup");
-        EXPECT_EQ(Answer("Yes"), "Backup All Your Modes ?");
+        EXPECT_EQ(Notice("Backup All Your Modes ?"), c.notice);
         EXPECT_TRUE(ProgramModeFiles(device) == program) << "the program's files are untouched";
         EXPECT_EQ(Names().size(), 5u);
         if (!c.lands.empty()) {
@@ -475,6 +518,9 @@ TEST_F(ManageModesDialogTest, BadBackupFoldersCopyNothingAndLoseNothing) {
         }
         EXPECT_FALSE(fs::exists(outside));
         EXPECT_FALSE(fs::exists(device.Root() / "Nowhere"));
+        EXPECT_FALSE(fs::exists(device.Root() / "My Documents" / "bk")) << "no folder is made";
+        EXPECT_EQ(mxbtest::ReadHostFile(device.Root() / "Kept" / "MXBModes" / "MXBMode3.txt"),
+                  fs::exists(device.Root() / "Kept") ? "old" : "");
         EXPECT_FALSE(fs::exists(device.Folder() / "outside"));
         EXPECT_FALSE(fs::exists(device.Root() / "Locked" / "MXBModes"));
         EXPECT_EQ(mxbtest::ReadHostFile(device.Root() / "My Documents" / "notes.txt"),
@@ -509,7 +555,9 @@ TEST_F(ManageModesDialogTest, TheProgramsOwnFolderCopiesNothingOntoItself) {
         SCOPED_TRACE(c.button);
         Type("folder-box", c.folder);
         Click(c.button);
-        Answer("Yes");
+        EXPECT_EQ(Notice(c.button == std::string("backup") ? "Backup All Your Modes ?"
+                                                           : "Restore All Your Modes ?"),
+                  "These are the program's own files: nothing to copy.");
         EXPECT_TRUE(ProgramModeFiles(device) == program);
         struct stat after;
         ASSERT_EQ(stat(device.Host(ModeFilePath(1)).c_str(), &after), 0);
@@ -540,7 +588,9 @@ TEST_F(ManageModesDialogTest, RestoreTakesOnlyNamedModesAndARefusedCopyLeavesThe
     OpenManage();
     Type("folder-box", "\\backup");
     Click("restore");
-    EXPECT_EQ(Answer("Yes"), "Restore All Your Modes ?");
+    EXPECT_EQ(Notice("Restore All Your Modes ?"),
+              "Files copied: 2\nRefused by the phone: MXBMode5.txt\n"
+              "Damaged files left out: MXBMode1.txt, MXBMode2.txt, MXBMode3.txt");
     EXPECT_EQ(ModeText(1), mute) << "an empty file is no mode";
     EXPECT_EQ(ModeText(2), quiet) << "a binary file is no mode";
     EXPECT_EQ(ModeText(3), normal) << "a file without a name is no mode the list could show";
@@ -551,6 +601,67 @@ TEST_F(ManageModesDialogTest, RestoreTakesOnlyNamedModesAndARefusedCopyLeavesThe
     for (const auto& entry : fs::directory_iterator(device.Host(ModesFolder())))
         EXPECT_EQ(entry.path().filename().string().rfind(".~", 0), std::string::npos)
             << "no half-written file is left: " << entry.path();
+}
+
+TEST_F(ManageModesDialogTest, RestoreLeavesOutAGlobalFileThatNamesNoCurrentMode) {
+    const fs::path backup = device.Root() / "Backup";
+    const std::string good = uitest::GlobalFileText();
+    struct Case {
+        const char* name;
+        std::string phone;
+        std::string notice;
+    };
+    std::string otherMode = good;
+    otherMode.replace(otherMode.find("<DefaultMode : 3>"), 17, "<DefaultMode : 4>");
+    const Case cases[] = {
+        {"binary junk", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\xff<>:", 12),
+         "Files copied: 1\nDamaged files left out: MXBPhone.txt"},
+        {"a mode file in its place", ModeText(2),
+         "Files copied: 1\nDamaged files left out: MXBPhone.txt"},
+        {"a current mode that is no mode's number", "<Moxabell>\r\n\t<DefaultMode : 9>\r\n",
+         "Files copied: 1\nDamaged files left out: MXBPhone.txt"},
+        {"a global settings file", otherMode, "Files copied: 2"},
+    };
+    OpenManage();
+    Type("folder-box", "\\backup");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mxbtest::WriteHostFile(backup / "MXBMode2.txt", ModeText(2));
+        mxbtest::WriteHostFile(backup / "MXBPhone.txt", c.phone);
+        const std::string before = mxbtest::ReadHostFile(device.Host(GlobalSettingsPath()));
+        Click("restore");
+        EXPECT_EQ(Notice("Restore All Your Modes ?"), c.notice);
+        const std::string after = mxbtest::ReadHostFile(device.Host(GlobalSettingsPath()));
+        EXPECT_EQ(after, c.notice == "Files copied: 2" ? c.phone : before);
+    }
+    EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"4");
+}
+
+TEST_F(ManageModesDialogTest, ARestoreThatFindsNothingSaysWhy) {
+    fs::create_directories(device.Root() / "Empty");
+    struct Case {
+        const char* name;
+        const char* folder;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"no such folder", "\\Nowhere", "No such folder: \\Nowhere"},
+        {"a folder without mode files", "\\Empty", "No mode file to restore in this folder."},
+        {"the folder a backup was made into", "\\My Documents",
+         "No mode file to restore here: choose its MXBModes folder."},
+    };
+    OpenManage();
+    Type("folder-box", "\\My Documents");
+    Click("backup");
+    ASSERT_EQ(Notice("Backup All Your Modes ?"), "Files copied: 6");
+    const std::map<std::string, std::string> program = ProgramModeFiles(device);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type("folder-box", c.folder);
+        Click("restore");
+        EXPECT_EQ(Notice("Restore All Your Modes ?"), c.notice);
+        EXPECT_TRUE(ProgramModeFiles(device) == program);
+    }
 }
 
 }  // namespace
