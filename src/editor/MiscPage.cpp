@@ -37,8 +37,9 @@ const ui::ControlSpec kLayout[] = {
     {"phone-number", ControlKind::EditBox, L"", Text::Untranslated, 80, 107, 90, 20, 0x50810001},
     {"phone-keyboard", ControlKind::PushButton, L"abc", Text::Untranslated, 190, 107, 30, 20},
     {"play-label", ControlKind::Label, L"Play", Text::Translated, 20, 134, 50, 15, kLabel},
-    {"mode-sound", ControlKind::DropDownList, nullptr, Text::Untranslated, 80, 132, 140, 20},
-    {"play-mode-sound", ControlKind::PushButton, L">", Text::Untranslated, 200, 156, 20, 20},
+    // The play button beside the sound it plays, as the run button stands beside its program.
+    {"mode-sound", ControlKind::DropDownList, nullptr, Text::Untranslated, 80, 132, 115, 20},
+    {"play-mode-sound", ControlKind::PushButton, L">", Text::Untranslated, 200, 132, 20, 20},
     {"screen-label", ControlKind::Label, L"Screen", Text::Translated, 20, 156, 50, 15, kLabel},
     {"screen", ControlKind::DropDownList, nullptr, Text::Untranslated, 80, 156, 110, 120},
 };

@@ -86,6 +86,44 @@ TEST_F(MiscPageTest, ShowsTheStoredPathsNumberAndScreen) {
     }
 }
 
+TEST_F(MiscPageTest, EachButtonStandsBesideTheListItActsOn) {
+    struct Row {
+        const char* name;
+        int x, y, width;
+    };
+    const Row rows[] = {
+        {"program", 20, 83, 175},         {"run-program", 200, 83, 20},
+        {"call-label", 20, 109, 50},      {"phone-number", 80, 107, 90},
+        {"phone-keyboard", 190, 107, 30}, {"play-label", 20, 134, 50},
+        {"mode-sound", 80, 132, 115},     {"play-mode-sound", 200, 132, 20},
+        {"screen-label", 20, 156, 50},    {"screen", 80, 156, 110},
+    };
+    const uitest::Listing shown = OpenedOn("Misc");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uitest::ListedControl& c = shown.Named(row.name);
+        EXPECT_EQ(c.x, row.x);
+        EXPECT_EQ(c.y, row.y);
+        EXPECT_EQ(c.width, row.width);
+    }
+    // Each ">" on the row of its list, right of it, and clear of every other control.
+    for (const auto& [button, list] :
+         {std::pair{"run-program", "program"}, std::pair{"play-mode-sound", "mode-sound"}}) {
+        SCOPED_TRACE(button);
+        const uitest::ListedControl& b = shown.Named(button);
+        const uitest::ListedControl& l = shown.Named(list);
+        EXPECT_EQ(b.y, l.y);
+        EXPECT_GT(b.x, l.x + l.width);
+        for (const uitest::ListedControl& other : shown.controls) {
+            if (!other.visible || other.name == button || other.kind == "frame")
+                continue;
+            const bool apart = other.x >= b.x + b.width || other.x + other.width <= b.x ||
+                               other.y >= b.y + b.height || other.y + other.height <= b.y;
+            EXPECT_TRUE(apart) << other.name;
+        }
+    }
+}
+
 TEST_F(MiscPageTest, ItsLabelsAndScreenStatesAreTranslated) {
     ASSERT_TRUE(platform::WriteDeviceFile(LanguageFilePath(),
                                           "<Language>\r\n\t<Call : Appel>\r\n\t<Play : Jouer>\r\n"
