@@ -111,9 +111,6 @@ class CalendarPage final : public CategoryPage {
         for (const StatusEntry& status : kStatuses)
             window.AddEntry(Control(kStatus), language.Translate(status.name));
         window.SelectEntry(Control(kStatus), 0);
-        CalendarConnection holder;
-        CategoryEntries categories(window, Control(kCategory));
-        FillCategoryList(&holder, categories);
         window.AddColumn(Control(kList), language.Translate(L"Mode"), 60);
         window.AddColumn(Control(kList), language.Translate(L"Status"), 58);
         window.AddColumn(Control(kList), language.Translate(L"Category"), 70);
@@ -158,9 +155,29 @@ class CalendarPage final : public CategoryPage {
     void Shown(EditorHost& host, int flag) override {
         if (flag != 1)
             rows_.DeleteAll(host.Window(), Control(kList));
+        FillCategories(host.Window());
     }
 
   private:
+    // The categories the calendar has now, each time the page shows: a calendar imported while
+    // the editor is open offers its own. The entry chosen, or the text typed, stays.
+    void FillCategories(ui::PanelWindow& window) {
+        QWidget* list = Control(kCategory);
+        const std::wstring kept = window.TextOf(list);
+        const bool chosen = window.SelectedEntry(list) >= 0;
+        window.ResetEntries(list);
+        CalendarConnection holder;
+        CategoryEntries categories(window, list);
+        FillCategoryList(&holder, categories);
+        for (int position = 0; chosen && position < window.EntryCount(list); ++position) {
+            if (window.EntryText(list, position) == kept) {
+                window.SelectEntry(list, position);
+                return;
+            }
+        }
+        window.SetText(list, kept);
+    }
+
     // The category is the entry chosen in the category list or, when none is, the text typed
     // into its field. Without a mode in the rule-mode list the rule names mode 0.
     void Add(EditorHost& host) {

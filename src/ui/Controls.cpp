@@ -348,6 +348,9 @@ void SetControlText(QWidget* control, const QString& text) {
         label->setText(text);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(text);
+    // A list's own text is its edit field's, where it has one.
+    if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable())
+        list->setEditText(text);
 }
 
 // The phone's password field shows its own character for each one typed, at once.

@@ -67,6 +67,51 @@ TEST_F(CalendarPageTest, TheListsHoldTheNamedModesTheStatusesAndTheCalendarsCate
     EXPECT_EQ(opened.Named("calendar-rules").widths, (std::vector<int>{60, 58, 70}));
 }
 
+TEST_F(CalendarPageTest, ACalendarImportedWhileTheEditorIsOpenOffersItsCategories) {
+    mxbtest::WriteDeviceCalendar(mxbtest::IcsCalendar(
+        Event("UID:a\nDTSTART:20260310T100000\nDTEND:20260310T110000\nCATEGORIES:Business")));
+    std::vector<std::string> before, after;
+    std::string typed;
+    Edit({
+        [](HWND w) {
+            Do(w, {"select", "category-selector", "Calendar"});
+        },
+        [&](HWND w) {
+            before = List(w).Named("rule-category").items;
+            Do(w, {"type", "rule-category", "Hol"});
+        },
+        [](HWND w) {
+            // The calendar changes behind the open editor.
+            mxbtest::WriteDeviceCalendar(mxbtest::IcsCalendar(
+                Event("UID:b\nDTSTART:20260312T100000\nDTEND:20260312T110000\nCATEGORIES:"
+                      "Training")));
+            Do(w, {"select", "category-selector", "Time"});
+        },
+        [](HWND w) {
+            Do(w, {"select", "category-selector", "Calendar"});
+        },
+        [&](HWND w) {
+            const uitest::Listing shown = List(w);
+            after = shown.Named("rule-category").items;
+            typed = shown.Named("rule-category").text;
+            Do(w, {"select", "rule-category", "Training"});
+        },
+        [](HWND w) {
+            Do(w, {"click", "add-calendar-rule"});
+        },
+        [](HWND w) {
+            Do(w, {"click", "save"});
+        },
+        [](HWND w) {
+            Do(w, {"click", "quit"});
+        },
+    });
+    EXPECT_EQ(before, (std::vector<std::string>{"", "Business"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"", "Training"})) << "filled when the page shows";
+    EXPECT_EQ(typed, "Hol") << "what was typed stays";
+    EXPECT_EQ(ModeValue(3, L"Calendar Rule"), L"1:-1:Training/");
+}
+
 TEST_F(CalendarPageTest, ACalendarThatCannotBeReadLeavesTheEmptyCategoryAlone) {
     struct Case {
         const char* name;
