@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimeEdit>
 #include <QTimer>
+#include <optional>
 #include <vector>
 
 #include "ui/AutomationListing.h"
@@ -42,7 +43,8 @@ int Number(const std::string& text) {
     return std::stoi(text);
 }
 
-// What a finger can touch: an enabled control that shows, on a window it can reach.
+// What a finger can touch: an enabled control that shows, on a window it can reach, with no
+// window above it on the screen.
 Status Touchable(const PanelWindow& window, const QWidget* control) {
     if (Status reachable = Reachable(window); !reachable)
         return reachable;
@@ -50,6 +52,9 @@ Status Touchable(const PanelWindow& window, const QWidget* control) {
         return Status::Error("the control is hidden");
     if (!control->isEnabled())
         return Status::Error("the control is disabled");
+    if (std::optional<std::wstring> over = CoveringWindow(window, control))
+        return Status::Error("the control is covered by the window \"" +
+                             QString::fromStdWString(*over).toStdString() + "\"");
     return {};
 }
 

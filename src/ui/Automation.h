@@ -5,7 +5,8 @@
 //                             window title="MXBMenu" handle=0x00000024 x=55 y=99 width=130
 //                             height=122 scale=1 visible=1 covered=0
 //                             control index=0 name=mode1 kind=button text="Mute" x=15 y=5
-//                             width=100 height=18 enabled=1 visible=1 handle=0x00000028
+//                             width=100 height=18 enabled=1 visible=1 covered=0
+//                             handle=0x00000028
 //                           the window in pixels, the controls in layout units (pixels divided
 //                           by the layout factor); check boxes (and checkable buttons) add
 //                           checked=0|1, lists
@@ -18,7 +19,10 @@
 //                             picture=1 selected=0
 //                             row control=9 index=0 texts="M-W-F--","07:05" selected=0
 //                           A window that is hidden, disabled or covered by a modal window of
-//                           the process shows its controls as not visible.
+//                           the process shows its controls as not visible. A window above this
+//                           one on the screen, of this program or another, covers the controls
+//                           it lies over in any part: they show as covered and not visible,
+//                           and the window as covered.
 //   click CONTROL           taps a button or check box
 //   select CONTROL ENTRY    chooses an entry of a drop-down list: its text, or #POSITION
 //   type CONTROL TEXT       replaces the text of an edit box, or of a drop-down list's edit
@@ -37,8 +41,9 @@
 //
 // CONTROL is a control's name, #INDEX (its creation position; a bare number is read the same
 // way), or its text as shown; of several controls of that text, the first that a finger can
-// reach. Nothing is done for a person that a finger could not do: a control that is hidden or
-// disabled, or in a window that is hidden, disabled or covered by a modal window, refuses.
+// reach. Nothing is done for a person that a finger could not do: a control that is hidden,
+// disabled or covered, or in a window that is hidden, disabled or covered by a modal window,
+// refuses.
 //
 // click, select, type, row, label and tap answer before they act: what they start may open a modal
 // window of its own, and the requester is not kept waiting for it to close. dropdown, expand and

@@ -92,7 +92,54 @@ std::string ReportRows(const ReportList& report, int index) {
     return out;
 }
 
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The window's place on the screen and the windows above it there that show, of any process:
+// what stands between a finger and the window's controls. Windows without an area (the hidden
+// tool windows of the device and its programs) cover nothing.
+struct Screen {
+    RECT window{};
+    std::vector<platform::WindowInfo> above;
+
+    explicit Screen(const PanelWindow& panel) {
+        std::vector<platform::WindowInfo> higher;
+        for (platform::WindowInfo& other : platform::ListWindows()) {
+            if (other.handle == panel.Handle()) {
+                window = other.rect;
+                above = std::move(higher);
+                return;
+            }
+            const RECT& r = other.rect;
+            if (!other.parent && other.visible && r.right > r.left && r.bottom > r.top)
+                higher.push_back(std::move(other));
+        }
+    }
+
+    RECT Of(const PanelWindow& panel, const QWidget* control) const {
+        const QPoint at = control->mapTo(&panel, QPoint(0, 0));
+        const LONG left = window.left + at.x();
+        const LONG top = window.top + at.y();
+        return RECT{left, top, left + control->width(), top + control->height()};
+    }
+
+    const platform::WindowInfo* Over(const RECT& area) const {
+        for (const platform::WindowInfo& other : above)
+            if (Overlap(other.rect, area))
+                return &other;
+        return nullptr;
+    }
+};
+
 }  // namespace
+
+std::optional<std::wstring> CoveringWindow(const PanelWindow& window, const QWidget* control) {
+    const Screen screen(window);
+    if (const platform::WindowInfo* over = screen.Over(screen.Of(window, control)))
+        return over->title;
+    return std::nullopt;
+}
 
 platform::Status Reachable(const PanelWindow& window) {
     if (!window.isVisible())
@@ -109,12 +156,14 @@ std::string ListWindow(const PanelWindow& window) {
     const int scale = window.Scale();
     const bool reachable = static_cast<bool>(Reachable(window));
     QWidget* modal = QApplication::activeModalWidget();
+    const bool underModal = modal && modal != &window;
+    const Screen screen(window);
     std::string out =
         "window title=" + Quoted(window.windowTitle()) + " handle=" + HandleText(window.Handle()) +
         " x=" + std::to_string(window.x()) + " y=" + std::to_string(window.y()) +
         " width=" + std::to_string(window.width()) + " height=" + std::to_string(window.height()) +
         " scale=" + std::to_string(scale) + " visible=" + Flag(window.isVisible()) +
-        " covered=" + Flag(modal && modal != &window) + "\n";
+        " covered=" + Flag(underModal || screen.Over(screen.window)) + "\n";
     int index = 0;
     for (const PanelWindow::Control& control : window.Controls()) {
         const QWidget* w = control.widget;
@@ -125,10 +174,11 @@ std::string ListWindow(const PanelWindow& window) {
                " name=" + (control.layout.name ? control.layout.name : "") +
                " kind=" + KindWord(control.layout.kind) + " text=" + Quoted(text) +
                " x=" + Layout(w->x(), scale) + " y=" + Layout(w->y(), scale) +
-               " width=" + Layout(w->width(), scale) + " height=" + Layout(w->height(), scale) +
-               " enabled=" + Flag(w->isEnabled()) +
-               " visible=" + Flag(reachable && w->isVisibleTo(&window)) +
-               " handle=" + HandleText(control.handle);
+               " width=" + Layout(w->width(), scale) + " height=" + Layout(w->height(), scale);
+        const bool covered = underModal || screen.Over(screen.Of(window, w));
+        out += std::string(" enabled=") + Flag(w->isEnabled()) +
+               " visible=" + Flag(reachable && !covered && w->isVisibleTo(&window)) +
+               " covered=" + Flag(covered) + " handle=" + HandleText(control.handle);
         // Check boxes, and the push-like ones to come, which are checkable buttons.
         if (auto* box = qobject_cast<const QAbstractButton*>(w); box && box->isCheckable())
             out += std::string(" checked=") + Flag(box->isChecked());

@@ -1,11 +1,16 @@
 // The menu window, started as "MXBTools Menu" and driven through mxbdevice ui.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "WindowTesting.h"
 #include "core/Moments.h"
 #include "platform/storage/Journal.h"
+#include "support/PeerProcess.h"
 #include "support/ProgramFiles.h"
 
 namespace {
@@ -169,6 +174,94 @@ TEST_F(MenuWindowTest, AnOpenMenuEndsWhenItsDeviceIsDeleted) {
     ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
     std::filesystem::remove_all(device.Folder());
     EXPECT_TRUE(runs.WaitForEnd(pid, 2000)) << "it still runs 2 s after";
+}
+
+// A finger cannot reach what another window lies over, whichever program that window belongs
+// to: the menu's controls under it are covered, and taps on them are refused.
+TEST(MenuWindowCoveredTest, AWindowAboveTheMenuKeepsTapsOffWhatItLiesOver) {
+    struct Case {
+        const char* rule;
+        bool tools;                        // a second run of the program opens its Tools window
+        std::vector<std::string> peer;     // steps of another program's window, after the menu
+        std::vector<std::string> covered;  // the menu's controls under a window
+        const char* coveredBy;             // the title a refused tap on Mute names, or none
+        const char* tapped;                // a control no window lies over, or none
+        const wchar_t* modeAfter;          // what tapping it makes current
+    };
+    const std::vector<std::string> all = {"Mute", "Quiet", "Loud", "Soft", "Settings", "Quit"};
+    // Over part of Mute alone: the menu stands at 55, 99 and Mute at 15, 5 in it, 100 x 18.
+    const std::vector<std::string> overMute = {"window", "Cover", "place", "Cover",
+                                               "160",    "100",   "20",    "10"};
+    std::vector<std::string> belowMenu = overMute;
+    belowMenu.insert(belowMenu.end(), {"foreground", "MXBMenu"});
+    const Case cases[] = {
+        {"the Tools window of another run of the program lies over all of it",
+         true,
+         {},
+         all,
+         "MXBTools",
+         nullptr,
+         nullptr},
+        {"another program's window over one button",
+         false,
+         overMute,
+         {"Mute"},
+         "Cover",
+         "Quiet",
+         L"2"},
+        {"that window below the menu brought forward again",
+         false,
+         belowMenu,
+         {},
+         nullptr,
+         "Mute",
+         L"1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        mxbtest::TempDevice device;
+        mxbtest::PrepareProgramFiles();
+        uitest::DeleteModeFile(3);
+        mxbtest::SetGlobalValue(L"DefaultMode", L"4");
+        uitest::ProgramRuns runs;
+        long menu = runs.Start({L"Menu"});
+        ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
+        if (c.tools) {
+            runs.Start({L"Tools"});
+            ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
+        }
+        std::optional<mxbtest::PeerProcess> peer;
+        if (!c.peer.empty()) {
+            std::vector<std::string> steps = c.peer;
+            steps.push_back("loop");
+            peer.emplace(steps);
+            ASSERT_NE(peer->WaitFor("ready"), "");
+        }
+
+        Listing listing = uitest::UiList("MXBMenu");
+        EXPECT_EQ(listing.covered, !c.covered.empty());
+        for (const uitest::ListedControl& control : listing.controls) {
+            const bool under =
+                std::find(c.covered.begin(), c.covered.end(), control.text) != c.covered.end();
+            EXPECT_EQ(control.covered, under) << control.text;
+            EXPECT_EQ(control.visible, !under) << control.text;
+        }
+        if (c.coveredBy) {
+            mxbtest::RunResult mute = uitest::Ui({"click", "MXBMenu", "Mute"});
+            EXPECT_EQ(mute.exitCode, 1);
+            EXPECT_NE(mute.err.find(std::string("the control is covered by the window \"") +
+                                    c.coveredBy + "\""),
+                      std::string::npos)
+                << mute.err;
+            EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"4") << "the tap reached nothing";
+        }
+        if (c.tapped) {
+            mxbtest::RunResult tapped = uitest::Ui({"click", "MXBMenu", c.tapped});
+            ASSERT_EQ(tapped.exitCode, 0) << tapped.err;
+            ASSERT_TRUE(runs.WaitForEnd(menu));
+            EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), c.modeAfter);
+        }
+    }
 }
 
 }  // namespace

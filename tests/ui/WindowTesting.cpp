@@ -258,6 +258,8 @@ Listing ParseListing(const std::string& answer) {
                     c.handle = value;
                 if (key == "password")
                     c.password = value == "1";
+                if (key == "covered")
+                    c.covered = value == "1";
                 if (key == "kind")
                     c.kind = value;
                 if (key == "text")

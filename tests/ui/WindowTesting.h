@@ -55,6 +55,7 @@ struct ListedControl {
     double x = 0, y = 0, width = 0, height = 0;
     bool enabled = false;
     bool visible = false;
+    bool covered = false;  // a window above lies over it
     std::optional<bool> checked;
     std::vector<std::string> items;
     int selected = -1;

@@ -14,6 +14,7 @@
 //   send TITLE MSG W L    SendMessageW to the top-level window TITLE         -> result N
 //   post TITLE MSG W L    PostMessageW to it                                 -> posted 1|0
 //   foreground TITLE      SetForegroundWindow of it
+//   place TITLE X Y W H   puts its window of that title at X, Y with that width and height
 //   lines                 takes telephony frames: each one                   -> line PAYLOAD
 //   automation            answers automation requests with "auto TITLE REQUEST" ("fail" fails)
 //   loop                  GetMessageW loop until WM_QUIT                     -> quit CODE
@@ -184,6 +185,14 @@ int main(int argc, char** argv) {
             need(i, 1);
             SetForegroundWindow(Top(args[i]));
             i += 1;
+        } else if (step == "place") {
+            need(i, 5);
+            const int x = static_cast<int>(Number(args[i + 1]));
+            const int y = static_cast<int>(Number(args[i + 2]));
+            platform::SetWindowRectInList(Top(args[i]),
+                                          RECT{x, y, x + static_cast<int>(Number(args[i + 3])),
+                                               y + static_cast<int>(Number(args[i + 4]))});
+            i += 5;
         } else if (step == "lines") {
             platform::SetFrameHandler(platform::FrameKind::LineEvent,
                                       [](const std::string& payload) {
