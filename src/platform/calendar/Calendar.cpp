@@ -75,6 +75,8 @@ class OpenFile {
         return error;
     }
 
+    int Descriptor() const { return fd_; }
+
   private:
     int fd_;
 };
@@ -313,16 +315,19 @@ Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
     return CheckedFile{std::move(text->second), store.value()};
 }
 
-// The device's own text parsed: at once, or by a cache's calendar when a question goes past
-// the cache. A text that cannot be read, like a reader that cannot be loaded, reads an empty
-// calendar.
+// The device's own text parsed, read in place: at once, or by a cache's calendar when a question
+// goes past the cache. A text that cannot be read, like a reader that cannot be loaded, reads an
+// empty calendar.
 std::shared_ptr<const ParsedCalendar> ParseDeviceText(const OpenFile& file) {
     ++TheCache().parses;
-    std::string text;
-    if (file.ReadAll(text) != 0)
+    auto reader = Reader();
+    if (!reader)
         return EmptyStore();
-    auto parsed = Parse(text);
-    return parsed ? parsed.value() : EmptyStore();
+    const MxbCalendarModule* module = reader.value();
+    MxbCalendarStore* store = module->parseFile(file.Descriptor());
+    if (!store)
+        return EmptyStore();
+    return std::make_shared<ModuleCalendar>(module, store);
 }
 
 // What a cache of this text must have been made from; nullopt without a reader to parse it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/calendar/CalendarCache.h"
@@ -214,18 +215,28 @@ std::string EncodeFront(const CacheSource& source, const CacheContent& content,
 }  // namespace
 
 std::string EncodeCache(const CacheSource& source, const CacheContent& content) {
-    std::vector<std::string> blocks;
-    std::unordered_map<std::string, std::uint32_t> blockIndex;
+    // Two passes over the days, so that a calendar's large cache is made in its one string: the
+    // first finds each block's size and checksum (and the days that repeat one), the second
+    // writes the blocks after the front, which the first pass let be written.
     std::vector<CacheFront::Place> places;
     std::vector<std::uint32_t> dayBlocks;
-    for (const CachedWalk& day : content.days) {
-        std::string block = EncodeDay(day);
-        auto [at, added] = blockIndex.emplace(block, static_cast<std::uint32_t>(blocks.size()));
-        if (added) {
-            places.push_back({0, static_cast<std::uint32_t>(block.size()), Checksum(block)});
-            blocks.push_back(std::move(block));
+    std::vector<std::size_t> firstDayOf;  // of each block
+    std::unordered_multimap<std::uint64_t, std::uint32_t> blocksByChecksum;
+    for (std::size_t day = 0; day < content.days.size(); ++day) {
+        const std::string block = EncodeDay(content.days[day]);
+        const std::uint64_t checksum = Checksum(block);
+        std::optional<std::uint32_t> same;
+        for (auto [at, end] = blocksByChecksum.equal_range(checksum); at != end && !same; ++at)
+            if (places[at->second].size == block.size() &&
+                EncodeDay(content.days[firstDayOf[at->second]]) == block)
+                same = at->second;
+        if (!same) {
+            same = static_cast<std::uint32_t>(places.size());
+            places.push_back({0, static_cast<std::uint32_t>(block.size()), checksum});
+            firstDayOf.push_back(day);
+            blocksByChecksum.emplace(checksum, *same);
         }
-        dayBlocks.push_back(at->second);
+        dayBlocks.push_back(*same);
     }
     // The front's size does not hang on the places' values, only on their count.
     const std::size_t frontSize = EncodeFront(source, content, places, dayBlocks, 0).size();
@@ -234,12 +245,20 @@ std::string EncodeCache(const CacheSource& source, const CacheContent& content) 
         place.offset = offset;
         offset += place.size;
     }
-    Writer body;
-    body.U32(static_cast<std::uint32_t>(frontSize));
-    body.Text() += EncodeFront(source, content, places, dayBlocks, offset);
-    for (const std::string& block : blocks)
-        body.Text() += block;
-    return SealCache(body.Text());
+    Writer front;
+    front.U32(static_cast<std::uint32_t>(frontSize));
+    front.Text() += EncodeFront(source, content, places, dayBlocks, offset);
+
+    std::string bytes(kMagic, sizeof kMagic);
+    bytes.reserve(offset);
+    Writer header;
+    header.U32(kVersion);
+    header.U64(Checksum(front.Text()));
+    bytes += header.Text();
+    bytes += front.Text();
+    for (std::size_t day : firstDayOf)
+        bytes += EncodeDay(content.days[day]);
+    return bytes;
 }
 
 std::string SealCache(std::string_view body) {

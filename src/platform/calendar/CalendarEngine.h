@@ -90,6 +90,8 @@ struct MxbCalendarModule {
     std::uint32_t abiVersion;  // kCalendarModuleAbiVersion
     // Text that is not iCalendar gives a calendar without a VCALENDAR.
     MxbCalendarStore* (*parse)(const char* text, std::size_t size);
+    // The same for the whole of an open file (read in place, the descriptor left open).
+    MxbCalendarStore* (*parseFile)(int fd);
     void (*releaseStore)(MxbCalendarStore* store);
     int (*hadCalendar)(const MxbCalendarStore* store);
     std::size_t (*appointmentCount)(const MxbCalendarStore* store);
@@ -118,6 +120,6 @@ __attribute__((visibility("default"))) const MxbCalendarModule* MxbCalendarModul
 using MxbCalendarModuleEntryFunction = const MxbCalendarModule* (*)();
 }
 
-constexpr std::uint32_t kCalendarModuleAbiVersion = 4;
+constexpr std::uint32_t kCalendarModuleAbiVersion = 5;
 constexpr const char* kCalendarModuleEntryName = "MxbCalendarModuleEntry";
 constexpr const char* kCalendarModuleFileName = "libmxbcalendar.so";

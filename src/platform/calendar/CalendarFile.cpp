@@ -1,8 +1,12 @@
 // Reading a calendar file into a Store: the scan hands over each VEVENT and VTIMEZONE; the zones
 // are resolved once the whole file is read (a VTIMEZONE may follow the events that use it), and
 // replacing instances (RECURRENCE-ID) are matched to their series.
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -448,7 +452,7 @@ class Collector : public ComponentReceiver {
 
     Store& store_;
     ZoneBook& zones_;
-    std::vector<RawEvent> events_;
+    std::deque<RawEvent> events_;  // grows without moving what it holds, nor doubling its room
 };
 
 void Collector::Build() {
@@ -490,9 +494,11 @@ void Collector::Build() {
     }
 
     std::vector<Series> all;
+    all.reserve(events_.size());
     for (std::size_t i = 0; i < events_.size(); ++i)
         if (masters[i] && !events_[i].cancelled)
             all.push_back(std::move(*masters[i]));
+    std::vector<std::optional<Series>>().swap(masters);
     for (const auto& [id, index] : replacements) {
         const RawEvent& raw = events_[index];
         if (raw.cancelled)
@@ -541,6 +547,38 @@ std::shared_ptr<const Store> ParseCalendarText(std::string_view text) {
     store->zones = std::make_unique<ZoneBook>();
     Collector collector(*store);
     ScanCalendarText(text, *store, collector);
+    collector.Build();
+    return store;
+}
+
+std::shared_ptr<const Store> ParseCalendarFile(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size < 0)
+        return nullptr;
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (size == 0)
+        return ParseCalendarText({});
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    icalerror_set_errors_are_fatal(0);
+    auto store = std::make_shared<Store>();
+    store->zones = std::make_unique<ZoneBook>();
+    Collector collector(*store);
+    // The scan reads the text once from its start, keeping copies of what it takes: the pages
+    // behind it are given back as it goes (they are the file's, read again should anything
+    // look), so that the text does not count on top of what is made of it.
+    char* text = static_cast<char*>(mapped);
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t released = 0;
+    ScanCalendarText(std::string_view(text, size), *store, collector, [&](std::size_t done) {
+        std::size_t upTo = done / page * page;
+        if (upTo > released) {
+            madvise(text + released, upTo - released, MADV_DONTNEED);
+            released = upTo;
+        }
+    });
+    munmap(mapped, size);
     collector.Build();
     return store;
 }

@@ -59,6 +59,15 @@ MxbCalendarStore* Parse(const char* text, std::size_t size) {
     }
 }
 
+MxbCalendarStore* ParseFile(int fd) {
+    try {
+        std::shared_ptr<const Store> store = ParseCalendarFile(fd);
+        return store ? new MxbCalendarStore{std::move(store)} : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 void ReleaseStore(MxbCalendarStore* store) {
     delete store;
 }
@@ -165,6 +174,7 @@ void EndWalk(MxbCalendarWalk* walk) {
 constexpr MxbCalendarModule kModule{
     kCalendarModuleAbiVersion,
     Parse,
+    ParseFile,
     ReleaseStore,
     HadCalendar,
     AppointmentCount,

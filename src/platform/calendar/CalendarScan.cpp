@@ -47,6 +47,8 @@ class LineReader {
         last = number_;
         return true;
     }
+    // How far into the text the lines given so far reach.
+    std::size_t Position() const { return pos_; }
 
   private:
     void AppendPhysical(std::string& line) {
@@ -311,13 +313,18 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver) {
+void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver,
+                      const std::function<void(std::size_t)>& passed) {
+    constexpr std::size_t kPassedStep = 1 << 20;
     Scanner scanner(store, receiver);
     LineReader lines(text);
     std::string line;
-    std::size_t first = 0, last = 0;
-    while (lines.Next(line, first, last))
+    std::size_t first = 0, last = 0, told = 0;
+    while (lines.Next(line, first, last)) {
         scanner.Line(line, first, last);
+        if (passed && lines.Position() - told >= kPassedStep)
+            passed(told = lines.Position());
+    }
     scanner.Finish(last);
 }
 

@@ -8,6 +8,7 @@
 #include <libical/ical.h>
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "platform/calendar/CalendarStore.h"
@@ -25,8 +26,10 @@ class ComponentReceiver {
 
 // Hands each VEVENT (with only the properties the store reads) and each VTIMEZONE of the text to
 // the receiver, in the order of the file; notes in the store whether the text held anything of
-// a calendar, and what it skipped.
-void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver);
+// a calendar, and what it skipped. passed, when given, is told from time to time how much of the
+// text from its start the scan is done with.
+void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver,
+                      const std::function<void(std::size_t)>& passed = {});
 
 // Names and keywords of iCalendar text compare without regard to ASCII case: text against a
 // word in capitals.

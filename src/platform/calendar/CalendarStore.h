@@ -85,6 +85,8 @@ struct Store {
 // Parses calendar text into a store. Never fails: text that is not iCalendar gives an empty
 // store with hadCalendar false.
 std::shared_ptr<const Store> ParseCalendarText(std::string_view text);
+// The same for the whole of an open file, read in place; null when it cannot be read.
+std::shared_ptr<const Store> ParseCalendarFile(int fd);
 
 // The order of the walk: start, then end, then position in the file.
 bool OccurrenceBefore(const CalendarOccurrence& a, std::size_t orderA, const CalendarOccurrence& b,
