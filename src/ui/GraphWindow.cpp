@@ -33,6 +33,19 @@ std::wstring ModeName(SettingsFile& modeFile) {
     return modeFile.Lookup(L"Mode Name");
 }
 
+// The mode after the shown one whose file opens, loaded into modeFile; after the last mode the
+// steps wrap to the first. A file removed outside the program leaves a gap that is stepped over,
+// so every mode after it can still be shown. Without any mode file, mode 1 with nothing loaded.
+int OpenNextMode(int shown, SettingsFile& modeFile) {
+    const int first = shown >= 1 && shown < kModeCount ? shown + 1 : 1;
+    for (int step = 0; step < kModeCount; ++step) {
+        const int mode = (first - 1 + step) % kModeCount + 1;
+        if (modeFile.Load(ModeFilePath(mode)))
+            return mode;
+    }
+    return 1;
+}
+
 class GraphWindow final : public PanelWindow {
   public:
     GraphWindow() : PanelWindow(kGraphTemplate) {}
@@ -66,12 +79,8 @@ class GraphWindow final : public PanelWindow {
         if (message != NextModeMessage)
             return PanelWindow::Message(message, wParam, lParam);
         armed = 0;
-        shownMode = shownMode >= kModeCount ? 1 : shownMode + 1;
         SettingsFile modeFile;
-        if (!modeFile.Load(ModeFilePath(shownMode))) {
-            shownMode = 1;
-            modeFile.Load(ModeFilePath(shownMode));
-        }
+        shownMode = OpenNextMode(shownMode, modeFile);
         SetText(name_, ModeName(modeFile));
         modeFile.Release();
         repaint();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "WindowTesting.h"
 #include "core/ModeFiles.h"
@@ -51,37 +54,52 @@ TEST_F(GraphWindowTest, FurtherStartsStepTheModeAndTheLastOneShownIsApplied) {
     EXPECT_TRUE(runs.WaitForEnd(first));
 }
 
-TEST_F(GraphWindowTest, StepsWrapToModeOneAfterTheLastModeThatExists) {
+// Each start shows the next mode whose file opens, wrapping to the first after the last: a mode
+// file removed outside the program is stepped over.
+TEST(GraphWindowStepsTest, ShowTheNextModeWhoseFileOpensWrappingToTheFirst) {
     struct Case {
         const char* name;
-        int modes;  // files 1..modes exist
+        std::vector<int> present;  // the mode files that exist
         const wchar_t* shown;
-        const char* next;
+        std::vector<std::string> next;  // shown after each further start
     };
     const Case cases[] = {
-        {"mode 6 cannot be opened after 5", 5, L"5", "Mute"},
-        {"mode 7 is followed by mode 1", 7, L"7", "Mute"},
+        {"mode 6 cannot be opened after 5", {1, 2, 3, 4, 5}, L"5", {"Mute"}},
+        {"mode 7 is followed by mode 1", {1, 2, 3, 4, 5, 6, 7}, L"7", {"Mute"}},
+        {"a missing mode is stepped over to the one after it",
+         {1, 2, 4, 5, 6, 7},
+         L"2",
+         {"Loud", "Soft"}},
+        {"and so are several, to the last", {1, 2, 7}, L"2", {"Seventh", "Mute"}},
+        {"missing modes after the last that exists wrap to the first", {2, 4}, L"4", {"Quiet"}},
+        {"a missing first mode is stepped over too", {2, 3}, L"3", {"Quiet", "Normal"}},
     };
+    const wchar_t* extraNames[] = {L"Sixth", L"Seventh"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int mode = 6; mode <= 7; ++mode) {
-            if (mode <= c.modes) {
-                CopyFileW(ModeFilePath(1).c_str(), ModeFilePath(mode).c_str(), FALSE);
+        mxbtest::TempDevice device;
+        mxbtest::PrepareProgramFiles();
+        for (int mode = 1; mode <= kModeCount; ++mode) {
+            if (std::find(c.present.begin(), c.present.end(), mode) == c.present.end()) {
+                uitest::DeleteModeFile(mode);
+            } else if (mode > 5) {
                 SettingsFile extra;
                 extra.Load(ModeFilePath(mode));
-                extra.Update(L"Mode Name", L"Extra");
+                extra.Text() = L"<Mode>\n\t<Mode Name : " + std::wstring(extraNames[mode - 6]) +
+                               L">\n<\\Mode>";
                 ASSERT_TRUE(extra.Save());
-                extra.Release();
-            } else {
-                uitest::DeleteModeFile(mode);
             }
         }
         mxbtest::SetGlobalValue(L"DefaultMode", c.shown);
+        uitest::ProgramRuns runs;
         long first = runs.Start({});
         ASSERT_TRUE(uitest::WaitForWindow(L"MXBGraph"));
-        long step = runs.Start({});
-        ASSERT_TRUE(runs.WaitForEnd(step));
-        EXPECT_EQ(ShownName(), c.next);
+        for (const std::string& expected : c.next) {
+            long step = runs.Start({});
+            ASSERT_TRUE(runs.WaitForEnd(step));
+            uitest::Listing graph = uitest::UiList("MXBGraph");
+            EXPECT_EQ(graph.controls.empty() ? "" : graph.controls[0].text, expected);
+        }
         mxbtest::Run(mxbtest::BuiltProgram("mxbdevice"), {"send", "MXBGraph", "WM_CLOSE"});
         ASSERT_TRUE(runs.WaitForEnd(first));
     }
