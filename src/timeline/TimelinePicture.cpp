@@ -47,10 +47,7 @@ const QColor kMarkInk(0x33, 0x33, 0x33);
 const QColor kAway(0x76, 0x2A, 0x83);
 
 QFont Font(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
+    return TextFont(pixels, bold);
 }
 QFont TitleFont() {
     return Font(17, true);
@@ -337,6 +334,16 @@ void DrawDayLabels(QPainter& p, const Timeline& timeline, const Layout& layout) 
     }
 }
 }  // namespace
+
+QFont TextFont(int pixels, bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    // The characters it lacks (CJK, Arabic, Thai, Devanagari, ...) are drawn from another
+    // installed sans-serif face rather than as empty boxes.
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
 
 QColor ModeColour(int mode) {
     // The colours of Okabe and Ito, which people with any common kind of colour blindness tell

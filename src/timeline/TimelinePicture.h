@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -15,6 +16,10 @@ namespace timeline {
 QColor ModeColour(int mode);
 // The day's track where no band lies.
 QColor TrackColour();
+
+// The face of every text in the picture, at a size in pixels: DejaVu Sans, and for the scripts it
+// does not cover the fonts of wide coverage that scripts/setup installs, through Qt's fallback.
+QFont TextFont(int pixels, bool bold = false);
 
 // Where things lie in the picture of a timeline, in pixels at scale 1 (a picture at scale 2 has
 // every length doubled).

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QGlyphRun>
 #include <QImage>
+#include <QRawFont>
+#include <QTextLayout>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "InProcess.h"
 #include "support/ReadOnlyFolder.h"
@@ -233,6 +238,35 @@ mxbtest::RunResult RunTimeline(const fs::path& input, const std::vector<std::str
     mxbtest::RunResult result = mxbtest::Run("/bin/sh", shellArgs);
     unsetenv("MXB_TIMELINE_INPUT");
     return result;
+}
+
+TEST_F(TimelinePictureTest, EveryScriptOfTheCalendarsHasItsGlyphs) {
+    // Appointment titles as calendars hold them; a character no installed face has would be
+    // drawn as the empty box of glyph 0.
+    const std::vector<std::pair<const char*, const char*>> titles = {
+        {"Latin", "Réunion d'équipe"},
+        {"Greek", "Συνάντηση"},
+        {"Cyrillic", "Совещание"},
+        {"Hebrew", "פגישה"},
+        {"Arabic", "اجتماع"},
+        {"Devanagari", "बैठक"},
+        {"Thai", "ประชุม"},
+        {"Chinese", "周会议"},
+        {"Japanese", "会議とミーティング"},
+        {"Korean", "주간 회의"},
+    };
+    for (const auto& [script, title] : titles) {
+        SCOPED_TRACE(script);
+        QTextLayout text(QString::fromUtf8(title), timeline::TextFont(11));
+        text.beginLayout();
+        text.createLine();
+        text.endLayout();
+        const QList<QGlyphRun> runs = text.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty());
+        for (const QGlyphRun& run : runs)
+            for (quint32 glyph : run.glyphIndexes())
+                EXPECT_NE(glyph, 0u) << "a box in " << run.rawFont().familyName().toStdString();
+    }
 }
 
 TEST_F(TimelinePictureTest, ProgramDrawsTheSampleWeek) {
