@@ -308,15 +308,36 @@ TEST_F(SetModeTest, KeepsEveryByteOfAGlobalFileWithANulOrInUtf16) {
         }
         return out;
     };
+    // Each run records the moment of the user's choice by the running clock, so what a run wrote
+    // is expected with that run's own moment; every other byte is the first run's.
+    auto choiceMoment = [](const std::string& text) {
+        const std::size_t at = text.find("ModeChosenTime : ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('>', at) - at);
+    };
+    auto plainText = [](std::string bytes) {
+        if (bytes.starts_with("\xFF\xFE"))
+            bytes.erase(0, 2);
+        std::erase(bytes, '\0');
+        return bytes;
+    };
     const std::pair<const char*, std::function<std::string(const std::string&)>> forms[] = {
         {"a NUL after line 4", nulAfterLine4}, {"UTF-16", utf16}};
     for (const auto& [rule, form] : forms) {
         SCOPED_TRACE(rule);
+        auto expected = [&](const std::string& written) {
+            std::string text = plainAfter;
+            const std::string moment = choiceMoment(text);
+            if (!moment.empty())
+                text.replace(text.find(moment), moment.size(), choiceMoment(plainText(written)));
+            return form(text);
+        };
         mxbtest::WriteHostFile(file, form(plain));
         SetMode("4");
-        EXPECT_EQ(mxbtest::ReadHostFile(file), form(plainAfter));
+        const std::string first = mxbtest::ReadHostFile(file);
+        EXPECT_EQ(first, expected(first));
         SetMode("4");
-        EXPECT_EQ(mxbtest::ReadHostFile(file), form(plainAfter)) << "after a second save";
+        const std::string second = mxbtest::ReadHostFile(file);
+        EXPECT_EQ(second, expected(second)) << "after a second save";
     }
 }
 
