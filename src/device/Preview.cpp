@@ -69,7 +69,8 @@ std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
     return appointments;
 }
 
-// One step from the arguments of an OutputDebugStringW journal line; false when it is none.
+}  // namespace
+
 bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
     auto text = platform::ReadJournalText(arguments);
     if (!text)
@@ -120,8 +121,6 @@ bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
     }
     return haveMoment && !step.cause.empty();
 }
-
-}  // namespace
 
 platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                                         const PreviewOptions& options) {

@@ -74,6 +74,10 @@ constexpr unsigned kPreviewRunTimeoutMs = 30000;
 // The furthest a preview looks ahead.
 constexpr int kPreviewMaxDays = 366;
 
+// One step from the arguments of an OutputDebugStringW journal line of a scheduled run (a
+// JournalText of "switch" and its tab-separated NAME=VALUE fields); false when it is none.
+bool ParsePreviewStep(const std::string& arguments, PreviewStep& step);
+
 // Works on the copy of a device in `copy`, which this process selects as its device and
 // leaves selected; the caller removes the copy.
 platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,

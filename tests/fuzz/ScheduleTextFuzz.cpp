@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the schedule's parsers, "Switch Time" and "Calendar Rule" values, and
-// to the decisions made from them: the next switch time at a given moment, and the calendar
-// switch that an appointment asks for.
+// to the decisions made from them: the next switch time after a given moment (with an
+// appointment's boundary coming or none), and the calendar switch that an appointment asks for.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,10 +8,13 @@
 
 #include "FuzzSupport.h"
 #include "platform/base/Text.h"
+#include "platform/clock/Clock.h"
 #include "switching/CalendarRules.h"
 #include "switching/SwitchSchedule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Moments become local days in the device's own zone.
+    (void)fuzz::TheDevice();
     fuzz::Input input(data, size);
     // A moment the device's clock can give.
     SYSTEMTIME now{};
@@ -40,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         modes.push_back({mode, std::move(table)});
         rules.push_back({mode, ParseCalendarRules(text(input.Piece()))});
     }
-    NextSwitchTimeAt(now, modes, 0);
+    FILETIME at{};
+    SystemTimeToFileTime(&now, &at);
+    const ULONGLONG after = platform::FileTimeValue(at);
+    // An appointment's boundary within the coming hours, or none.
+    const ULONGLONG boundary = flags & 0x80 ? after + input.Byte() * 600ULL * 10000000ULL : 0;
+    (void)NextSwitchTimeAt(after, modes, boundary);
 
     BoundaryAppointment appointment;
     appointment.kind = flags & 2 ? BoundaryKind::End : BoundaryKind::Start;

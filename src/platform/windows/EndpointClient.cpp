@@ -101,7 +101,10 @@ Result<std::string> AwaitReply(int fd, int timeoutMs) {
         if (fds[0].revents) {
             bool open = ReadAvailable(fd, in);
             FrameHeader h;
-            if (DecodeHeader(in, h) && in.size() >= kHeaderSize + h.length) {
+            FrameRead read = PeekFrame(in, h);
+            if (read == FrameRead::Broken)
+                return Status::Error("a broken answer");
+            if (read == FrameRead::Whole) {
                 std::string payload = in.substr(kHeaderSize, h.length);
                 if (h.kind == kReplyKind)
                     return payload;

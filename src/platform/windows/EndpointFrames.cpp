@@ -29,6 +29,14 @@ bool DecodeHeader(const std::string& in, FrameHeader& h) {
     return true;
 }
 
+FrameRead PeekFrame(const std::string& in, FrameHeader& h) {
+    if (!DecodeHeader(in, h))
+        return FrameRead::Partial;
+    if (h.length > kMaxPayload)
+        return FrameRead::Broken;
+    return in.size() - kHeaderSize >= h.length ? FrameRead::Whole : FrameRead::Partial;
+}
+
 SocketAddress::~SocketAddress() {
     if (folderFd >= 0)
         close(folderFd);

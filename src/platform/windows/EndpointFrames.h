@@ -33,6 +33,12 @@ std::string EncodeFrame(std::uint32_t kind, std::uint32_t flags, const std::stri
 // False while in holds less than a whole header.
 bool DecodeHeader(const std::string& in, FrameHeader& h);
 
+// What the front of a connection's bytes holds: a whole frame (its header in h, its payload the
+// h.length bytes after kHeaderSize), less than one so far, or a header no sound peer sends (a
+// length past kMaxPayload), after which nothing on the connection can be trusted.
+enum class FrameRead { Whole, Partial, Broken };
+FrameRead PeekFrame(const std::string& in, FrameHeader& h);
+
 // A socket address for a file. Device folders can lie deeper than a socket address can name,
 // so a long path is reached through a descriptor of its folder instead.
 struct SocketAddress {

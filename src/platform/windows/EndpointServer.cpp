@@ -102,15 +102,14 @@ void HandleFrames(const std::shared_ptr<Connection>& conn) {
     State& s = S();
     while (!conn->busy && !conn->paused) {
         FrameHeader h;
-        if (!DecodeHeader(conn->in, h))
+        FrameRead read = PeekFrame(conn->in, h);
+        if (read == FrameRead::Partial)
             return;
-        if (h.length > kMaxPayload) {
+        if (read == FrameRead::Broken) {
             conn->in.clear();
             conn->ended = true;
             return;
         }
-        if (conn->in.size() < kHeaderSize + h.length)
-            return;
         auto kind = static_cast<FrameKind>(h.kind);
         if (s.waitDepth > 0 && kind != FrameKind::SendMessage && kind != FrameKind::PostMessage) {
             Pause(conn);
