@@ -115,6 +115,10 @@ void FollowRenumbering(const ModeRenumbering& renumbering) {
     FollowInGlobalFile(renumbering);
 }
 
+void CloseModeNumberingGapsLeft() {
+    FollowRenumbering(CloseModeNumberingGap());
+}
+
 bool DeleteMode(int mode) {
     if (!DeleteFileW(ModeFilePath(mode).c_str()))
         return false;

@@ -33,6 +33,11 @@ ModeRenumbering CloseModeNumberingGap();
 // back to the mode whose rule led away. Files that need no change are not written.
 void FollowRenumbering(const ModeRenumbering& renumbering);
 
+// Closes the gaps in the numbering and follows them: a Delete cut short between two of its
+// renames (the process killed, the phone switched off) leaves a gap that nothing else closes.
+// Tools and Manage do it when they start, before they show a mode.
+void CloseModeNumberingGapsLeft();
+
 // Deletes mode file n, closes the gap and follows it. False when the file could not be deleted
 // (then nothing has changed).
 bool DeleteMode(int mode);

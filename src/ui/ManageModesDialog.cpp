@@ -162,6 +162,7 @@ class ManageModesDialog final : public PanelWindow {
 
   protected:
     void Build() override {
+        CloseModeNumberingGapsLeft();
         FullScreenSetUp(kHideTaskBarAndSip, true);
         inputPanelShown_ = false;
         {

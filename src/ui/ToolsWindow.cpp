@@ -2,6 +2,7 @@
 // buttons that open the manage dialog, the mode editor and the options, or quit.
 #include "core/WindowTitles.h"
 #include "editor/ModeEditor.h"
+#include "switching/ModeDeletion.h"
 #include "ui/ManageModesDialog.h"
 #include "ui/PanelWindow.h"
 #include "ui/WindowOpeners.h"
@@ -29,6 +30,7 @@ class ToolsWindow final : public PanelWindow {
 
   protected:
     void Build() override {
+        CloseModeNumberingGapsLeft();
         FullScreenSetUp(kHideTaskBarSipAndStart, false);
         LanguageFile language;
         controls_ = AddAll(kLayout, &language);

@@ -424,12 +424,13 @@ TEST_F(ManageModesDialogTest, WithSevenModesAddAsksButTakesNoOtherModesFile) {
 
 TEST_F(ManageModesDialogTest, AddTakesTheFirstFreeNumberAndEntriesKeepTheirModesNumbers) {
     // Mode 2 has lost its name: it is not listed, and the entries after it still name their own
-    // files. Mode 4 is missing: the new mode takes its number.
+    // files. Mode 4 goes missing while the dialog is open (a gap at its start would be closed):
+    // the new mode takes its number.
     mxbtest::SetModeValue(2, L"Mode Name", L"");
-    uitest::DeleteModeFile(4);
     const std::string soft = ModeText(5);
     OpenManage();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Mute", "Normal", "Soft"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Mute", "Normal", "Loud", "Soft"}));
+    uitest::DeleteModeFile(4);
     Select("Soft");
     Type("name-box", "Late");
     Click("add");
@@ -661,6 +662,44 @@ TEST_F(ManageModesDialogTest, ARestoreThatFindsNothingSaysWhy) {
         Click("restore");
         EXPECT_EQ(Notice("Restore All Your Modes ?"), c.notice);
         EXPECT_TRUE(ProgramModeFiles(device) == program);
+    }
+}
+
+// A Delete killed between two of its renames leaves a gap in the numbering (mode 3's file gone,
+// Loud and Soft not yet moved down): the next start of Tools closes it, and so does the next
+// start of Manage, the current mode following its file.
+TEST_F(ManageModesDialogTest, AGapAKilledDeleteLeftIsClosedAtTheNextStartOfToolsOrManage) {
+    struct Case {
+        const char* start;
+        bool manage;  // the gap is made while Tools is open, and Manage starts after it
+    };
+    const Case cases[] = {{"Tools", false}, {"Manage", true}};
+    const std::map<std::string, std::string> modes = ProgramModeFiles(device);
+    const std::string loud = ModeText(4), soft = ModeText(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        for (const auto& [name, text] : modes)
+            mxbtest::WriteHostFile(device.Host(ModesFolder()) / name, text);
+        mxbtest::SetGlobalValue(L"DefaultMode", L"4");
+        if (!c.manage)
+            fs::remove(device.Host(ModeFilePath(3)));
+        pid = runs.Start({L"Tools"});
+        ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
+        uitest::UiList("MXBTools");
+        if (c.manage) {
+            fs::remove(device.Host(ModeFilePath(3)));
+            Click("manage");
+            ASSERT_TRUE(Windows(2));
+            EXPECT_EQ(Names(), (std::vector<std::string>{"Mute", "Quiet", "Loud", "Soft"}));
+            Click("quit");
+            ASSERT_TRUE(Windows(1));
+        }
+        EXPECT_EQ(ModeText(3), loud);
+        EXPECT_EQ(ModeText(4), soft);
+        EXPECT_EQ(ModeText(5), "<missing>");
+        EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"3") << "Loud is still current";
+        Click("quit");
+        ASSERT_TRUE(runs.WaitForEnd(pid));
     }
 }
 
