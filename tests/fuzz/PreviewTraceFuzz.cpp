@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     preview.modeNames = {"Mute", "Quiet", "Normal", "Loud", "Soft", "", ""};
     preview.runs.push_back({step.ms, step.current, step.current, {step}, {}});
     preview.started = 1;
-    (void)mxbdevice::PreviewTable(preview);
+    (void)mxbdevice::PreviewTable(preview, 100);
     (void)mxbdevice::PreviewTimeline(preview, "fuzz");
     return 0;
 }
