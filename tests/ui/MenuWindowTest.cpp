@@ -247,13 +247,15 @@ TEST(MenuWindowCoveredTest, AWindowAboveTheMenuKeepsTapsOffWhatItLiesOver) {
             EXPECT_EQ(control.visible, !under) << control.text;
         }
         if (c.coveredBy) {
+            // Tools, when it starts, closes the gap mode 3 left: Loud is 3 from then on.
+            const std::wstring current = mxbtest::GlobalValue(L"DefaultMode");
             mxbtest::RunResult mute = uitest::Ui({"click", "MXBMenu", "Mute"});
             EXPECT_EQ(mute.exitCode, 1);
             EXPECT_NE(mute.err.find(std::string("the control is covered by the window \"") +
                                     c.coveredBy + "\""),
                       std::string::npos)
                 << mute.err;
-            EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"4") << "the tap reached nothing";
+            EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), current) << "the tap reached nothing";
         }
         if (c.tapped) {
             mxbtest::RunResult tapped = uitest::Ui({"click", "MXBMenu", c.tapped});
