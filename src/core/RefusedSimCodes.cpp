@@ -5,6 +5,7 @@
 
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
+#include "core/SettingsLock.h"
 #include "core/SimCode.h"
 
 namespace {
@@ -48,6 +49,8 @@ bool IsRefusedSimCode(std::wstring_view code) {
 bool RecordRefusedSimCode(std::wstring_view code) {
     if (code.empty())
         return false;
+    // The codes kept by another process meanwhile stay.
+    SettingsLock lock;
     std::vector<std::wstring> sealed = SealedCodes();
     if (sealed.size() >= static_cast<std::size_t>(kModeCount))
         sealed.erase(sealed.begin(), sealed.end() - (kModeCount - 1));
