@@ -193,6 +193,9 @@ std::string ListWindow(const PanelWindow& window) {
                 out += (i ? "," : "") + Quoted(list->itemText(i));
             out += " selected=" + std::to_string(list->currentIndex());
         }
+        // A text the closed box shortens to fit, as it shows it.
+        if (auto* list = dynamic_cast<const DropDownList*>(w); list && list->ShownText() != text)
+            out += " shown=" + Quoted(list->ShownText());
         auto* report = dynamic_cast<const ReportList*>(w);
         if (report)
             out += ReportColumns(*report);

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
 #include <QStylePainter>
 #include <QTimeEdit>
 #include <QTimer>
@@ -137,6 +139,38 @@ class GroupFrame final : public QWidget {
     }
 };
 
+// The phone's time picker: its digits whole in the box at any density. Where the window's font
+// would not hold the widest time beside the up-down buttons, a smaller one does.
+class TimePicker final : public QTimeEdit {
+  public:
+    explicit TimePicker(QWidget* parent) : QTimeEdit(parent) {
+        setDisplayFormat(QStringLiteral("H:mm"));
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTimeEdit::resizeEvent(event);
+        const QFont own = parentWidget() ? parentWidget()->font() : QApplication::font();
+        const QFontMetrics metrics(own);
+        QChar widest = u'0';
+        for (QChar digit : QStringLiteral("123456789"))
+            if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+                widest = digit;
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+        // The line edit keeps a margin at each side, and room for its cursor.
+        const QRect room = field.adjusted(kEditMargin, 0, -kEditMargin - 1, 0);
+        setFont(FittedFont(own, room, Qt::AlignLeft | Qt::TextSingleLine,
+                           QString(2, widest) + u':' + QString(2, widest)));
+    }
+
+  private:
+    static constexpr int kEditMargin = 2;
+};
+
 // The closed height of a drop-down list: the phone gives the control its dropped height and
 // draws the closed box from its font.
 int ClosedListHeight(const QWidget* list) {
@@ -226,6 +260,39 @@ void DropDownList::hidePopup() {
     });
 }
 
+// The room the closed box gives its text: the edit field less a pixel on each side.
+QRect DropDownList::TextRoom(const QStyleOptionComboBox& option) const {
+    return style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+        .adjusted(1, 0, -1, 0);
+}
+
+FittedLine DropDownList::ShownLine() const {
+    if (isEditable())
+        return {currentText(), font()};
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return FitLine(font(), currentText(), TextRoom(option).width());
+}
+
+QString DropDownList::ShownText() const {
+    return ShownLine().text;
+}
+
+// QComboBox's own drawing, with the text as ShownText gives it, in the font that holds it: no
+// text is cut at the box's edge.
+void DropDownList::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const FittedLine shown = ShownLine();
+    option.currentText = shown.text;
+    painter.setFont(shown.font);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
 QPalette PanelPalette() {
     QPalette palette = QApplication::palette();
     const QColor background = Colour(PanelBackground);
@@ -302,10 +369,7 @@ QWidget* MakeControlWidget(const ControlSpec& layout, const QString& text, const
             systemColours = true;
             break;
         case ControlKind::TimePicker: {
-            auto* picker = new QTimeEdit(parent);
-            picker->setDisplayFormat(QStringLiteral("H:mm"));
-            picker->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            widget = picker;
+            widget = new TimePicker(parent);
             systemColours = true;
             break;
         }

@@ -12,6 +12,9 @@
 #include <functional>
 
 #include "ui/Conventions.h"
+#include "ui/FittedText.h"
+
+class QStyleOptionComboBox;
 
 namespace ui {
 
@@ -60,7 +63,17 @@ class DropDownList final : public QComboBox {
     void showPopup() override;
     void hidePopup() override;
 
+    // The list's text as the closed box draws it (FitLine): a text too long for the box in a
+    // smaller font, a path shortened in its folders with its file name whole.
+    QString ShownText() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
+    QRect TextRoom(const QStyleOptionComboBox& option) const;
+    FittedLine ShownLine() const;
+
     bool sorted_;
     bool open_ = false;
 };

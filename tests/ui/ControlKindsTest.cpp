@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <functional>
 
 #include "InProcess.h"
 #include "WindowTesting.h"
@@ -545,6 +546,38 @@ TEST_F(ControlKinds, ThePickerDaysAndEditFieldDoWhatAPersonDoes) {
         {kQuit, ui::BN_CLICKED},
     };
     EXPECT_EQ(window.commands, expected) << "the picker sends nothing";
+}
+
+TEST_F(ControlKinds, TheTimePickerShowsItsDigitsWholeAndAListAPathsFileName) {
+    KindsWindow window;
+    std::vector<std::pair<std::string, bool>> times;  // the time, whether its digits fit
+    uitest::Listing listed;
+    const auto digitsFit = [&window] {
+        const auto* field = window.controls[kTime]->findChild<QLineEdit*>();
+        // The line edit keeps a margin of two pixels at each side and a pixel for its cursor.
+        const int room = field->contentsRect().width() - 5;
+        return QFontMetrics(field->font()).horizontalAdvance(field->text()) <= room;
+    };
+    std::vector<std::function<void(HWND)>> steps;
+    for (const char* time : {"22:00", "0:00", "18:07", "23:59"}) {
+        steps.push_back(
+            [time](HWND w) { uitest::Automate(w, std::string("type\ntime\n") + time); });
+        steps.push_back([&, time](HWND) { times.emplace_back(time, digitsFit()); });
+    }
+    steps.push_back([&](HWND w) {
+        window.Fill(window.controls[kList], {L"\\windows\\rings\\Ring.wav"});
+        window.SelectEntry(window.controls[kList], 0);
+        listed = List(w);
+        uitest::Automate(w, "click\nquit");
+    });
+    uitest::InTurns(L"MXBTools", std::move(steps));
+    window.Run();
+    for (const auto& [time, fits] : times)
+        EXPECT_TRUE(fits) << time;
+    const uitest::ListedControl& path = listed.Named("list");
+    EXPECT_EQ(path.text, "\\windows\\rings\\Ring.wav");
+    EXPECT_NE(path.shown.find("\xE2\x80\xA6\\Ring.wav"), std::string::npos)
+        << "the folders give way to an ellipsis, the file name stays whole: " << path.shown;
 }
 
 }  // namespace

@@ -150,6 +150,15 @@ TEST_P(WindowPicturesTest, EachModeEditorPageIsDrawnInsideItsFrameAtTheDevicesSc
         EXPECT_EQ(std::count(left.begin(), left.end(), false), 0);
         EXPECT_FALSE(uitest::TextRows(shot, QRect(5 * s, (lineEnd + 2) * s, 1, 8 * s)).front())
             << "and no further";
+        // A list too narrow for a path shows its file name whole.
+        for (const uitest::ListedControl& c : editor.controls) {
+            const std::size_t name = c.text.rfind('\\');
+            if (!c.visible || c.shown.empty() || name == std::string::npos)
+                continue;
+            const std::string file = c.text.substr(name);
+            EXPECT_EQ(c.shown.substr(c.shown.size() - std::min(c.shown.size(), file.size())), file)
+                << c.name << " shows " << c.shown;
+        }
         if (page.report) {
             EXPECT_EQ(editor.Named(page.report).widths, page.widths)
                 << "in layout units: the columns are as wide as the scale makes them";

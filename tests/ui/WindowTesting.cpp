@@ -264,6 +264,8 @@ Listing ParseListing(const std::string& answer) {
                     c.kind = value;
                 if (key == "text")
                     c.text = Unquote(value);
+                if (key == "shown")
+                    c.shown = Unquote(value);
                 if (key == "x")
                     c.x = std::stod(value);
                 if (key == "y")

@@ -64,6 +64,8 @@ struct ListedControl {
     std::vector<ListedItem> treeItems;
     const ListedItem* Item(const std::string& path) const;
     bool editable = false;  // a list with an edit field
+    // A list's text as its closed box shows it, where that is shortened to fit; else empty.
+    std::string shown;
     // A report list's columns (headers and widths in layout units), its selection mark and its
     // rows from the top.
     std::vector<std::string> columns;
