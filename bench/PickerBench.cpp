@@ -1,11 +1,11 @@
-// Expanding a folder of 5,000 files in the picker: the tools window, its manage dialog and the
-// picker opened from "...", as a person opens them; then, round after round, the folder is
-// expanded (read and shown) and collapsed (forgotten) through automation, which answers once
-// the expansion is done. Meanwhile a second process sends message after message to a window
-// of a third one: the device's other processes are answered all the while, as fast as when the
-// picker is idle (the probe runs once during the rounds and once without them).
+// Expanding a folder of 5,000 files (or as many as asked) in the picker: the tools window, its
+// manage dialog and the picker opened from "...", as a person opens them; then, round after round,
+// the folder is expanded (read and shown) and collapsed (forgotten) through automation, which
+// answers once the expansion is done. Meanwhile a second process sends message after message to a
+// window of a third one: the device's other processes are answered all the while, as fast as when
+// the picker is idle (the probe runs once during the rounds and once without them).
 //
-//   mxb_bench_picker [ROUNDS]
+//   mxb_bench_picker [ROUNDS [FILES]]
 //   mxb_bench_picker probe TITLE MILLISECONDS   (the second process: its round trips)
 //
 // Runs on a device of its own in a temporary folder; prints the medians.
@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFiles = 5000;
+constexpr int kDefaultFiles = 5000;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -118,12 +118,13 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "probe") == 0)
         return Probe(argv[2], std::atoi(argv[3]));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int files = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultFiles;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     BenchDevice device;
     setenv("XDG_RUNTIME_DIR", device.folder.parent_path().c_str(), 1);
     const fs::path big = device.folder / "root" / "Big";
     fs::create_directories(big);
-    for (int i = 0; i < kFiles; ++i)
+    for (int i = 0; i < files; ++i)
         std::ofstream(big / ("Recording " + std::to_string(i) + ".wav")) << "RIFF";
 
     const fs::path bin = platform::HostBinaryFolder();
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("rounds                                       %d\n", rounds);
-    std::printf("expand a folder of %d files                  %.1f ms (median; %s)\n", kFiles,
+    std::printf("expand a folder of %d files                  %.1f ms (median; %s)\n", files,
                 Median(expand), answer.substr(0, answer.find('\n')).c_str());
     std::printf("collapse it                                  %.1f ms (median)\n",
                 Median(collapse));

@@ -1,6 +1,7 @@
-// A host folder that this thread cannot write into for the helper's life, also when the tests
-// run as root: root's right to write anywhere (CAP_DAC_OVERRIDE and its kin) is put aside for
-// the thread meanwhile, so the folder's permissions count as they do for anyone else.
+// A host folder that this thread cannot write into for the helper's life (with mode 0, cannot
+// even read or enter), also when the tests run as root: root's right to write anywhere
+// (CAP_DAC_OVERRIDE and its kin) is put aside for the thread meanwhile, so the folder's
+// permissions count as they do for anyone else.
 #pragma once
 
 #include <linux/capability.h>
@@ -14,8 +15,9 @@ namespace mxbtest {
 
 class ReadOnlyFolder {
   public:
-    explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
-        chmod(folder_.c_str(), 0555);
+    explicit ReadOnlyFolder(std::filesystem::path folder, mode_t mode = 0555)
+        : folder_(std::move(folder)) {
+        chmod(folder_.c_str(), mode);
         overridden_ = syscall(SYS_capget, &header_, saved_) == 0;
         if (!overridden_)
             return;

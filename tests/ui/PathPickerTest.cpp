@@ -5,10 +5,12 @@
 #include <QImage>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "InProcess.h"
 #include "WindowTesting.h"
 #include "support/ProgramFiles.h"
+#include "support/ReadOnlyFolder.h"
 #include "ui/ImageList.h"
 #include "ui/WindowOpeners.h"
 
@@ -230,6 +232,75 @@ TEST_F(PathPickerTest, AFolderThatVanishesKeepsItsButtonAndALargeOneIsReadWhole)
     ASSERT_TRUE(gone);
     EXPECT_TRUE(gone->button) << "a folder that cannot be read keeps its button";
     EXPECT_EQ(vanished.Named("tree").treeItems.size(), 1u + 7u) << "and stays empty";
+}
+
+// Folders a person or another program may leave on the phone: one of 100,000 files, links that
+// lead round in a loop, a folder that cannot be read, a name of 255 bytes that is not UTF-8.
+// Each expands to what can be shown (the loop one step at a time, as far as the person opens
+// it), and the picker answers the next request after each.
+TEST_F(PathPickerTest, HostileFoldersShowWhatTheyCanAndThePickerKeepsAnswering) {
+    const fs::path root = device.Root();
+    for (int i = 0; i < 100000; ++i)
+        mxbtest::WriteHostFile(root / "Many" / ("f" + std::to_string(i)), "");
+    fs::create_directories(root / "Loop");
+    fs::create_directory_symlink(".", root / "Loop" / "again");
+    fs::create_symlink("round", root / "Loop" / "round");
+    fs::create_directories(root / "Locked");
+    mxbtest::WriteHostFile(root / "Locked" / "secret.txt", "");
+    const std::string odd = std::string(254, 'o') + "\xff";
+    mxbtest::WriteHostFile(root / "Odd" / odd, "");
+
+    struct Case {
+        const char* folder;
+        const char* expanded;            // the automation's answer
+        std::vector<std::string> shown;  // some of the items then listed below the folder
+    };
+    const Case cases[] = {
+        {"\\Many", "expanded 100000 items\n", {"\\Many\\f0", "\\Many\\f99999"}},
+        {"\\Loop", "expanded 2 items\n", {"\\Loop\\again", "\\Loop\\round"}},
+        {"\\Loop\\again", "expanded 2 items\n", {"\\Loop\\again\\again"}},
+        {"\\Locked", "expanded 0 items\n", {}},
+        {"\\Odd",
+         "expanded 1 items\n",
+         {"\\Odd\\" + std::string(254, 'o') + "\xef\xbf\xbd"}},  // U+FFFD for the stray byte
+    };
+    std::vector<std::string> answers;
+    std::vector<uitest::Listing> listings;
+    std::vector<std::function<void(HWND)>> turns = {
+        [](HWND p) { uitest::Automate(p, Expand("\\")); },
+        [&](HWND p) {
+            for (const Case& c : cases) {
+                // The folder cannot be read even by the superuser the tests run as.
+                std::optional<mxbtest::ReadOnlyFolder> locked;
+                if (std::string(c.folder) == "\\Locked")
+                    locked.emplace(root / "Locked", 0);
+                answers.push_back(uitest::Automate(p, Expand(c.folder)));
+                locked.reset();
+                listings.push_back(uitest::ParseListing(uitest::Automate(p, "list")));
+            }
+            SendMessageW(p, WM_CLOSE, 0, 0);
+        },
+    };
+    uitest::InTurns(L"MXBTools", turns);
+    (void)ui::PickPath(L"");
+
+    ASSERT_EQ(answers.size(), std::size(cases));
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(answers[i], c.expanded);
+        const uitest::ListedItem* folder = listings[i].Named("tree").Item(c.folder);
+        ASSERT_TRUE(folder);
+        EXPECT_TRUE(folder->expanded || std::string(c.expanded) == "expanded 0 items\n");
+        for (const std::string& item : c.shown)
+            EXPECT_TRUE(listings[i].Named("tree").Item(item)) << item;
+    }
+    const uitest::ListedItem* round = listings[1].Named("tree").Item("\\Loop\\round");
+    ASSERT_TRUE(round);
+    EXPECT_FALSE(round->button) << "a link that leads to itself is no folder to open";
+    const uitest::ListedItem* locked = listings[3].Named("tree").Item("\\Locked");
+    ASSERT_TRUE(locked);
+    EXPECT_TRUE(locked->button) << "a folder that cannot be read keeps its button";
 }
 
 TEST_F(PathPickerTest, TheFolderPicturesAreCutFromTheBuiltInBitmapOnGreen) {
