@@ -45,7 +45,7 @@ int RunRegImport(const Invocation&);
 // StartCommand.cpp
 int RunStart(const Invocation&);
 // Waits for a started process (see WaitForEndOrWatcher) and says how it ended.
-void ReportWait(long pid);
+void ReportWait(long pid, bool untilShown = false);
 // RuntimeCommands.cpp
 int RunSchedule(const Invocation&);
 int RunFire(const Invocation&);

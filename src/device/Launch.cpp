@@ -55,11 +55,17 @@ class ErrorOutputToProgramLog {
     int saved_ = -1;
 };
 
-bool OwnsWatcherWindow(long pid) {
-    for (const platform::WindowInfo& window : platform::ListWindows())
-        if (window.pid == pid && window.parent == nullptr && window.title == kWatcherTitle)
-            return true;
-    return false;
+// What the process's top-level windows say of it: it became the watcher, or it shows a window.
+std::optional<Ending> WindowEnding(long pid, bool untilShown) {
+    for (const platform::WindowInfo& window : platform::ListWindows()) {
+        if (window.pid != pid || window.parent != nullptr)
+            continue;
+        if (window.title == kWatcherTitle)
+            return Ending::BecameWatcher;
+        if (untilShown && window.visible)
+            return Ending::Shown;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -97,7 +103,7 @@ platform::Result<long> StartProgram(const std::wstring& devicePath,
     return static_cast<long>(info.dwProcessId);
 }
 
-Ending WaitForEndOrWatcher(long pid) {
+Ending WaitForEndOrWatcher(long pid, bool untilShown) {
     // A pidfd tells the end of a process that need not be this one's child at once; without
     // one (an old kernel) the process is looked at between two looks at the window list.
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
@@ -118,10 +124,10 @@ Ending WaitForEndOrWatcher(long pid) {
             waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
             return Ending::Ended;
         }
-        if (OwnsWatcherWindow(pid)) {
+        if (std::optional<Ending> ending = WindowEnding(pid, untilShown)) {
             if (pidfd >= 0)
                 close(pidfd);
-            return Ending::BecameWatcher;
+            return *ending;
         }
     }
 }

@@ -22,10 +22,11 @@ std::wstring ProgramPath(const std::string& word);
 platform::Result<long> StartProgram(const std::wstring& devicePath,
                                     const std::vector<std::wstring>& words);
 
-enum class Ending { Ended, BecameWatcher };
+enum class Ending { Ended, BecameWatcher, Shown };
 
 // Waits until the process has ended or owns a window titled "MXBWnd": a run that becomes the
-// watcher stays in the watcher's loop, so its end is that moment.
-Ending WaitForEndOrWatcher(long pid);
+// watcher stays in the watcher's loop, so its end is that moment. untilShown: or until it shows
+// a window of its own, which another command can then drive.
+Ending WaitForEndOrWatcher(long pid, bool untilShown = false);
 
 }  // namespace mxbdevice

@@ -10,11 +10,17 @@
 
 namespace mxbdevice {
 
-void ReportWait(long pid) {
-    if (WaitForEndOrWatcher(pid) == Ending::Ended) {
-        std::printf("process %ld ended\n", pid);
-    } else {
-        std::printf("process %ld is the watcher now (\"MXBWnd\")\n", pid);
+void ReportWait(long pid, bool untilShown) {
+    switch (WaitForEndOrWatcher(pid, untilShown)) {
+        case Ending::Ended:
+            std::printf("process %ld ended\n", pid);
+            break;
+        case Ending::BecameWatcher:
+            std::printf("process %ld is the watcher now (\"MXBWnd\")\n", pid);
+            break;
+        case Ending::Shown:
+            std::printf("process %ld shows its window\n", pid);
+            break;
     }
 }
 
@@ -30,8 +36,8 @@ int RunStart(const Invocation& in) {
         return Fail(pid.message());
     std::printf("started %s as process %ld\n", platform::ToUtf8(program).c_str(), pid.value());
     std::fflush(stdout);
-    if (in.Has("--wait"))
-        ReportWait(pid.value());
+    if (in.Has("--wait") || in.Has("--shown"))
+        ReportWait(pid.value(), in.Has("--shown"));
     return kExitOk;
 }
 

@@ -67,6 +67,8 @@ std::vector<pid_t> ProcessesOnDevice(const fs::path& folder) {
     return found;
 }
 
+}  // namespace
+
 void EndProcessesOnDevice(const fs::path& folder) {
     std::vector<pid_t> left = ProcessesOnDevice(folder);
     for (pid_t pid : left)
@@ -85,8 +87,6 @@ void EndProcessesOnDevice(const fs::path& folder) {
     for (pid_t pid : left)
         kill(pid, SIGKILL);
 }
-
-}  // namespace
 
 TempDevice::~TempDevice() {
     EndProcessesOnDevice(folder_);

@@ -29,6 +29,10 @@ class TempDevice {
     std::filesystem::path folder_;
 };
 
+// Ends the processes started on the device in folder (SIGTERM, then SIGKILL after 2 s): every
+// program the platform starts carries MXB_DEVICE, and none may outlive its test.
+void EndProcessesOnDevice(const std::filesystem::path& folder);
+
 // The whole content of a host file ("" when missing), and writing one.
 std::string ReadHostFile(const std::filesystem::path& file);
 void WriteHostFile(const std::filesystem::path& file, const std::string& bytes);
