@@ -15,6 +15,9 @@
 #include "core/NotificationSections.h"
 #include "core/SettingsFile.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 BenchDevice& Device() {

@@ -11,6 +11,8 @@
 #include "core/GlobalSettings.h"
 #include "platform/storage/Device.h"
 
+using namespace core;
+
 namespace fs = std::filesystem;
 
 BenchDevice::BenchDevice(fs::path where) {

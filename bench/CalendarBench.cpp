@@ -29,6 +29,9 @@
 #include "switching/CalendarAccess.h"
 #include "switching/SwitchSchedule.h"
 
+using namespace core;
+using namespace switching;
+
 namespace {
 
 namespace fs = std::filesystem;

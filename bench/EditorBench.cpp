@@ -26,6 +26,8 @@
 #include "ui/PanelWindow.h"
 #include "ui/ReportList.h"
 
+using namespace core;
+
 namespace {
 
 ui::PanelWindow* editorWindow = nullptr;

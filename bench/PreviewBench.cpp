@@ -23,6 +23,8 @@
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 
+using namespace core;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 
+using namespace core;
+
 namespace {
 
 BenchDevice& Device() {

@@ -19,6 +19,10 @@
 #include "platform/storage/Database.h"
 #include "platform/telephony/Telephony.h"
 
+namespace apply {
+
+using namespace core;
+
 namespace {
 
 // The backlight driver and the power manager wait on these to read their settings again.
@@ -119,3 +123,5 @@ void ApplyMode(const std::wstring& path) {
         ApplyRadio(mode);
     mode.Release();
 }
+
+}  // namespace apply

@@ -3,5 +3,9 @@
 
 #include <string>
 
+namespace apply {
+
 // path: the mode file. A file that does not load applies nothing.
 void ApplyMode(const std::wstring& path);
+
+}  // namespace apply

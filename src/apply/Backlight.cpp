@@ -2,6 +2,10 @@
 
 #include "core/RegistryValues.h"
 
+namespace apply {
+
+using namespace core;
+
 namespace {
 
 constexpr wchar_t kBacklightKey[] = L"\\ControlPanel\\BackLight";
@@ -34,3 +38,5 @@ void ApplyBacklightSetting(const BacklightSetting& backlight, int number) {
         return;
     WriteDwordValue(s.root, s.key, backlight.onOffFlag, number == 0 ? 0 : 1);
 }
+
+}  // namespace apply

@@ -7,6 +7,8 @@
 
 #include "apply/RegistryWrite.h"
 
+namespace apply {
+
 struct BacklightSetting {
     DwordSetting setting;
     // A brightness keeps the driver's on/off flag of its power source in step; null for the
@@ -21,3 +23,5 @@ extern const std::array<BacklightSetting, 4> kExternalBacklight;
 // Writes the value; a brightness then sets its on/off flag: off at level 0, else on. A flag
 // that holds anything but 0 or 1 is some other state of the driver's and keeps its value.
 void ApplyBacklightSetting(const BacklightSetting& backlight, int number);
+
+}  // namespace apply

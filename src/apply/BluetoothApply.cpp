@@ -8,6 +8,10 @@
 #include "platform/telephony/Calls.h"
 #include "platform/windows/Windows.h"
 
+namespace apply {
+
+using namespace core;
+
 namespace {
 
 constexpr wchar_t kWidcommKey[] = L"SOFTWARE\\Widcomm\\BtConfig\\General";
@@ -149,3 +153,5 @@ void ApplyHeadsetState(int value) {
     if (value == 0 || value == 1)
         WriteDwordValue(HKEY_CURRENT_USER, kHeadsetKey, L"ON", static_cast<DWORD>(value));
 }
+
+}  // namespace apply

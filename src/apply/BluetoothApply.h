@@ -10,6 +10,8 @@
 
 #include "platform/base/Types.h"
 
+namespace apply {
+
 enum class WidcommSwitch { None, On, Off };
 
 // What one "BT State" value does to each stack, and which goes first.
@@ -52,3 +54,5 @@ int SwitchWidcommStack(bool on);
 
 // 0 off, 1 on; 2 (no change) and any other value write nothing.
 void ApplyHeadsetState(int value);
+
+}  // namespace apply

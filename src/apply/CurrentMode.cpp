@@ -12,6 +12,10 @@
 #include "platform/storage/Database.h"
 #include "platform/storage/DeviceFaults.h"
 
+namespace apply {
+
+using namespace core;
+
 void ApplyModeFile(const std::wstring& path) {
     // Each apply's own batch joins this one.
     platform::WriteBatch batch;
@@ -91,3 +95,5 @@ void ApplyCurrentModeAgain(Refresh refresh) {
         BroadcastRefresh();
     ApplyModeFile(ModeFilePathFromText(current));
 }
+
+}  // namespace apply

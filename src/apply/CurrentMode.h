@@ -9,6 +9,8 @@
 
 #include "core/GlobalSettings.h"
 
+namespace apply {
+
 // ApplyMode and then ApplyNotifications with the same mode file, as one transaction of the
 // device (committed early only where the apply waits for another process). A file that does not
 // load applies nothing.
@@ -35,7 +37,7 @@ enum class Refresh {
 // replaced is put back (and the today item and the tray are told again); a record the device
 // refuses is not followed by the apply. Whether the mode is current now; when it is not, the
 // reason has been reported (ReportFailure) and the run ends with a failure.
-[[nodiscard]] bool MakeModeCurrent(const ModeRecord& record,
+[[nodiscard]] bool MakeModeCurrent(const core::ModeRecord& record,
                                    SwitchOrder order = SwitchOrder::ApplyThenRecord,
                                    Refresh refresh = Refresh::Tell);
 
@@ -44,3 +46,5 @@ enum class Refresh {
 // choosing it ("ModeChosenTime"). With Refresh::Tell the today item and the tray are told before
 // it is applied. Nothing else is recorded: the mode stays current for the reason it was.
 void ApplyCurrentModeAgain(Refresh refresh);
+
+}  // namespace apply

@@ -2,6 +2,10 @@
 
 #include "core/Decimal.h"
 
+namespace apply {
+
+using namespace core;
+
 int NumberValue(const SettingsFile& mode, std::wstring_view key) {
     return DecimalValue(mode.Lookup(key));
 }
@@ -13,3 +17,5 @@ bool CategoryOn(const SettingsFile& mode, std::wstring_view flag) {
 bool NotificationsOn(const SettingsFile& mode) {
     return NumberValue(mode, L"EnableNotifs") != 0;
 }
+
+}  // namespace apply

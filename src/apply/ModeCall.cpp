@@ -2,6 +2,8 @@
 
 #include "platform/telephony/Calls.h"
 
+namespace apply {
+
 int PlaceModeCall(const std::wstring& number) {
     if (number.empty())
         return 0;
@@ -11,3 +13,5 @@ int PlaceModeCall(const std::wstring& number) {
     call.pszDestAddress = number.c_str();
     return PhoneMakeCall(&call) == 0 ? 1 : 0;
 }
+
+}  // namespace apply

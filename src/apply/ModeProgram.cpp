@@ -2,6 +2,8 @@
 
 #include "platform/process/Process.h"
 
+namespace apply {
+
 void StartModeProgram(const std::wstring& program) {
     if (program.empty())
         return;
@@ -13,3 +15,5 @@ void StartModeProgram(const std::wstring& program) {
     platform::UniqueHandle process(started.hProcess);
     platform::UniqueHandle thread(started.hThread);
 }
+
+}  // namespace apply

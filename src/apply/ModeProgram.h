@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace apply {
+
 // Starts the program with no command line and lets it run on its own; nothing is waited for.
 // An empty or wrong path starts nothing.
 void StartModeProgram(const std::wstring& program);
+
+}  // namespace apply

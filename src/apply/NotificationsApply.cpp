@@ -11,6 +11,10 @@
 #include "platform/registry/Registry.h"
 #include "platform/storage/Database.h"
 
+namespace apply {
+
+using namespace core;
+
 namespace {
 
 constexpr wchar_t kNotificationsKey[] = L"\\ControlPanel\\Notifications";
@@ -92,3 +96,5 @@ void ApplyNotifications(const std::wstring& path) {
             WriteKind(kind.Get(), *s);
     }
 }
+
+}  // namespace apply

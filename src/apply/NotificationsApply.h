@@ -3,5 +3,9 @@
 
 #include <string>
 
+namespace apply {
+
 // path: the mode file; every caller of ApplyMode calls this right after it with the same path.
 void ApplyNotifications(const std::wstring& path);
+
+}  // namespace apply

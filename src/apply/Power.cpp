@@ -1,5 +1,7 @@
 #include "apply/Power.h"
 
+namespace apply {
+
 namespace {
 
 constexpr wchar_t kTimeoutsKey[] = L"\\System\\CurrentControlSet\\Control\\Power\\Timeouts";
@@ -10,3 +12,5 @@ const std::array<DwordSetting, 2> kSuspendTimeouts = {{
     {L"PowerBatt", HKEY_LOCAL_MACHINE, kTimeoutsKey, L"BattSuspendTimeout"},
     {L"PowerAC", HKEY_LOCAL_MACHINE, kTimeoutsKey, L"ACSuspendTimeout"},
 }};
+
+}  // namespace apply

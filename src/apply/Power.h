@@ -6,5 +6,9 @@
 
 #include "apply/RegistryWrite.h"
 
+namespace apply {
+
 // On battery, then on external power.
 extern const std::array<DwordSetting, 2> kSuspendTimeouts;
+
+}  // namespace apply

@@ -5,6 +5,10 @@
 #include "platform/telephony/Sim.h"
 #include "platform/telephony/Telephony.h"
 
+namespace apply {
+
+using namespace core;
+
 namespace {
 
 constexpr DWORD kLowestLineVersion = 0x00010004;
@@ -83,3 +87,5 @@ LONG ApplyRadioState(DWORD equipState, const std::wstring& simCode) {
     lineRegister(cellular.line.Get(), LINEREGMODE_AUTOMATIC, nullptr, LINEOPFORMAT_NONE);
     return unlocked;
 }
+
+}  // namespace apply

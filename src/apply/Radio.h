@@ -5,6 +5,8 @@
 
 #include "platform/base/Types.h"
 
+namespace apply {
+
 // equipState: LINEEQUIPSTATE_FULL (5) or LINEEQUIPSTATE_MINIMUM (1). A radio already in that
 // state is left alone and nothing is sent; switched to the full state it gets the SIM code
 // (sent even when empty, but never a code the SIM refused before: see RefusedSimCodes.h) and
@@ -15,3 +17,5 @@
 // SIM still waits for its code and the error is SIM_E_INCORRECTPASSWORD, also for a code kept
 // back. The code never leaves this call.
 LONG ApplyRadioState(DWORD equipState, const std::wstring& simCode);
+
+}  // namespace apply

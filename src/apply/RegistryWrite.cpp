@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace apply {
+
 namespace {
 
 RegWrite WriteValue(HKEY root, const wchar_t* key, const wchar_t* name, DWORD type,
@@ -31,3 +33,5 @@ RegWrite WriteTextValue(HKEY root, const wchar_t* key, const wchar_t* name,
 RegWrite WriteSetting(const DwordSetting& setting, int number) {
     return WriteDwordValue(setting.root, setting.key, setting.value, static_cast<DWORD>(number));
 }
+
+}  // namespace apply

@@ -7,6 +7,8 @@
 
 #include "platform/registry/Registry.h"
 
+namespace apply {
+
 // What a write came to. The operations give -1 only for a key that opened but did not take the
 // value; a missing key is not a failure of theirs.
 enum class RegWrite { NoKey, Failed, Written };
@@ -26,3 +28,5 @@ struct DwordSetting {
 // Mode numbers are written as the C library would store an int in a DWORD: a negative number
 // becomes its two's complement, with no range check.
 RegWrite WriteSetting(const DwordSetting& setting, int number);
+
+}  // namespace apply

@@ -2,6 +2,8 @@
 
 #include "apply/RegistryWrite.h"
 
+namespace apply {
+
 namespace {
 
 constexpr wchar_t kRingToneKey[] = L"\\ControlPanel\\Sounds\\RingTone0";
@@ -26,3 +28,5 @@ int ApplyAutoPickUp(int pickUp, int rings) {
     WriteDwordValue(HKEY_CURRENT_USER, kAutoPickUpKey, L"AutoPickUp", static_cast<DWORD>(pickUp));
     return 0;
 }
+
+}  // namespace apply

@@ -2,6 +2,8 @@
 
 #include "platform/display/Display.h"
 
+namespace apply {
+
 namespace {
 
 DWORD OrientationOf(int value) {
@@ -51,3 +53,5 @@ ScreenAction ScreenActionOf(int value) {
         return ScreenAction::Orientation;
     return ScreenAction::None;
 }
+
+}  // namespace apply

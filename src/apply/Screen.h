@@ -3,6 +3,8 @@
 
 #include "platform/base/Types.h"
 
+namespace apply {
+
 // Whether the display driver has the power-management escapes; a driver without them leaves
 // the screen's power alone.
 bool HasScreenPowerEscapes(HDC screen);
@@ -17,3 +19,5 @@ void SetScreenOrientation(int value);
 // nothing for 5 (no change) or any other number.
 enum class ScreenAction { None, Power, Orientation };
 ScreenAction ScreenActionOf(int value);
+
+}  // namespace apply

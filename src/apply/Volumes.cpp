@@ -7,6 +7,8 @@
 #include "platform/sound/Sound.h"
 #include "platform/telephony/PhoneDevices.h"
 
+namespace apply {
+
 namespace {
 
 constexpr VolumeOfLevel kLevels[] = {
@@ -142,3 +144,5 @@ int ApplySoundMask(int mask) {
     AudioUpdateFromRegistry();
     return 0;
 }
+
+}  // namespace apply

@@ -5,6 +5,8 @@
 
 #include "platform/base/Types.h"
 
+namespace apply {
+
 struct VolumeOfLevel {
     DWORD wave16;  // the wave output's volume, one channel
     DWORD wave32;  // both channels, as the shell stores "Volume" and "Ringer"
@@ -26,3 +28,5 @@ int ApplyPhoneVolume(int level);
 int ApplySpeakerVolume(int level);
 // mask: the system-sound classes (0 to 7), then the audio system reloads its settings.
 int ApplySoundMask(int mask);
+
+}  // namespace apply

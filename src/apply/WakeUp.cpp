@@ -5,6 +5,8 @@
 #include "platform/storage/Database.h"
 #include "platform/windows/Windows.h"
 
+namespace apply {
+
 namespace {
 
 // F24 released, silently: activity for the idle timer that no program takes as a key press.
@@ -43,3 +45,5 @@ void WakeUpStep() {
     SetTimer(nullptr, kKeepAwakeTimer, kKeepAwakePeriodMs, KeepAwake);
     InjectActivityKey();
 }
+
+}  // namespace apply

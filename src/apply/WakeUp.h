@@ -5,8 +5,12 @@
 
 #include "platform/base/Types.h"
 
+namespace apply {
+
 // The thread timer that repeats the activity key event every second.
 constexpr UINT_PTR kKeepAwakeTimer = 12;
 constexpr UINT kKeepAwakePeriodMs = 1000;
 
 void WakeUpStep();
+
+}  // namespace apply

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cwctype>
 
+namespace core {
+
 namespace {
 
 struct Reading {
@@ -46,3 +48,5 @@ std::optional<int> ParseDecimal(std::wstring_view text) {
 int DecimalValue(std::wstring_view text) {
     return Signed(Read(text));
 }
+
+}  // namespace core

@@ -6,7 +6,11 @@
 #include <optional>
 #include <string_view>
 
+namespace core {
+
 // nullopt when the number does not fit an int: such a number means nothing to any reader.
 std::optional<int> ParseDecimal(std::wstring_view text);
 // ParseDecimal, with numbers beyond an int held at its nearest limit.
 int DecimalValue(std::wstring_view text);
+
+}  // namespace core

@@ -2,6 +2,8 @@
 
 #include "platform/base/CodePage.h"
 
+namespace core {
+
 namespace {
 
 constexpr std::string_view kLittleEndianMark = "\xFF\xFE";
@@ -96,3 +98,5 @@ std::string EncodeDocument(std::wstring_view text, DocumentEncoding encoding,
     }
     return {};
 }
+
+}  // namespace core

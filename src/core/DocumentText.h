@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 enum class DocumentEncoding { CodePage, Utf16LittleEndian, Utf16BigEndian };
 
 struct DocumentText {
@@ -20,3 +22,5 @@ DocumentText DecodeDocument(std::string_view bytes);
 // The bytes of a text in its encoding, the byte-order mark first for UTF-16.
 std::string EncodeDocument(std::wstring_view text, DocumentEncoding encoding,
                            std::string_view oddByte = {});
+
+}  // namespace core

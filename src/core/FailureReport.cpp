@@ -5,6 +5,8 @@
 
 #include "platform/storage/DeviceFaults.h"
 
+namespace core {
+
 namespace {
 
 std::vector<std::string>& Told() {
@@ -34,3 +36,5 @@ bool ReportDeviceFaults() {
             ReportFailure(reason);
     return !faults.empty();
 }
+
+}  // namespace core

@@ -5,9 +5,13 @@
 
 #include <string>
 
+namespace core {
+
 // Writes "MXBTools: what" to standard error.
 void ReportFailure(const std::string& what);
 
 // At the end of a run: tells each refusal of the device that no report has told of yet. Whether
 // the device refused anything in this process, which then ends with a failure.
 bool ReportDeviceFaults();
+
+}  // namespace core

@@ -9,6 +9,8 @@
 #include "core/NotificationCapture.h"
 #include "platform/files/Files.h"
 
+namespace core {
+
 namespace {
 
 struct TemplateKey {
@@ -141,3 +143,5 @@ void EnsureFirstRunFiles() {
         mode.Release();
     }
 }
+
+}  // namespace core

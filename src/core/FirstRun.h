@@ -6,6 +6,8 @@
 
 #include "core/SettingsFile.h"
 
+namespace core {
+
 // The first-run texts, with LF line ends (saving writes CR LF).
 std::wstring GlobalFirstRunText();
 // The template of first-run mode 1 to 5, without notification sections.
@@ -22,3 +24,5 @@ void FillDefaults(SettingsFile& document);
 // those of the five first-run modes that are missing. A device that has its global file keeps
 // whatever modes it has: a deleted mode stays deleted.
 void EnsureFirstRunFiles();
+
+}  // namespace core

@@ -6,6 +6,8 @@
 #include "core/SettingsFile.h"
 #include "core/SettingsLock.h"
 
+namespace core {
+
 std::wstring ReadGlobalValue(std::wstring_view key) {
     SettingsFile global;
     global.Load(GlobalSettingsPath());
@@ -66,3 +68,5 @@ std::vector<GlobalSetting> RecordValues(const ModeRecord& record) {
     values.insert(values.end(), record.alongside.begin(), record.alongside.end());
     return values;
 }
+
+}  // namespace core

@@ -10,6 +10,8 @@
 
 #include "platform/files/Files.h"
 
+namespace core {
+
 // The keys of the global settings file.
 inline constexpr std::wstring_view kDefaultModeKey = L"DefaultMode";  // the current mode
 inline constexpr std::wstring_view kWatchCalendarKey = L"WatchCalendar";
@@ -86,3 +88,5 @@ struct ModeRecord {
 // "SwitchOption" where the record has them, "ModeChosenTime" for a user's choice, then the
 // values alongside.
 std::vector<GlobalSetting> RecordValues(const ModeRecord& record);
+
+}  // namespace core

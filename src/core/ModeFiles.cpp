@@ -4,6 +4,8 @@
 
 #include "platform/process/Process.h"
 
+namespace core {
+
 namespace {
 
 std::wstring ModeFileNamed(std::wstring_view number) {
@@ -45,3 +47,5 @@ std::wstring GlobalSettingsPath() {
 std::wstring LanguageFilePath() {
     return LanguageFolder() + L"\\MXBLang.txt";
 }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 // Modes are numbered from 1 to kModeCount, without gaps; mode n is the file MXBMode<n>.txt.
 inline constexpr int kModeCount = 7;
 
@@ -23,3 +25,5 @@ std::wstring ModeFilePathFromText(std::wstring_view modeNumber);
 std::wstring GlobalSettingsPath();
 // "<AppFolder>\MXBLang\MXBLang.txt".
 std::wstring LanguageFilePath();
+
+}  // namespace core

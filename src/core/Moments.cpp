@@ -3,6 +3,8 @@
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 
+namespace core {
+
 ULONGLONG NowMoment() {
     SYSTEMTIME now;
     GetSystemTime(&now);
@@ -25,3 +27,5 @@ std::optional<ULONGLONG> ParseMomentValue(std::wstring_view text) {
         return std::nullopt;
     return platform::FileTimeValue(fileTime);
 }
+
+}  // namespace core

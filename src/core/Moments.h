@@ -9,8 +9,12 @@
 
 #include "platform/base/Types.h"
 
+namespace core {
+
 // The device's clock as a moment.
 ULONGLONG NowMoment();
 
 std::wstring MomentValue(ULONGLONG moment);
 std::optional<ULONGLONG> ParseMomentValue(std::wstring_view text);
+
+}  // namespace core

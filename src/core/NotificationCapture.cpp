@@ -7,6 +7,8 @@
 #include "core/RegistryValues.h"
 #include "platform/registry/Registry.h"
 
+namespace core {
+
 namespace {
 
 constexpr const wchar_t* kNotificationsKey = L"\\ControlPanel\\Notifications";
@@ -48,3 +50,5 @@ int CaptureNotifications(SettingsFile& document) {
     }
     return count;
 }
+
+}  // namespace core

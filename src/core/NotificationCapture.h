@@ -4,7 +4,11 @@
 
 #include "core/SettingsFile.h"
 
+namespace core {
+
 // Kinds whose display name has five characters or fewer, and the "Phone" kind, are left out.
 // A new section takes the device's current sound; sections that exist are not changed. The
 // caller saves the document. Gives the number of kinds that qualified.
 int CaptureNotifications(SettingsFile& document);
+
+}  // namespace core

@@ -4,6 +4,8 @@
 
 #include "core/Decimal.h"
 
+namespace core {
+
 namespace {
 
 constexpr std::wstring_view kSectionStart = L"<Notification";
@@ -210,3 +212,5 @@ void WriteNotificationSection(SettingsFile& document, std::wstring_view name, in
         text.replace(*item->begin, item->close - *item->begin, values[i]);
     }
 }
+
+}  // namespace core

@@ -14,6 +14,8 @@
 
 #include "core/SettingsFile.h"
 
+namespace core {
+
 // What a section added for a kind of the device starts with: the base value that every options
 // number carries (0x40000000) with the message box shown (8), and a ten-minute duration.
 constexpr int kNewSectionOptions = 1073741832;  // 0x40000008
@@ -45,3 +47,5 @@ int ReadNotificationSection(SettingsFile& document, std::wstring_view name, int&
 // before the first one. A mode without sections gets none from here.
 void WriteNotificationSection(SettingsFile& document, std::wstring_view name, int options,
                               int duration, std::wstring_view wave);
+
+}  // namespace core

@@ -8,6 +8,8 @@
 #include "core/SettingsLock.h"
 #include "core/SimCode.h"
 
+namespace core {
+
 namespace {
 
 // The sealed codes of the record, oldest first; a sealed value holds no blank.
@@ -63,3 +65,5 @@ bool RecordRefusedSimCode(std::wstring_view code) {
     value += added;
     return WriteGlobalValues({{kRefusedSimCodesKey, value}});
 }
+
+}  // namespace core

@@ -6,8 +6,12 @@
 
 #include <string_view>
 
+namespace core {
+
 // Whether the card has refused this code; never for "".
 bool IsRefusedSimCode(std::wstring_view code);
 // Keeps the code as one the card refused, beside the others it refused (the newest few: one for
 // each mode that can hold a code). Whether it was kept.
 bool RecordRefusedSimCode(std::wstring_view code);
+
+}  // namespace core

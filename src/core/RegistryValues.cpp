@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace core {
+
 std::wstring QueryTextValue(HKEY key, LPCWSTR name) {
     DWORD type = REG_NONE;
     DWORD size = 0;
@@ -69,3 +71,5 @@ std::optional<std::wstring> SubKeyName(HKEY key, DWORD index) {
         return std::wstring(buffer.data(), std::min<std::size_t>(length, buffer.size() - 1));
     }
 }
+
+}  // namespace core

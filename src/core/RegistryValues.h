@@ -6,6 +6,8 @@
 
 #include "platform/registry/Registry.h"
 
+namespace core {
+
 // A text value (REG_SZ or REG_EXPAND_SZ) up to its first NUL; "" when it is missing or holds
 // something else. name null or "" is the key's default value.
 std::wstring QueryTextValue(HKEY key, LPCWSTR name);
@@ -19,3 +21,5 @@ std::optional<std::wstring> ReadText(HKEY root, const wchar_t* path, const wchar
 
 // The name of the subkey at index, whole; nullopt when there is none or it cannot be read.
 std::optional<std::wstring> SubKeyName(HKEY key, DWORD index);
+
+}  // namespace core

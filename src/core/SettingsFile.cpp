@@ -5,6 +5,8 @@
 #include "platform/base/CodePage.h"
 #include "platform/files/Files.h"
 
+namespace core {
+
 namespace {
 
 struct ValueSpan {
@@ -131,3 +133,5 @@ int SettingsFile::CountNotifications() const {
         ++count;
     return count;
 }
+
+}  // namespace core

@@ -7,6 +7,8 @@
 
 #include "core/DocumentText.h"
 
+namespace core {
+
 // Whether a value can stand in a key line as it is: a "<" or ">" would end the value early or
 // start a key line of its own that later lookups would take for that key, and a line end would
 // split the line.
@@ -51,3 +53,5 @@ class SettingsFile {
     DocumentEncoding encoding_ = DocumentEncoding::CodePage;
     std::string oddByte_;
 };
+
+}  // namespace core

@@ -3,6 +3,8 @@
 #include "platform/events/Mutex.h"
 #include "platform/process/Process.h"
 
+namespace core {
+
 SettingsLock::SettingsLock() : mutex_(CreateMutexW(nullptr, FALSE, L"MXBToolsSettings")) {
     // Without the device there is nothing to share the files with.
     owned_ = mutex_ && WaitForSingleObject(mutex_, INFINITE) == WAIT_OBJECT_0;
@@ -14,3 +16,5 @@ SettingsLock::~SettingsLock() {
     if (mutex_)
         CloseHandle(mutex_);
 }
+
+}  // namespace core

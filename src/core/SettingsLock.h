@@ -9,6 +9,8 @@
 
 #include "platform/base/Types.h"
 
+namespace core {
+
 class SettingsLock {
   public:
     SettingsLock();
@@ -20,3 +22,5 @@ class SettingsLock {
     HANDLE mutex_ = nullptr;
     bool owned_ = false;
 };
+
+}  // namespace core

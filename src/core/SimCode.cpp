@@ -8,6 +8,8 @@
 #include "platform/base/Text.h"
 #include "platform/protect/Protect.h"
 
+namespace core {
+
 namespace {
 
 constexpr std::wstring_view kMark = L"sealed.";
@@ -83,3 +85,5 @@ std::wstring UnsealSimCode(std::wstring_view stored) {
     LocalFree(out.pbData);
     return code;
 }
+
+}  // namespace core

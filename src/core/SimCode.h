@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace core {
+
 // The value to store for a code; "" for "". A code that cannot be sealed is not stored at all
 // (the result is ""), never stored in clear.
 std::wstring SealSimCode(std::wstring_view code);
@@ -13,3 +15,5 @@ std::wstring SealSimCode(std::wstring_view code);
 // unseal (changed, or sealed on another device) gives "": sending it to the SIM as a code would
 // only use up one of its few attempts.
 std::wstring UnsealSimCode(std::wstring_view stored);
+
+}  // namespace core

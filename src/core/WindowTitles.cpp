@@ -4,6 +4,8 @@
 
 #include "platform/base/Text.h"
 
+namespace core {
+
 namespace {
 
 std::wstring WholeTitle(HWND window) {
@@ -60,3 +62,5 @@ void BroadcastRefresh() {
     if (HWND tray = FindWindowByTitle(L"MXBTray"))
         SendMessageW(tray, kRefreshMessage, 0, 0);
 }
+
+}  // namespace core

@@ -6,6 +6,8 @@
 
 #include "platform/windows/Windows.h"
 
+namespace core {
+
 // The message that tells the today-screen item and the tray window to redraw the current mode.
 constexpr UINT kRefreshMessage = 0x628;  // WM_USER + 0x228
 
@@ -17,3 +19,5 @@ HWND FindWindowByTitle(std::wstring_view title);
 // depth whose title, within its first 49 characters and in any letter case, contains
 // "mxbtoday", then to the top-level window titled exactly "MXBTray".
 void BroadcastRefresh();
+
+}  // namespace core

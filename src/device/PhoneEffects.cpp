@@ -12,6 +12,8 @@
 #include "platform/storage/Device.h"
 #include "platform/telephony/Telephony.h"
 
+using namespace core;
+
 namespace mxbdevice {
 
 namespace {

@@ -25,6 +25,8 @@
 #include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 
+using namespace core;
+
 namespace mxbdevice {
 
 namespace {

@@ -23,6 +23,8 @@
 #include "platform/telephony/Calls.h"
 #include "platform/windows/Windows.h"
 
+using namespace core;
+
 namespace mxbdevice {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "editor/TimeoutChoice.h"
 #include "platform/base/Text.h"
 
+using namespace core;
+
 namespace editor {
 
 namespace {

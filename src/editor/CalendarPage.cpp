@@ -15,6 +15,9 @@
 #include "switching/CalendarRules.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+using namespace switching;
+
 namespace editor {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "core/Decimal.h"
 
+using namespace core;
+
 namespace editor {
 
 std::wstring EditorHost::Value(std::wstring_view key) {

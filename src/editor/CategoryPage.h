@@ -41,7 +41,7 @@ class EditorHost {
     virtual ui::PanelWindow& Window() = 0;
     // The mode document, the in-memory mode file: every edit goes into it at once, and the file
     // changes only when the user saves.
-    virtual SettingsFile& Document() = 0;
+    virtual core::SettingsFile& Document() = 0;
     // The change flag, set by every command that stores a value (Store does it) and by the few
     // that store nothing but count as a change (choosing another notification).
     virtual void SetChanged() = 0;

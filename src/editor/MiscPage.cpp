@@ -10,6 +10,9 @@
 #include "platform/sound/Sound.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+using namespace apply;
+
 namespace editor {
 
 namespace {

@@ -21,6 +21,8 @@
 #include "ui/PanelWindow.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+
 namespace editor {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "platform/base/Text.h"
 #include "platform/sound/Sound.h"
 
+using namespace core;
+
 namespace editor {
 
 namespace {

@@ -10,6 +10,8 @@
 #include "editor/RingToneFolder.h"
 #include "platform/base/Text.h"
 
+using namespace core;
+
 namespace editor {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "editor/PageRegistry.h"
 #include "editor/TimeoutChoice.h"
 
+using namespace core;
+
 namespace editor {
 
 namespace {

@@ -5,6 +5,8 @@
 #include "platform/base/Text.h"
 #include "platform/registry/Registry.h"
 
+using namespace core;
+
 namespace editor {
 
 std::wstring RingToneFolderOf(const std::optional<std::wstring>& directory) {

@@ -6,6 +6,8 @@
 #include "core/Decimal.h"
 #include "editor/PageRegistry.h"
 
+using namespace core;
+
 namespace editor {
 
 namespace {

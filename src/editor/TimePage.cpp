@@ -10,6 +10,8 @@
 #include "platform/clock/Clock.h"
 #include "switching/SwitchSchedule.h"
 
+using namespace switching;
+
 namespace editor {
 
 namespace {

@@ -17,6 +17,10 @@
 #include "switching/SwitchSchedule.h"
 #include "switching/Watcher.h"
 
+using namespace core;
+using namespace apply;
+using namespace switching;
+
 namespace {
 
 // The user closed the Tools window, where any mode may have been edited: the current one is

@@ -5,6 +5,8 @@
 #include "platform/calendar/Calendar.h"
 #include "platform/clock/Clock.h"
 
+namespace switching {
+
 namespace {
 
 ULONGLONG LocalNow() {
@@ -127,3 +129,5 @@ ULONGLONG NextCalendarBoundary(CalendarConnection* holder, ULONGLONG after) {
     CloseCalendarConnection(holder);
     return best;
 }
+
+}  // namespace switching

@@ -14,6 +14,8 @@ namespace platform {
 class Calendar;
 }
 
+namespace switching {
+
 // The holder of an open calendar connection: one pointer-sized place that the caller provides.
 struct CalendarConnection {
     platform::Calendar* calendar = nullptr;
@@ -59,3 +61,5 @@ std::vector<Appointment> AppointmentsBetween(CalendarConnection* holder, ULONGLO
 // a boundary, also of an appointment inside a longer one), 0 when none comes within the
 // calendar's horizon.
 ULONGLONG NextCalendarBoundary(CalendarConnection* holder, ULONGLONG after);
+
+}  // namespace switching

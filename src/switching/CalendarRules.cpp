@@ -3,6 +3,10 @@
 #include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 
+namespace switching {
+
+using namespace core;
+
 namespace {
 
 // An entry of the value: its text without the "/", and the rule it holds, if any.
@@ -98,3 +102,5 @@ std::optional<CalendarSwitch> DecideCalendarSwitch(const BoundaryAppointment& ap
     }
     return std::nullopt;
 }
+
+}  // namespace switching

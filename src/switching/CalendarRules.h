@@ -10,6 +10,8 @@
 
 #include "platform/base/Types.h"
 
+namespace switching {
+
 // One entry, mode:busy:category/, kept as the texts it was written with.
 struct CalendarRule {
     std::wstring mode;
@@ -65,3 +67,5 @@ struct CalendarSwitch {
 std::optional<CalendarSwitch> DecideCalendarSwitch(const BoundaryAppointment& appointment,
                                                    int currentMode, std::wstring_view switchMode,
                                                    const std::vector<ModeCalendarRules>& modes);
+
+}  // namespace switching

@@ -10,6 +10,10 @@
 #include "platform/files/Files.h"
 #include "switching/CalendarRules.h"
 
+namespace switching {
+
+using namespace core;
+
 namespace {
 
 bool Loads(int mode) {
@@ -128,3 +132,5 @@ bool DeleteMode(int mode) {
     FollowRenumbering(renumbering);
     return true;
 }
+
+}  // namespace switching

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace switching {
+
 // What closing the gaps in the numbering did: the numbers whose mode is gone and the files that
 // moved down.
 struct ModeRenumbering {
@@ -41,3 +43,5 @@ void CloseModeNumberingGapsLeft();
 // Deletes mode file n, closes the gap and follows it. False when the file could not be deleted
 // (then nothing has changed).
 bool DeleteMode(int mode);
+
+}  // namespace switching

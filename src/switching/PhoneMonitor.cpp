@@ -11,6 +11,11 @@
 #include "platform/clock/Clock.h"
 #include "platform/windows/Windows.h"
 
+namespace switching {
+
+using namespace core;
+using namespace apply;
+
 namespace {
 
 constexpr DWORD kApiVersion = 0x20000;
@@ -222,3 +227,5 @@ void CallBluetoothSwitch(int callBegins) {
     if (asked && !up)
         StartStackWatch();
 }
+
+}  // namespace switching

@@ -10,6 +10,8 @@
 #include "apply/BluetoothApply.h"
 #include "platform/telephony/Telephony.h"
 
+namespace switching {
+
 // Opens the monitor: telephony started (retried for 5000 ms while it restarts), the last voice
 // line chosen, opened to monitor, told which line states to report. A step that fails leaves
 // the monitor stopped.
@@ -29,3 +31,5 @@ enum class CallEvent { None, Begins, Ends };
 // What a line callback's message and first parameter mean for the monitor: a new call on the
 // line or a dialing call begins one, a disconnected call ends it.
 CallEvent CallEventOf(DWORD message, DWORD_PTR param1);
+
+}  // namespace switching

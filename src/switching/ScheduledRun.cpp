@@ -12,6 +12,11 @@
 #include "switching/CalendarRules.h"
 #include "switching/SwitchTrace.h"
 
+namespace switching {
+
+using namespace core;
+using namespace apply;
+
 namespace {
 
 constexpr ULONGLONG kSecond = 10000000ULL;  // in units of 100 ns
@@ -118,3 +123,5 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
     (void)WriteGlobalValues(changed);
     return now;
 }
+
+}  // namespace switching

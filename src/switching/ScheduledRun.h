@@ -13,6 +13,8 @@
 #include "switching/SwitchPlan.h"
 #include "switching/SwitchSchedule.h"
 
+namespace switching {
+
 // What this run has to decide from: the global settings, the mode files and the calendar, for the
 // stretch from the last run to now.
 struct ScheduledRunInputs {
@@ -36,3 +38,5 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times);
 // may change the schedule: the "ReSchedule" command, the closing of the Tools window, the menu's
 // Settings button, calendar change notices.
 void ScheduleNextSwitch();
+
+}  // namespace switching

@@ -5,6 +5,10 @@
 #include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 
+namespace switching {
+
+using namespace core;
+
 namespace {
 
 constexpr ULONGLONG kMinute = 60ULL * 10000000ULL;
@@ -246,3 +250,5 @@ ULONGLONG RunWindowStart(std::optional<ULONGLONG> lastRun, ULONGLONG now) {
     return std::max(*lastRun,
                     now > kWeek + 24 * 60 * kMinute ? now - kWeek - 24 * 60 * kMinute : 0);
 }
+
+}  // namespace switching

@@ -22,6 +22,8 @@
 #include "switching/CalendarRules.h"
 #include "switching/SwitchSchedule.h"
 
+namespace switching {
+
 // Why the current mode is current: the three keys of the global file.
 struct SwitchState {
     int current = 0;             // "DefaultMode"
@@ -72,3 +74,5 @@ RunPlan PlanScheduledRun(const SwitchState& state, const RunInputs& inputs);
 // registration that considered it, or the user's last choice; a week at most: nothing older can
 // still count) or, when that is unknown, from a minute before now.
 ULONGLONG RunWindowStart(std::optional<ULONGLONG> countsFrom, ULONGLONG now);
+
+}  // namespace switching

@@ -11,6 +11,10 @@
 #include "platform/schedule/Schedule.h"
 #include "switching/CalendarAccess.h"
 
+namespace switching {
+
+using namespace core;
+
 namespace {
 
 constexpr ULONGLONG kSecond = 10000000ULL;  // in units of 100 ns
@@ -214,3 +218,5 @@ void RegisterRun(ULONGLONG when) {
     }
     CeRunAppAtUtcTime(path.c_str(), &moment);
 }
+
+}  // namespace switching

@@ -17,6 +17,8 @@
 #include "platform/base/Types.h"
 #include "platform/clock/Clock.h"
 
+namespace switching {
+
 // One parsed "Switch Time" entry, kept as the texts it was written with.
 struct SwitchEntry {
     std::wstring days;
@@ -96,3 +98,5 @@ ULONGLONG NextSwitchTime(const std::vector<ModeSwitchTimes>& modes, ULONGLONG af
 
 // Registers the program's own executable for a moment, replacing the previous registration.
 void RegisterRun(ULONGLONG moment);
+
+}  // namespace switching

@@ -6,6 +6,8 @@
 #include "platform/clock/Clock.h"
 #include "platform/process/DebugOutput.h"
 
+namespace switching {
+
 namespace {
 
 const wchar_t* CauseWord(SwitchCause cause) {
@@ -79,3 +81,5 @@ void TraceSwitchSteps(const RunPlan& plan, const RunInputs& inputs) {
     for (const SwitchStep& step : plan.steps)
         OutputDebugStringW(DescribeSwitchStep(step, inputs).c_str());
 }
+
+}  // namespace switching

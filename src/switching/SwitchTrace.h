@@ -20,7 +20,11 @@
 
 #include "switching/SwitchPlan.h"
 
+namespace switching {
+
 std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs);
 
 // Writes every step of a plan, in order.
 void TraceSwitchSteps(const RunPlan& plan, const RunInputs& inputs);
+
+}  // namespace switching

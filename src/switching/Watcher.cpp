@@ -9,6 +9,10 @@
 #include "switching/PhoneMonitor.h"
 #include "switching/ScheduledRun.h"
 
+namespace switching {
+
+using namespace core;
+
 namespace {
 
 struct WatcherRecord {
@@ -107,3 +111,5 @@ void RunWatcherWindow() {
     }
     watcherSlot = nullptr;
 }
+
+}  // namespace switching

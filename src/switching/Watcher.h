@@ -4,6 +4,8 @@
 
 #include "platform/windows/Windows.h"
 
+namespace switching {
+
 // What the options dialog sends a running watcher (wParam and lParam 0; answered with 0).
 constexpr UINT WatchPhoneOnMessage = 0x629;
 constexpr UINT WatchCalendarOnMessage = 0x62A;
@@ -19,3 +21,5 @@ bool IsCalendarChangeNotice(UINT message);
 // Runs the watcher in this process; returns when it has been closed, or at once when another
 // watcher runs or this one cannot claim the title.
 void RunWatcherWindow();
+
+}  // namespace switching

@@ -3,6 +3,8 @@
 #include "core/ModeFiles.h"
 #include "platform/display/Display.h"
 
+using namespace core;
+
 namespace ui {
 
 const ScreenDensity& ScreenDpi() {

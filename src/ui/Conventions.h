@@ -130,7 +130,7 @@ class LanguageFile {
     std::wstring Translate(std::wstring_view english) const;
 
   private:
-    SettingsFile document_;
+    core::SettingsFile document_;
 };
 
 // The single-instance rule of the tools and menu windows: the open window is brought forward

@@ -13,6 +13,9 @@
 #include "ui/PanelWindow.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+using namespace apply;
+
 namespace ui {
 
 namespace {

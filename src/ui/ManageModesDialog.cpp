@@ -13,6 +13,10 @@
 #include "ui/PanelWindow.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+using namespace apply;
+using namespace switching;
+
 namespace ui {
 
 namespace {

@@ -10,6 +10,8 @@
 #include "ui/ImageList.h"
 #include "ui/WholePicture.h"
 
+using namespace core;
+
 QImage SHLoadImageFile(LPCWSTR path) {
     if (!path)
         return {};

@@ -10,6 +10,8 @@
 #include "ui/PanelWindow.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+
 namespace ui {
 
 namespace {

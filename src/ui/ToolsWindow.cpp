@@ -7,6 +7,9 @@
 #include "ui/PanelWindow.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+using namespace switching;
+
 namespace ui {
 
 namespace {

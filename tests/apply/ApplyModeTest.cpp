@@ -21,6 +21,9 @@
 #include "support/TempDevice.h"
 #include "support/WaitFor.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,8 @@
 #include "platform/storage/StatusLine.h"
 #include "platform/telephony/Telephony.h"
 
+using namespace core;
+
 namespace applytest {
 
 std::wstring WriteModeFile(int number, const KeyValues& values, const std::wstring& sections) {

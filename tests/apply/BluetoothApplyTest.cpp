@@ -18,6 +18,9 @@
 #include "support/JournalLines.h"
 #include "support/WaitFor.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 using platform::BluetoothStacks;

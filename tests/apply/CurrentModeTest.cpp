@@ -17,6 +17,9 @@
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 // What the tray saw when it was told to redraw.

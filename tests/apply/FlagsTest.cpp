@@ -5,6 +5,9 @@
 
 #include "apply/Flags.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 SettingsFile Document(const std::wstring& valueLines) {

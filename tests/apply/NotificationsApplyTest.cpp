@@ -14,6 +14,9 @@
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 const std::wstring kKinds = L"\\ControlPanel\\Notifications\\";

@@ -11,6 +11,8 @@
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
+using namespace apply;
+
 namespace {
 
 std::string RadioLine() {

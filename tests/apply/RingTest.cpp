@@ -10,6 +10,9 @@
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 constexpr wchar_t kRingTone[] = L"\\ControlPanel\\Sounds\\RingTone0";

@@ -9,6 +9,8 @@
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
+using namespace apply;
+
 namespace {
 
 using applytest::ServiceStatus;

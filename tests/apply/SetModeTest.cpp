@@ -25,6 +25,8 @@
 #include "support/ProgramFiles.h"
 #include "support/WaitFor.h"
 
+using namespace core;
+
 namespace {
 
 using applytest::ServiceStatus;

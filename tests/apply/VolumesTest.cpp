@@ -13,6 +13,9 @@
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 constexpr wchar_t kVolume[] = L"\\ControlPanel\\Volume";

@@ -12,6 +12,8 @@
 #include "support/JournalLines.h"
 #include "support/TempDevice.h"
 
+using namespace apply;
+
 namespace {
 
 using mxbtest::JournalEnd;

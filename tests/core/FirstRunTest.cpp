@@ -11,6 +11,8 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,6 +8,8 @@
 #include "core/ModeFiles.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+
 namespace {
 
 // A test program lies outside the device, so the program's folder is the installed one.

@@ -10,6 +10,8 @@
 #include "platform/registry/Registry.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+
 namespace {
 
 std::wstring Section(const std::wstring& name, int options, int duration,

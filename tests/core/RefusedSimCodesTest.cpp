@@ -11,6 +11,8 @@
 #include "platform/base/Text.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+
 namespace {
 
 TEST(RefusedSimCodes, AreTheCodesRecordedAndTheNewestSevenOfThem) {

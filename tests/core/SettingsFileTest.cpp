@@ -12,6 +12,8 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+
 namespace {
 
 using mxbtest::ReadHostFile;

@@ -8,6 +8,8 @@
 #include "platform/base/Text.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+
 namespace {
 
 TEST(SimCode, SealedCodesUnsealToThemselves) {

@@ -9,6 +9,8 @@
 #include "core/WindowTitles.h"
 #include "support/TempDevice.h"
 
+using namespace core;
+
 namespace {
 
 std::vector<std::pair<HWND, UINT>>& Received() {

@@ -8,6 +8,8 @@
 #include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
 
+using namespace core;
+
 namespace {
 
 using editortest::EditorTest;

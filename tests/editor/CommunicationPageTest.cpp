@@ -5,6 +5,8 @@
 #include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
 
+using namespace core;
+
 namespace {
 
 using editortest::EditorTest;

@@ -6,6 +6,8 @@
 #include "support/ProgramFiles.h"
 #include "ui/InProcess.h"
 
+using namespace core;
+
 namespace editortest {
 
 void EditorTest::SetUp() {

@@ -10,6 +10,8 @@
 #include "support/ProgramFiles.h"
 #include "support/WaitFor.h"
 
+using namespace core;
+
 namespace {
 
 using editortest::EditorTest;

@@ -14,6 +14,8 @@
 #include "support/ProgramFiles.h"
 #include "ui/WindowTesting.h"
 
+using namespace core;
+
 namespace {
 
 class ModeEditorEndToEndTest : public ::testing::Test {

@@ -16,6 +16,8 @@
 #include "support/ReadOnlyFolder.h"
 #include "ui/InProcess.h"
 
+using namespace core;
+
 namespace {
 
 using editortest::EditorTest;

@@ -12,6 +12,8 @@
 #include "support/JournalLines.h"
 #include "support/ProgramFiles.h"
 
+using namespace core;
+
 namespace {
 
 using editortest::EditorTest;

@@ -17,6 +17,8 @@
 #include "ui/InProcess.h"
 #include "ui/PanelWindow.h"
 
+using namespace core;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,8 @@
 #include "support/TestCalendar.h"
 #include "ui/WindowTesting.h"
 
+using namespace core;
+
 namespace {
 
 class SwitchingPagesEndToEndTest : public ::testing::Test {

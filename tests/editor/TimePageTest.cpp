@@ -6,6 +6,8 @@
 #include "support/ProgramFiles.h"
 #include "support/TestCalendar.h"
 
+using namespace core;
+
 namespace {
 
 using editortest::EditorTest;

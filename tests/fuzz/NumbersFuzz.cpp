@@ -11,6 +11,8 @@
 #include "core/Decimal.h"
 #include "platform/base/Text.h"
 
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     for (const std::wstring& text : {fuzz::Widen(bytes), platform::FromUtf8(bytes)}) {

@@ -12,6 +12,8 @@
 #include "switching/CalendarRules.h"
 #include "switching/SwitchSchedule.h"
 
+using namespace switching;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Moments become local days in the device's own zone.
     (void)fuzz::TheDevice();

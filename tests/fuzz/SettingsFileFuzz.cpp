@@ -13,6 +13,8 @@
 #include "core/NotificationSections.h"
 #include "core/SettingsFile.h"
 
+using namespace core;
+
 namespace {
 
 // A file is written back byte for byte, whatever it holds.

@@ -18,6 +18,8 @@
 #include "support/TempDevice.h"
 #include "support/WaitFor.h"
 
+using namespace core;
+
 namespace {
 
 namespace fs = std::filesystem;

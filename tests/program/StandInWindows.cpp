@@ -17,6 +17,8 @@
 #include "platform/process/Process.h"
 #include "program/CommandWindows.h"
 
+using namespace core;
+
 namespace {
 
 void Log(const char* window) {

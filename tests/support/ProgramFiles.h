@@ -17,35 +17,35 @@ namespace mxbtest {
 // The first-run files with both watch options off: with either on, a run of the program that
 // ends would become the watcher instead.
 inline void PrepareProgramFiles() {
-    EnsureFirstRunFiles();
-    SettingsFile global;
-    global.Load(GlobalSettingsPath());
+    core::EnsureFirstRunFiles();
+    core::SettingsFile global;
+    global.Load(core::GlobalSettingsPath());
     global.Update(L"WatchCalendar", L"0");
     global.Update(L"WatchPhone", L"0");
     ASSERT_TRUE(global.Save()) << "cannot write the global settings file";
 }
 
 inline std::wstring FileValue(const std::wstring& path, const wchar_t* key) {
-    SettingsFile file;
+    core::SettingsFile file;
     file.Load(path);
     return file.Lookup(key);
 }
 
 inline void SetFileValue(const std::wstring& path, const wchar_t* key, const std::wstring& value) {
-    SettingsFile file;
+    core::SettingsFile file;
     ASSERT_TRUE(file.Load(path)) << platform::ToUtf8(path);
     file.Update(key, value);
     ASSERT_TRUE(file.Save()) << platform::ToUtf8(path);
 }
 
 inline std::wstring GlobalValue(const wchar_t* key) {
-    return FileValue(GlobalSettingsPath(), key);
+    return FileValue(core::GlobalSettingsPath(), key);
 }
 inline void SetGlobalValue(const wchar_t* key, const std::wstring& value) {
-    SetFileValue(GlobalSettingsPath(), key, value);
+    SetFileValue(core::GlobalSettingsPath(), key, value);
 }
 inline void SetModeValue(int mode, const wchar_t* key, const std::wstring& value) {
-    SetFileValue(ModeFilePath(mode), key, value);
+    SetFileValue(core::ModeFilePath(mode), key, value);
 }
 
 // A file's text without the line of a key ("\t<Key : ...>" and its line end): for comparing

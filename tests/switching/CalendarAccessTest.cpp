@@ -14,6 +14,9 @@
 #include "switching/CalendarAccess.h"
 #include "switching/SwitchSchedule.h"
 
+using namespace core;
+using namespace switching;
+
 namespace {
 
 using mxbtest::HostZone;

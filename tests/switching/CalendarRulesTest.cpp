@@ -7,6 +7,8 @@
 #include "platform/base/Text.h"
 #include "switching/CalendarRules.h"
 
+using namespace switching;
+
 namespace {
 
 std::string Rules(const std::vector<CalendarRule>& rules) {

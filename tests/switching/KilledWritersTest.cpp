@@ -27,6 +27,9 @@
 #include "support/ChildTask.h"
 #include "switching/ModeDeletion.h"
 
+using namespace core;
+using namespace switching;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,6 +12,9 @@
 #include "switching/CalendarRules.h"
 #include "switching/ModeDeletion.h"
 
+using namespace core;
+using namespace switching;
+
 namespace {
 
 using namespace mxbtest;

@@ -17,6 +17,9 @@
 #include "support/WaitFor.h"
 #include "switching/PhoneMonitor.h"
 
+using namespace apply;
+using namespace switching;
+
 namespace {
 
 using namespace mxbtest;

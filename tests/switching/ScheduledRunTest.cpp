@@ -14,6 +14,10 @@
 #include "switching/ScheduledRun.h"
 #include "switching/SwitchSchedule.h"
 
+using namespace core;
+using namespace apply;
+using namespace switching;
+
 namespace {
 
 using namespace mxbtest;

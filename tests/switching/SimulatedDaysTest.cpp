@@ -14,6 +14,9 @@
 #include "support/DeviceTool.h"
 #include "support/WaitFor.h"
 
+using namespace core;
+using namespace apply;
+
 namespace {
 
 using namespace mxbtest;

@@ -11,6 +11,8 @@
 #include "switching/SwitchPlan.h"
 #include "switching/SwitchTrace.h"
 
+using namespace switching;
+
 namespace {
 
 using mxbtest::HostZone;

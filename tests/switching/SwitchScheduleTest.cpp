@@ -10,6 +10,9 @@
 #include "switching/ScheduledRun.h"
 #include "switching/SwitchSchedule.h"
 
+using namespace core;
+using namespace switching;
+
 namespace {
 
 using namespace mxbtest;

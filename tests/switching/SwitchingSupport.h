@@ -25,7 +25,7 @@ namespace mxbtest {
 // The system volume level (0 to 5) the device is set to, or -1: mode n of a SwitchingDevice
 // sets level n, so this names the mode applied last.
 inline int AppliedMode() {
-    auto value = ReadDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume");
+    auto value = core::ReadDword(HKEY_CURRENT_USER, L"\\ControlPanel\\Volume", L"Volume");
     if (!value)
         return -1;
     const DWORD levels[] = {0x00000000, 0x33333333, 0x66666666, 0x99999999, 0xCCCCCCCC, 0xFFFFFFFF};
@@ -85,12 +85,12 @@ inline std::string Events(const std::vector<std::string>& events) {
 }
 
 // The switch times of modes from their "Switch Time" values.
-inline std::vector<ModeSwitchTimes> SwitchTimes(
+inline std::vector<switching::ModeSwitchTimes> SwitchTimes(
     const std::vector<std::pair<int, const char*>>& values) {
-    std::vector<ModeSwitchTimes> modes;
+    std::vector<switching::ModeSwitchTimes> modes;
     for (const auto& [mode, value] : values)
-        modes.push_back(
-            {mode, ParseSwitchTime(L"<Switch Time : " + platform::FromUtf8(value) + L">")});
+        modes.push_back({mode, switching::ParseSwitchTime(L"<Switch Time : " +
+                                                          platform::FromUtf8(value) + L">")});
     return modes;
 }
 

@@ -23,6 +23,9 @@
 #include "switching/PhoneMonitor.h"
 #include "switching/Watcher.h"
 
+using namespace core;
+using namespace switching;
+
 namespace {
 
 using namespace mxbtest;

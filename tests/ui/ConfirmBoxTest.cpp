@@ -12,6 +12,8 @@
 #include "support/ProgramFiles.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+
 namespace {
 
 class ConfirmBoxTest : public ::testing::Test {

@@ -25,6 +25,8 @@
 #include "ui/ReportList.h"
 #include "ui/WindowOpeners.h"
 
+using namespace core;
+
 namespace {
 
 using ui::ControlKind;

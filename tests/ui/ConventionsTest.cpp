@@ -13,6 +13,8 @@
 #include "ui/Conventions.h"
 #include "ui/ModePicture.h"
 
+using namespace core;
+
 namespace {
 
 TEST(LayoutScale, OnlyTheHorizontalDensityFromOneHundredNinetyTwoDoubles) {

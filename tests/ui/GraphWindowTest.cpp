@@ -14,6 +14,8 @@
 #include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
 
+using namespace core;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -15,6 +15,8 @@
 #include "ui/Application.h"
 #include "ui/Automation.h"
 
+using namespace core;
+
 namespace uitest {
 
 namespace {

@@ -14,6 +14,8 @@
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
 
+using namespace core;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -13,6 +13,8 @@
 #include "support/PeerProcess.h"
 #include "support/ProgramFiles.h"
 
+using namespace core;
+
 namespace {
 
 using uitest::Listing;

@@ -8,6 +8,8 @@
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
 
+using namespace core;
+
 namespace {
 
 class ToolsWindowTest : public ::testing::Test {

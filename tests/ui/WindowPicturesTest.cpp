@@ -13,6 +13,8 @@
 #include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
 
+using namespace core;
+
 namespace {
 
 const QColor kPanelBackground(0x59, 0x7B, 0x88);

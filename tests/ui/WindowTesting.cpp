@@ -14,6 +14,8 @@
 #include "platform/files/Files.h"
 #include "platform/process/Process.h"
 
+using namespace core;
+
 extern char** environ;
 
 namespace uitest {
