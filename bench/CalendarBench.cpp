@@ -159,6 +159,7 @@ struct BenchDevice {
         tzset();
         char pattern[] = "/tmp/mxbbench-XXXXXX";
         base = mkdtemp(pattern);
+        Require(platform::Device::Create(base / "device", {}, false));
         platform::Device::Select(base / "device");
         std::ofstream(platform::Device::Current()->CalendarFile(), std::ios::binary)
             << GenerateCalendar();
@@ -244,6 +245,7 @@ std::string Text(ULONGLONG moment) {
 int Search(const char* file, const char* now) {
     char pattern[] = "/tmp/mxbsearch-XXXXXX";
     fs::path base = mkdtemp(pattern);
+    Require(platform::Device::Create(base / "device", {}, false));
     platform::Device::Select(base / "device");
     fs::copy_file(file, platform::Device::Current()->CalendarFile());
     auto clock = platform::ParseLocalTime(now);
