@@ -1,6 +1,6 @@
 // The floor of the window start benchmark: the least a Qt Widgets program does to show one
 // empty dialog, and the same signal the program's windows give when they are up: the window
-// enters the device's list, visible, once it has been drawn.
+// enters the device's list, visible, once its first frame is finished.
 #include <QApplication>
 #include <QDialog>
 
@@ -15,8 +15,13 @@ class EmptyDialog final : public QDialog {
         if (listed_)
             return;
         listed_ = true;
-        CreateWindowExW(0, L"Dialog", L"MXBBenchFloor", WS_POPUP | WS_VISIBLE, 0, 0, 130, 122,
-                        nullptr, nullptr, nullptr, nullptr);
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+    void customEvent(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            CreateWindowExW(0, L"Dialog", L"MXBBenchFloor", WS_POPUP | WS_VISIBLE, 0, 0, 130, 122,
+                            nullptr, nullptr, nullptr, nullptr);
+        QDialog::customEvent(event);
     }
 
   private:

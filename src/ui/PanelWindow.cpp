@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
@@ -19,6 +20,9 @@
 namespace ui {
 
 namespace {
+
+// Posted by the first paint after a show: the frame is finished when it arrives.
+const QEvent::Type kFrameFinished = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 std::map<HWND, PanelWindow*>& LiveWindows() {
     static std::map<HWND, PanelWindow*> windows;
@@ -471,11 +475,13 @@ void PanelWindow::changeEvent(QEvent* event) {
 
 void PanelWindow::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    // The device's list shows the window once it is drawn, so whoever waits for it (another
-    // process, a test, a benchmark) finds it complete.
+    // The device's list shows the window once its first frame is finished (its controls drawn
+    // after it, and the whole put on the screen, in the same repaint), so whoever waits for it
+    // (another process, a test, a benchmark) finds it complete.
+    // The notice is posted ahead of other waiting work, so that it comes right after the frame.
     if (listAfterPaint_ && handle_) {
         listAfterPaint_ = false;
-        ShowWindow(handle_, SW_SHOW);
+        QCoreApplication::postEvent(this, new QEvent(kFrameFinished), Qt::HighEventPriority);
     }
     if (template_.style & DS_MODALFRAME) {
         QPainter p(this);
@@ -483,6 +489,12 @@ void PanelWindow::paintEvent(QPaintEvent* event) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(scale_ / 2.0, scale_ / 2.0, width() - scale_, height() - scale_));
     }
+}
+
+void PanelWindow::customEvent(QEvent* event) {
+    if (event->type() == kFrameFinished && handle_ && isVisible())
+        ShowWindow(handle_, SW_SHOW);
+    QDialog::customEvent(event);
 }
 
 // A close from the desktop's window manager, or Escape, is the phone's WM_CLOSE.
