@@ -181,39 +181,30 @@ TEST_F(MenuWindowTest, AnOpenMenuEndsWhenItsDeviceIsDeleted) {
 // A finger cannot reach what another window lies over, whichever program that window belongs
 // to: the menu's controls under it are covered, and taps on them are refused.
 TEST(MenuWindowCoveredTest, AWindowAboveTheMenuKeepsTapsOffWhatItLiesOver) {
+    enum class Over { Tools, OneButton, BelowMenu };
     struct Case {
         const char* rule;
-        bool tools;                        // a second run of the program opens its Tools window
-        std::vector<std::string> peer;     // steps of another program's window, after the menu
+        Over over;
         std::vector<std::string> covered;  // the menu's controls under a window
         const char* coveredBy;             // the title a refused tap on Mute names, or none
         const char* tapped;                // a control no window lies over, or none
         const wchar_t* modeAfter;          // what tapping it makes current
     };
-    const std::vector<std::string> all = {"Mute", "Quiet", "Loud", "Soft", "Settings", "Quit"};
-    // Over part of Mute alone: the menu stands at 55, 99 and Mute at 15, 5 in it, 100 x 18.
-    const std::vector<std::string> overMute = {"window", "Cover", "place", "Cover",
-                                               "160",    "100",   "20",    "10"};
-    std::vector<std::string> belowMenu = overMute;
-    belowMenu.insert(belowMenu.end(), {"foreground", "MXBMenu"});
     const Case cases[] = {
         {"the Tools window of another run of the program lies over all of it",
-         true,
-         {},
-         all,
+         Over::Tools,
+         {"Mute", "Quiet", "Normal", "Loud", "Soft", "Settings", "Quit"},
          "MXBTools",
          nullptr,
          nullptr},
-        {"another program's window over one button",
-         false,
-         overMute,
+        {"another program's window over part of one button",
+         Over::OneButton,
          {"Mute"},
          "Cover",
          "Quiet",
          L"2"},
         {"that window below the menu brought forward again",
-         false,
-         belowMenu,
+         Over::BelowMenu,
          {},
          nullptr,
          "Mute",
@@ -223,18 +214,30 @@ TEST(MenuWindowCoveredTest, AWindowAboveTheMenuKeepsTapsOffWhatItLiesOver) {
         SCOPED_TRACE(c.rule);
         mxbtest::TempDevice device;
         mxbtest::PrepareProgramFiles();
-        uitest::DeleteModeFile(3);
         mxbtest::SetGlobalValue(L"DefaultMode", L"4");
         uitest::ProgramRuns runs;
         long menu = runs.Start({L"Menu"});
         ASSERT_TRUE(uitest::WaitForWindow(L"MXBMenu"));
-        if (c.tools) {
+        std::optional<mxbtest::PeerProcess> peer;
+        if (c.over == Over::Tools) {
             runs.Start({L"Tools"});
             ASSERT_TRUE(uitest::WaitForWindow(L"MXBTools"));
-        }
-        std::optional<mxbtest::PeerProcess> peer;
-        if (!c.peer.empty()) {
-            std::vector<std::string> steps = c.peer;
+        } else {
+            // A window of 20 x 10 pixels inside the Mute button, at 1 pixel a layout unit.
+            const Listing before = uitest::UiList("MXBMenu");
+            ASSERT_FALSE(before.controls.empty());
+            const uitest::ListedControl& mute = before.controls[0];
+            std::vector<std::string> steps = {
+                "window",
+                "Cover",
+                "place",
+                "Cover",
+                std::to_string(before.x + static_cast<int>(mute.x) + 10),
+                std::to_string(before.y + static_cast<int>(mute.y) + 2),
+                "20",
+                "10"};
+            if (c.over == Over::BelowMenu)
+                steps.insert(steps.end(), {"foreground", "MXBMenu"});
             steps.push_back("loop");
             peer.emplace(steps);
             ASSERT_NE(peer->WaitFor("ready"), "");
@@ -249,15 +252,13 @@ TEST(MenuWindowCoveredTest, AWindowAboveTheMenuKeepsTapsOffWhatItLiesOver) {
             EXPECT_EQ(control.visible, !under) << control.text;
         }
         if (c.coveredBy) {
-            // Tools, when it starts, closes the gap mode 3 left: Loud is 3 from then on.
-            const std::wstring current = mxbtest::GlobalValue(L"DefaultMode");
             mxbtest::RunResult mute = uitest::Ui({"click", "MXBMenu", "Mute"});
             EXPECT_EQ(mute.exitCode, 1);
             EXPECT_NE(mute.err.find(std::string("the control is covered by the window \"") +
                                     c.coveredBy + "\""),
                       std::string::npos)
                 << mute.err;
-            EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), current) << "the tap reached nothing";
+            EXPECT_EQ(mxbtest::GlobalValue(L"DefaultMode"), L"4") << "the tap reached nothing";
         }
         if (c.tapped) {
             mxbtest::RunResult tapped = uitest::Ui({"click", "MXBMenu", c.tapped});
