@@ -326,12 +326,12 @@ TEST_F(SetModeTest, KeepsEveryByteOfAGlobalFileWithANulOrInUtf16) {
         {"a NUL after line 4", nulAfterLine4}, {"UTF-16", utf16}};
     for (const auto& [rule, form] : forms) {
         SCOPED_TRACE(rule);
-        auto expected = [&](const std::string& written) {
+        auto expected = [&, &inForm = form](const std::string& written) {
             std::string text = plainAfter;
             const std::string moment = choiceMoment(text);
             if (!moment.empty())
                 text.replace(text.find(moment), moment.size(), choiceMoment(plainText(written)));
-            return form(text);
+            return inForm(text);
         };
         mxbtest::WriteHostFile(file, form(plain));
         SetMode("4");
