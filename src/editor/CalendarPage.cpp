@@ -190,6 +190,12 @@ class CalendarPage final : public CategoryPage {
             ui::AskConfirm(L"A category cannot contain \"/\", \"<\" or \">\".", L"OK", L"");
             return;
         }
+        // The mode file would hold "?" for a character its code page lacks: a rule that matches
+        // no appointment.
+        if (!host.Document().Keeps(category)) {
+            ui::AskConfirm(L"The phone cannot store some characters of this category.", L"OK", L"");
+            return;
+        }
         RuleRow added{0, -1, category};
         const int mode = window.SelectedEntry(Control(kRuleMode));
         if (mode >= 0)

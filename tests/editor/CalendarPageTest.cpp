@@ -356,7 +356,16 @@ TEST_F(CalendarPageTest, InFrenchTheSameRowsSurvivePlusAndMinusUnchanged) {
 }
 
 TEST_F(CalendarPageTest, ACategoryTheValueCannotHoldIsRefusedWithAMessage) {
-    for (const char* category : {"A/B", "a<b", "a>b"}) {
+    const std::string angles = "A category cannot contain \"/\", \"<\" or \">\".";
+    const std::string codePage = "The phone cannot store some characters of this category.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"A/B", angles},
+        {"a<b", angles},
+        {"a>b", angles},
+        {"Party \xF0\x9F\x8E\x89", codePage},
+        {"\xE4\xBC\x9A\xE8\xAD\xB0", codePage},
+    };
+    for (const auto& [category, message] : cases) {
         SCOPED_TRACE(category);
         Store(L"3:2:Holiday/");
         bool asked = false, askedOnQuit = true;
@@ -372,7 +381,7 @@ TEST_F(CalendarPageTest, ACategoryTheValueCannotHoldIsRefusedWithAMessage) {
             },
             [&](HWND w) {
                 const uitest::Listing box = List(w);
-                asked = box.Find("A category cannot contain \"/\", \"<\" or \">\".") != nullptr;
+                asked = box.Find(message) != nullptr;
                 Do(w, {"click", "OK"});
             },
             [&](HWND w) {
