@@ -188,6 +188,7 @@ DropDownList::DropDownList(bool sorted, bool editField, QWidget* parent)
     // nor adds it to them.
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { FitEditField(); });
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         // What the person types is the list's text now, no longer the entry chosen before.
         if (currentIndex() >= 0) {
@@ -199,6 +200,22 @@ DropDownList::DropDownList(bool sorted, bool editField, QWidget* parent)
         if (onEditChange)
             onEditChange();
     });
+}
+
+// The edit field shows its text in the font that holds it, as the closed box does, and from
+// its start while the person is not typing in it.
+void DropDownList::FitEditField() {
+    QLineEdit* field = lineEdit();
+    // The field keeps a margin of two pixels at each side and a pixel for its cursor.
+    field->setFont(FitLine(font(), field->text(), field->contentsRect().width() - 5).font);
+    if (!field->hasFocus())
+        field->setCursorPosition(0);
+}
+
+void DropDownList::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    if (isEditable())
+        FitEditField();
 }
 
 int DropDownList::AddEntry(const QString& text, int number) {

@@ -69,10 +69,12 @@ class DropDownList final : public QComboBox {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QRect TextRoom(const QStyleOptionComboBox& option) const;
     FittedLine ShownLine() const;
+    void FitEditField();
 
     bool sorted_;
     bool open_ = false;

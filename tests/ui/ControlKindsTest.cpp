@@ -550,7 +550,7 @@ TEST_F(ControlKinds, ThePickerDaysAndEditFieldDoWhatAPersonDoes) {
     EXPECT_EQ(window.commands, expected) << "the picker sends nothing";
 }
 
-TEST_F(ControlKinds, TheTimePickerShowsItsDigitsWholeAndAListAPathsFileName) {
+TEST_F(ControlKinds, TheTimePickerAndAListsEditFieldShowTheirTextsWholeAndAListAPathsFileName) {
     KindsWindow window;
     std::vector<std::pair<std::string, bool>> times;  // the time, whether its digits fit
     uitest::Listing listed;
@@ -566,6 +566,15 @@ TEST_F(ControlKinds, TheTimePickerShowsItsDigitsWholeAndAListAPathsFileName) {
             [time](HWND w) { uitest::Automate(w, std::string("type\ntime\n") + time); });
         steps.push_back([&, time](HWND) { times.emplace_back(time, digitsFit()); });
     }
+    // A list's edit field shows a chosen entry from its start, in a font that holds it.
+    bool fieldFits = false;
+    steps.push_back([](HWND w) { uitest::Automate(w, "select\nfield\nBusiness"); });
+    steps.push_back([&](HWND) {
+        const auto* field = window.controls[kField]->findChild<QLineEdit*>();
+        fieldFits = field->cursorPosition() == 0 &&
+                    QFontMetrics(field->font()).horizontalAdvance(field->text()) <=
+                        field->contentsRect().width() - 5;
+    });
     steps.push_back([&](HWND w) {
         window.Fill(window.controls[kList], {L"\\windows\\rings\\Ring.wav"});
         window.SelectEntry(window.controls[kList], 0);
@@ -576,6 +585,7 @@ TEST_F(ControlKinds, TheTimePickerShowsItsDigitsWholeAndAListAPathsFileName) {
     window.Run();
     for (const auto& [time, fits] : times)
         EXPECT_TRUE(fits) << time;
+    EXPECT_TRUE(fieldFits) << "Business, whole in the edit field";
     const uitest::ListedControl& path = listed.Named("list");
     EXPECT_EQ(path.text, "\\windows\\rings\\Ring.wav");
     EXPECT_NE(path.shown.find("\xE2\x80\xA6\\Ring.wav"), std::string::npos)
