@@ -324,7 +324,10 @@ TEST_F(SetModeTest, KeepsEveryByteOfAGlobalFileWithANulOrInUtf16) {
     };
     const std::pair<const char*, std::function<std::string(const std::string&)>> forms[] = {
         {"a NUL after line 4", nulAfterLine4}, {"UTF-16", utf16}};
-    for (const auto& [rule, form] : forms) {
+    // Named members, not a structured binding: Clang 14 lets no lambda capture a binding.
+    for (const auto& entry : forms) {
+        const char* rule = entry.first;
+        const std::function<std::string(const std::string&)>& form = entry.second;
         SCOPED_TRACE(rule);
         auto expected = [&, &inForm = form](const std::string& written) {
             std::string text = plainAfter;
