@@ -1,5 +1,6 @@
 // The windowed image's windows (MXBToolsWindows): the Qt windows, with the application made
 // when the first of them opens.
+#include "editor/ModeEditor.h"
 #include "program/CommandWindows.h"
 #include "ui/Application.h"
 #include "ui/WindowOpeners.h"
@@ -12,11 +13,11 @@ void OpenGraphWindow() {
 }
 void OpenMenuWindow() {
     ui::EnsureApplication();
-    ui::OpenMenuWindow();
+    ui::OpenMenuWindow(editor::OpenModeEditor);
 }
 void OpenToolsWindow() {
     ui::EnsureApplication();
-    ui::OpenToolsWindow();
+    ui::OpenToolsWindow(editor::OpenModeEditor);
 }
 
 }  // namespace commandwindows

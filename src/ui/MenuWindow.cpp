@@ -49,7 +49,10 @@ ControlSpec ModeButton(int mode, int y) {
 
 class MenuWindow final : public PanelWindow {
   public:
-    MenuWindow() : PanelWindow(kMenuTemplate) { SetActivateFlags(kHideTaskBarSipAndStart); }
+    explicit MenuWindow(ModeEditorOpener openModeEditor)
+        : PanelWindow(kMenuTemplate), openModeEditor_(openModeEditor) {
+        SetActivateFlags(kHideTaskBarSipAndStart);
+    }
 
   protected:
     void Build() override {
@@ -113,13 +116,14 @@ class MenuWindow final : public PanelWindow {
     // told last, when all of it is done.
     void ChooseSettings() {
         HideWindow();
-        OpenToolsWindow();
+        OpenToolsWindow(openModeEditor_);
         ApplyCurrentModeAgain(Refresh::Quiet);
         ScheduleNextSwitch();
         BroadcastRefresh();
         End(0);
     }
 
+    ModeEditorOpener openModeEditor_;
     int current_ = 0;
     std::array<QWidget*, kModeCount + 1> modeButtons_{};
     QWidget* settings_ = nullptr;
@@ -128,13 +132,13 @@ class MenuWindow final : public PanelWindow {
 
 }  // namespace
 
-void OpenMenuWindow() {
+void OpenMenuWindow(ModeEditorOpener openModeEditor) {
     ScreenDpi();
     if (HWND open = FindWindowByTitle(kMenuTemplate.title)) {
         BringForward(open);
         return;
     }
-    MenuWindow window;
+    MenuWindow window(openModeEditor);
     window.Run();
 }
 

@@ -1,7 +1,6 @@
 // The tools window: the program's main window, with the product name, the version and four
 // buttons that open the manage dialog, the mode editor and the options, or quit.
 #include "core/WindowTitles.h"
-#include "editor/ModeEditor.h"
 #include "switching/ModeDeletion.h"
 #include "ui/ManageModesDialog.h"
 #include "ui/PanelWindow.h"
@@ -29,7 +28,10 @@ const ControlSpec kLayout[] = {
 
 class ToolsWindow final : public PanelWindow {
   public:
-    ToolsWindow() : PanelWindow(kToolsTemplate) { SetActivateFlags(kHideTaskBarSipAndStart); }
+    explicit ToolsWindow(ModeEditorOpener openModeEditor)
+        : PanelWindow(kToolsTemplate), openModeEditor_(openModeEditor) {
+        SetActivateFlags(kHideTaskBarSipAndStart);
+    }
 
   protected:
     void Build() override {
@@ -47,7 +49,7 @@ class ToolsWindow final : public PanelWindow {
         } else if (control == controls_[kManage]) {
             WhileDisabled(OpenManageModesDialog);
         } else if (control == controls_[kConfigure]) {
-            WhileDisabled(editor::OpenModeEditor);
+            WhileDisabled(openModeEditor_);
         } else if (control == controls_[kQuit]) {
             // Hidden first, so it is gone before the caller's work after it (applying a mode).
             HideWindow();
@@ -65,19 +67,20 @@ class ToolsWindow final : public PanelWindow {
             SetEnabled(controls_[row], true);
     }
 
+    ModeEditorOpener openModeEditor_;
     ControlGroup controls_;
 };
 
 }  // namespace
 
-void OpenToolsWindow() {
+void OpenToolsWindow(ModeEditorOpener openModeEditor) {
     ScreenDpi();
     // Every window of template 107 carries this title, so any of them counts as open.
     if (HWND open = FindWindowByTitle(kToolsTemplate.title)) {
         BringForward(open);
         return;
     }
-    ToolsWindow window;
+    ToolsWindow window(openModeEditor);
     window.Run();
 }
 

@@ -6,12 +6,16 @@
 
 namespace ui {
 
+// What opens the mode editor. The editor is built on these windows, so the image that has both
+// hands it to the windows that open it (the menu's "Settings" and the tools window's "Configure").
+using ModeEditorOpener = void (*)();
+
 // A second start while a graph window is open steps it to the next mode instead.
 void OpenGraphWindow();
 // Brings an open menu window forward instead of opening a second one.
-void OpenMenuWindow();
+void OpenMenuWindow(ModeEditorOpener openModeEditor);
 // Brings any window titled "MXBTools" forward instead of opening a second one.
-void OpenToolsWindow();
+void OpenToolsWindow(ModeEditorOpener openModeEditor);
 void OpenOptionsDialog();
 // The program's message box: 1 for the first button, 2 for the second, 0 when it was closed
 // without either. An empty second label gives a single button. All three texts are translated.

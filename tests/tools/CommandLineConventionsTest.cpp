@@ -39,6 +39,7 @@ std::vector<Tool> Tools() {
         {"scripts/run", source / "scripts/run", true, {}},  // its words are the program's
         {"scripts/test", source / "scripts/test", true, {"--quick"}},
         {"scripts/check-format", source / "scripts/check-format", true, {"src"}},
+        {"scripts/check-layers", source / "scripts/check-layers", true, {"src"}},
         {"scripts/fuzz", source / "scripts/fuzz", true, {"NoSuchFuzz", "10"}},
         {"scripts/manpage", source / "scripts/manpage", true, {"one", "two", "three"}},
         {"bench/run-all", source / "bench/run-all", true, {"build", "more"}},

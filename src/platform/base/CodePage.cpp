@@ -8,8 +8,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/storage/Device.h"
-
 namespace platform {
 
 namespace {
@@ -35,18 +33,10 @@ int Encode1252(wchar_t c) {
     return -1;
 }
 
-// Read once per device: a process that changes devices (tests, mxbdevice --device) gets the
-// new device's code page.
+constinit AnsiCodePageSource ansiCodePageSource = nullptr;
+
 UINT DeviceCodePage() {
-    static std::filesystem::path readFrom;
-    static UINT codePage = 1252;
-    Device* device = Device::Current();
-    if (device && device->Folder() != readFrom) {
-        readFrom = device->Folder();
-        long long cp = device->SettingInt("codepage", 1252);
-        codePage = cp > 0 ? static_cast<UINT>(cp) : 1252u;
-    }
-    return device ? codePage : 1252u;
+    return ansiCodePageSource ? ansiCodePageSource() : 1252u;
 }
 
 UINT Resolve(UINT codePage) {
@@ -115,6 +105,10 @@ std::string Encode(UINT cp, std::wstring_view text, bool* usedDefault = nullptr)
 }
 
 }  // namespace
+
+void SetAnsiCodePageSource(AnsiCodePageSource source) {
+    ansiCodePageSource = source;
+}
 
 std::wstring DecodeAnsi(std::string_view bytes) {
     return Decode(DeviceCodePage(), bytes);

@@ -18,6 +18,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int wid
 
 namespace platform {
 
+// Where the code page CP_ACP stands for comes from: the current device's setting, which the
+// device's storage, a layer above this one, hands over. Without it (and without a device) it
+// is 1252.
+using AnsiCodePageSource = UINT (*)();
+void SetAnsiCodePageSource(AnsiCodePageSource source);
+
 std::wstring DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::wstring_view text);
 // The same in a named code page (CP_ACP is the device's).

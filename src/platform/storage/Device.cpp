@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/base/CodePage.h"
 #include "platform/files/HostReplace.h"
 #include "platform/process/Process.h"
 #include "platform/storage/DeviceFaults.h"
@@ -507,5 +508,29 @@ bool Device::SetState(const std::string& name, const std::string& value) {
 long long Device::StateInt(const std::string& name, long long fallback) {
     return ToInt(State(name), fallback);
 }
+
+namespace {
+
+// Read once per device: a process that changes devices (tests, mxbdevice --device) gets the
+// new device's code page.
+UINT CurrentDeviceCodePage() {
+    static std::filesystem::path readFrom;
+    static UINT codePage = 1252;
+    Device* device = Device::Current();
+    if (device && device->Folder() != readFrom) {
+        readFrom = device->Folder();
+        long long cp = device->SettingInt("codepage", 1252);
+        codePage = cp > 0 ? static_cast<UINT>(cp) : 1252u;
+    }
+    return device ? codePage : 1252u;
+}
+
+// Every program that opens a device links this file, so its text calls take the device's code
+// page from the start.
+const struct CodePageHandOver {
+    CodePageHandOver() { SetAnsiCodePageSource(CurrentDeviceCodePage); }
+} kCodePageHandOver;
+
+}  // namespace
 
 }  // namespace platform
