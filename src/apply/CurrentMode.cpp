@@ -9,6 +9,7 @@
 #include "core/Moments.h"
 #include "core/SettingsLock.h"
 #include "core/WindowTitles.h"
+#include "platform/process/DebugOutput.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/DeviceFaults.h"
 
@@ -41,10 +42,24 @@ constexpr const char* kNotCurrent = "was not made current";
 
 }  // namespace
 
+namespace {
+
+// A person's choice is told to the debugger as a scheduled run's steps are, so that the
+// journal holds every switch with its cause.
+void TraceChoice(const std::vector<GlobalSetting>& values) {
+    for (const GlobalSetting& value : values)
+        if (value.key == kModeCauseKey)
+            OutputDebugStringW(value.value.c_str());
+}
+
+}  // namespace
+
 bool MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refresh) {
     // One switch at a time: of two at once, the one recorded last is the one the phone is in.
     SettingsLock lock;
     const std::vector<GlobalSetting> values = RecordValues(record);
+    if (record.chosenBy)
+        TraceChoice(values);
     if (order == SwitchOrder::ApplyThenRecord) {
         if (std::optional<std::string> why = ApplyRefused(record.mode))
             return Refused(record.mode, kNotCurrent, *why);

@@ -5,6 +5,7 @@
 #include "core/Moments.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsLock.h"
+#include "core/SwitchRecord.h"
 
 namespace core {
 
@@ -57,14 +58,42 @@ bool GlobalChange::TakeBack() {
     return global.Save();
 }
 
+namespace {
+
+std::wstring_view ChoiceCause(UserChoice choice) {
+    switch (choice) {
+        case UserChoice::SetMode:
+            return switchrecord::kSetMode;
+        case UserChoice::Menu:
+            return switchrecord::kMenu;
+        case UserChoice::Picture:
+            return switchrecord::kPicture;
+        case UserChoice::Manage:
+            return switchrecord::kManage;
+    }
+    return L"";
+}
+
+}  // namespace
+
 std::vector<GlobalSetting> RecordValues(const ModeRecord& record) {
     std::vector<GlobalSetting> values = {{kDefaultModeKey, std::to_wstring(record.mode)}};
     if (record.switchMode)
         values.push_back({kSwitchModeKey, std::to_wstring(*record.switchMode)});
     if (record.switchOption)
         values.push_back({kSwitchOptionKey, std::wstring(*record.switchOption)});
-    if (record.chosenByUser)
-        values.push_back({kModeChosenTimeKey, MomentValue(NowMoment())});
+    if (record.chosenBy) {
+        // To the second, as the moment is kept.
+        constexpr ULONGLONG kSecond = 10000000;
+        ULONGLONG now = NowMoment() / kSecond * kSecond;
+        values.push_back({kModeChosenTimeKey, MomentValue(now)});
+        values.push_back(
+            {kModeCauseKey,
+             switchrecord::RecordText(now, ChoiceCause(*record.chosenBy),
+                                      {{switchrecord::kMode, std::to_wstring(record.mode)},
+                                       {switchrecord::kCurrent, std::to_wstring(record.mode)},
+                                       {switchrecord::kApplies, L"1"}})});
+    }
     values.insert(values.end(), record.alongside.begin(), record.alongside.end());
     return values;
 }

@@ -31,6 +31,9 @@ inline constexpr std::wstring_view kSwitchRunTimeKey = L"SwitchRunTime";
 // closing the Tools window, which applies the current mode again). The choice stands: nothing
 // that fell due before it is made up afterwards.
 inline constexpr std::wstring_view kModeChosenTimeKey = L"ModeChosenTime";
+// Why the current mode is current: the switch record (core/SwitchRecord.h) of the person's
+// choice or of the scheduled run's step that made it so, with its moment.
+inline constexpr std::wstring_view kModeCauseKey = L"ModeCause";
 // The SIM codes that the SIM card refused, sealed (see RefusedSimCodes.h).
 inline constexpr std::wstring_view kRefusedSimCodesKey = L"RefusedSimCodes";
 
@@ -77,16 +80,19 @@ class GlobalChange {
 };
 
 // What making a mode current records: "DefaultMode", and where the caller keeps them, why.
+// Where a person chose a mode.
+enum class UserChoice { SetMode, Menu, Picture, Manage };
 struct ModeRecord {
     int mode = 0;
-    bool chosenByUser = false;  // the user chose it: "ModeChosenTime" is the moment
+    // The user chose it there: "ModeChosenTime" is the moment, "ModeCause" says where.
+    std::optional<UserChoice> chosenBy = std::nullopt;
     std::optional<int> switchMode = std::nullopt;                  // "SwitchMode"
     std::optional<std::wstring_view> switchOption = std::nullopt;  // "SwitchOption"
     std::vector<GlobalSetting> alongside = {};  // other values written in the same save
 };
 // What recording a mode as current writes: "DefaultMode", then "SwitchMode" and
-// "SwitchOption" where the record has them, "ModeChosenTime" for a user's choice, then the
-// values alongside.
+// "SwitchOption" where the record has them, "ModeChosenTime" and "ModeCause" for a user's
+// choice, then the values alongside.
 std::vector<GlobalSetting> RecordValues(const ModeRecord& record);
 
 }  // namespace core

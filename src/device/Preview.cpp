@@ -13,6 +13,7 @@
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "core/SwitchRecord.h"
 #include "device/DeviceRuntime.h"
 #include "device/Launch.h"
 #include "device/MessageLoop.h"
@@ -40,16 +41,6 @@ int NumberField(std::string_view text, int fallback) {
     return ParseDecimal(platform::FromUtf8(text)).value_or(fallback);
 }
 
-std::vector<std::string> ModeNames() {
-    std::vector<std::string> names;
-    for (int mode = 1; mode <= kModeCount; ++mode) {
-        SettingsFile file;
-        names.push_back(file.Load(ModeFilePath(mode)) ? platform::ToUtf8(file.Lookup(L"Mode Name"))
-                                                      : std::string());
-    }
-    return names;
-}
-
 std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
                                                               std::int64_t until) {
     std::vector<platform::CalendarOccurrence> appointments;
@@ -73,55 +64,52 @@ std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
 
 }  // namespace
 
-bool ParsePreviewStep(const std::string& arguments, PreviewStep& step) {
-    auto text = platform::ReadJournalText(arguments);
-    if (!text)
-        return false;
-    std::vector<std::string_view> fields = platform::SplitText(*text, '\t');
-    if (fields.empty() || fields[0] != "switch")
-        return false;
-    step = PreviewStep{};
-    bool haveMoment = false;
-    for (std::size_t i = 1; i < fields.size(); ++i) {
-        std::string_view field = fields[i];
-        std::size_t equals = field.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        std::string_view name = field.substr(0, equals), value = field.substr(equals + 1);
-        if (name == "ms") {
-            auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), step.ms);
-            if (error != std::errc() || end != value.data() + value.size())
-                return false;
-            haveMoment = true;
-        } else if (name == "cause") {
-            step.cause = value;
-        } else if (name == "mode") {
-            step.mode = NumberField(value, 0);
-        } else if (name == "current") {
-            step.current = NumberField(value, 0);
-        } else if (name == "hold") {
-            step.holds = value == "1";
-        } else if (name == "back") {
-            step.back = value;
-        } else if (name == "applies") {
-            step.applies = value == "1";
-        } else if (name == "days") {
-            step.days = value;
-        } else if (name == "time") {
-            step.time = value;
-        } else if (name == "rule") {
-            step.rule = value;
-        } else if (name == "busy") {
-            step.busy = NumberField(value, -1);
-        } else if (name == "categories") {
-            step.categories = value;
-        } else if (name == "summary") {
-            // The last field: whatever follows belongs to it.
-            step.summary = std::string(text->begin() + (value.data() - text->data()), text->end());
-            break;
-        }
+std::vector<std::string> ModeNames() {
+    std::vector<std::string> names;
+    for (int mode = 1; mode <= kModeCount; ++mode) {
+        SettingsFile file;
+        names.push_back(file.Load(ModeFilePath(mode)) ? platform::ToUtf8(file.Lookup(L"Mode Name"))
+                                                      : std::string());
     }
-    return haveMoment && !step.cause.empty();
+    return names;
+}
+
+std::optional<PreviewStep> ReadSwitchStep(std::string_view text) {
+    using namespace core::switchrecord;
+    auto fields = ReadRecord(text);
+    if (!fields)
+        return std::nullopt;
+    auto field = [&](std::wstring_view name) -> std::string {
+        auto found = fields->find(platform::ToUtf8(name));
+        return found == fields->end() ? std::string() : found->second;
+    };
+    PreviewStep step;
+    std::string ms = field(kMs);
+    auto [end, error] = std::from_chars(ms.data(), ms.data() + ms.size(), step.ms);
+    step.cause = field(kCause);
+    if (ms.empty() || error != std::errc() || end != ms.data() + ms.size() || step.cause.empty())
+        return std::nullopt;
+    step.mode = NumberField(field(kMode), 0);
+    step.current = NumberField(field(kCurrent), 0);
+    step.holds = field(kHold) == "1";
+    step.back = field(kBack);
+    step.applies = field(kApplies) == "1";
+    step.days = field(kDays);
+    step.time = field(kClock);
+    step.rule = field(kRule);
+    step.busy = NumberField(field(kBusy), -1);
+    step.categories = field(kCategories);
+    step.summary = field(kSummary);
+    std::string ran = field(kRan);
+    std::from_chars(ran.data(), ran.data() + ran.size(), step.ran);
+    return step;
+}
+
+std::optional<PreviewStep> JournalSwitchStep(const platform::JournalLine& line) {
+    if (line.operation != "OutputDebugStringW")
+        return std::nullopt;
+    auto text = platform::ReadJournalText(line.arguments);
+    return text ? ReadSwitchStep(*text) : std::nullopt;
 }
 
 platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
@@ -219,9 +207,8 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
             // This process's own lines (the start, the runtime windows' receipts) are no run's.
             if (std::find(pids.begin(), pids.end(), line.pid) == pids.end())
                 continue;
-            PreviewStep step;
-            if (line.operation == "OutputDebugStringW" && ParsePreviewStep(line.arguments, step))
-                run.steps.push_back(std::move(step));
+            if (auto step = JournalSwitchStep(line))
+                run.steps.push_back(std::move(*step));
             else if (auto effect = FollowJournalLine(line, phone))
                 once.push_back(std::move(*effect));
         }

@@ -11,19 +11,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/PhoneEffects.h"
 #include "platform/base/Result.h"
 #include "platform/calendar/Calendar.h"
+#include "platform/storage/Journal.h"
 
 namespace mxbdevice {
 
-// A step of a scheduled run, as the program told it.
+// A switch as the program told it (core/SwitchRecord.h): a step of a scheduled run, or a
+// person's choice.
 struct PreviewStep {
     std::int64_t ms = 0;
-    std::string cause;  // time, start, end, released
+    std::string cause;  // time, start, end, released; setmode, menu, picture, manage
     int mode = 0;       // of a switch time; the target of a calendar step
     int current = 0;    // "DefaultMode" after the step
     bool holds = false;
@@ -35,6 +39,7 @@ struct PreviewStep {
     int busy = -1;     // of the appointment, for a start or an end
     std::string categories;
     std::string summary;
+    std::int64_t ran = 0;  // when a run made the step's mode current, where the record says
 };
 
 // One run of the program that took a step.
@@ -67,16 +72,20 @@ struct Preview {
     std::string ending;
 };
 
+// A switch record's text as a step; nullopt when it is none.
+std::optional<PreviewStep> ReadSwitchStep(std::string_view text);
+// The step a journal line tells, if it is the program's switch record.
+std::optional<PreviewStep> JournalSwitchStep(const platform::JournalLine& line);
+
+// The names of modes 1 to 7 on the selected device, "" where a mode has no file.
+std::vector<std::string> ModeNames();
+
 // A program run on the copy that has not ended by then is an error: a dry run must not wait on
 // it forever, and a real scheduled run takes milliseconds. The device setting
 // "preview.timeout_ms" gives another limit.
 constexpr unsigned kPreviewRunTimeoutMs = 30000;
 // The furthest a preview looks ahead.
 constexpr int kPreviewMaxDays = 366;
-
-// One step from the arguments of an OutputDebugStringW journal line of a scheduled run (a
-// JournalText of "switch" and its tab-separated NAME=VALUE fields); false when it is none.
-bool ParsePreviewStep(const std::string& arguments, PreviewStep& step);
 
 // Works on the copy of a device in `copy`, which this process selects as its device and
 // leaves selected; the caller removes the copy.

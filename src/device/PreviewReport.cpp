@@ -19,16 +19,16 @@ constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string ModeText(const Preview& preview, int mode) {
-    if (mode < 1 || mode > static_cast<int>(preview.modeNames.size()))
+std::string ModeText(const ModeNameList& names, int mode) {
+    if (mode < 1 || mode > static_cast<int>(names.size()))
         return mode == 0 ? "none" : std::to_string(mode);
-    const std::string& name = preview.modeNames[static_cast<std::size_t>(mode - 1)];
+    const std::string& name = names[static_cast<std::size_t>(mode - 1)];
     return name.empty() ? std::to_string(mode) : std::to_string(mode) + " " + name;
 }
 
 // A mode as the causes name it: by its name, by its number where it has none.
-std::string ModeWords(const Preview& preview, int mode) {
-    std::string text = ModeText(preview, mode);
+std::string ModeWords(const ModeNameList& names, int mode) {
+    std::string text = ModeText(names, mode);
     std::size_t blank = text.find(' ');
     return blank == std::string::npos ? "mode " + text : text.substr(blank + 1);
 }
@@ -81,7 +81,7 @@ std::string DaysText(const std::string& days) {
 
 // A calendar entry MODE:BUSY:CATEGORY/ as the Calendar page shows it: "Busy + Meeting -> Quiet",
 // "any appointment -> Quiet".
-std::string RuleText(const Preview& preview, const std::string& rule) {
+std::string RuleText(const ModeNameList& names, const std::string& rule) {
     std::size_t first = rule.find(':');
     std::size_t second = first == std::string::npos ? first : rule.find(':', first + 1);
     if (second == std::string::npos)
@@ -96,7 +96,7 @@ std::string RuleText(const Preview& preview, const std::string& rule) {
         matches = StatusWord(std::atoi(busy.c_str()));
     if (!category.empty())
         matches += (matches.empty() ? "" : " + ") + category;
-    return (matches.empty() ? "any appointment" : matches) + " -> " + ModeWords(preview, mode);
+    return (matches.empty() ? "any appointment" : matches) + " -> " + ModeWords(names, mode);
 }
 
 std::string Quoted(const std::string& text) {
@@ -111,33 +111,49 @@ std::string AppointmentFields(const PreviewStep& step) {
     return text + ")";
 }
 
-std::string StepText(const Preview& preview, const PreviewStep& step) {
+}  // namespace
+
+std::string ModeNameText(const ModeNameList& names, int mode) {
+    return ModeWords(names, mode);
+}
+
+std::string SwitchStepText(const ModeNameList& names, const PreviewStep& step) {
     std::string text;
     if (step.cause == "time") {
         text = "switch time";
         if (!step.days.empty())
             text += " " + DaysText(step.days) + " " + step.time;
         if (step.days.empty() || !step.applies)
-            text += " of " + ModeWords(preview, step.mode);
+            text += " of " + ModeWords(names, step.mode);
         if (!step.applies)
-            text += ", while an appointment holds " + ModeWords(preview, step.current) +
+            text += ", while an appointment holds " + ModeWords(names, step.current) +
                     ": its end leads there";
     } else if (step.cause == "start") {
         text = Quoted(step.summary) + " starts" + AppointmentFields(step);
         if (!step.rule.empty())
-            text += ": rule " + RuleText(preview, step.rule);
+            text += ": rule " + RuleText(names, step.rule);
     } else if (step.cause == "end") {
         text = Quoted(step.summary) + " ends: ";
-        text += step.holds ? "another appointment still holds " + ModeWords(preview, step.current)
-                           : "back to " + ModeWords(preview, step.current);
+        text += step.holds ? "another appointment still holds " + ModeWords(names, step.current)
+                           : "back to " + ModeWords(names, step.current);
     } else if (step.cause == "released") {
         text = "no appointment holds the calendar's mode any more: back to " +
-               ModeWords(preview, step.current);
+               ModeWords(names, step.current);
+    } else if (step.cause == "setmode") {
+        text = "chosen with SetMode";
+    } else if (step.cause == "menu") {
+        text = "chosen in the menu";
+    } else if (step.cause == "picture") {
+        text = "chosen in the mode picture";
+    } else if (step.cause == "manage") {
+        text = "applied in Manage Modes";
     } else {
         text = step.cause;
     }
     return text;
 }
+
+namespace {
 
 // When a step fell due, in the words of a run that came later: the time of day, the weekday
 // too when it was another day.
@@ -157,7 +173,7 @@ std::string CauseText(const Preview& preview, const PreviewRun& run) {
     for (const PreviewStep& step : run.steps) {
         if (!text.empty())
             text += "; then ";
-        text += StepText(preview, step);
+        text += SwitchStepText(preview.modeNames, step);
         // A step that fell due before the run (the phone was off, or the preview began later)
         // says when it did.
         if (step.ms / 60000 != run.ms / 60000)
@@ -232,14 +248,15 @@ std::string PreviewTable(const Preview& preview, std::size_t width) {
     };
     std::string out =
         wrapped("From " + PreviewTime(preview.from) + " to " + PreviewTime(preview.until) +
-                "; the mode now: " + ModeText(preview, preview.initialMode)) +
+                "; the mode now: " + ModeText(preview.modeNames, preview.initialMode)) +
         "\n";
     std::vector<std::vector<std::string>> rows{{"TIME", "MODE", "CAUSE", "EFFECTS"}};
     for (const PreviewRun& run : preview.runs)
         rows.push_back({PreviewTime(run.ms),
                         run.before == run.after
-                            ? ModeText(preview, run.after) + " (stays)"
-                            : ModeText(preview, run.before) + " -> " + ModeText(preview, run.after),
+                            ? ModeText(preview.modeNames, run.after) + " (stays)"
+                            : ModeText(preview.modeNames, run.before) + " -> " +
+                                  ModeText(preview.modeNames, run.after),
                         CauseText(preview, run), run.effects.empty() ? "-" : EffectsText(run)});
     out += LayOutTable(rows, 2, width);
     int switches =

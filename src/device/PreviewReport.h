@@ -13,6 +13,13 @@ namespace mxbdevice {
 
 // The table in columns within width (see TextColumns.h), the lines before and after it wrapped
 // to it too.
+using ModeNameList = std::vector<std::string>;
+
+// A mode by its name, by "mode N" where it has none.
+std::string ModeNameText(const ModeNameList& modeNames, int mode);
+// A switch's cause in words, the modes by their names.
+std::string SwitchStepText(const ModeNameList& modeNames, const PreviewStep& step);
+
 std::string PreviewTable(const Preview& preview, std::size_t width);
 // The table's runs as records for scripts (tsv or json), every field whole.
 void WritePreviewRecords(const Preview& preview, OutputFormat format);

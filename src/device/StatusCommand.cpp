@@ -1,11 +1,13 @@
 // status: what the phone is set to now, in the words a person looks for, from the registry, the
 // program's own files and the services' state.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/Decimal.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/RefusedSimCodes.h"
@@ -13,15 +15,20 @@
 #include "core/SettingsFile.h"
 #include "core/SimCode.h"
 #include "device/Commands.h"
+#include "device/Launch.h"
 #include "device/OutputFormat.h"
 #include "device/PhoneEffects.h"
+#include "device/Preview.h"
+#include "device/PreviewReport.h"
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
+#include "platform/schedule/Schedule.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/StatusLine.h"
 #include "platform/telephony/Calls.h"
 #include "platform/windows/Windows.h"
+#include "switching/SwitchSchedule.h"
 
 using namespace core;
 
@@ -91,6 +98,42 @@ std::string CurrentMode() {
         return platform::ToUtf8(number) + " (no such mode file)";
     std::wstring name = mode.Lookup(L"Mode Name");
     return platform::ToUtf8(number) + " " + Quote(name);
+}
+
+// Why the phone is in its mode, since when, and what comes next: the program's record of the
+// switch that made the mode current, and the start it registered.
+std::string ModeReason() {
+    SettingsFile global;
+    if (!global.Load(GlobalSettingsPath()))
+        return "not known (the program has not made its files yet)";
+    int current = ParseDecimal(global.Lookup(kDefaultModeKey)).value_or(0);
+    std::string cause = platform::ToUtf8(global.Lookup(kModeCauseKey));
+    bool calendarHolds = global.Lookup(kSwitchOptionKey) == kSwitchOptionCalendar;
+    int back = ParseDecimal(global.Lookup(kSwitchModeKey)).value_or(0);
+    global.Release();
+    const ModeNameList names = ModeNames();
+    std::string text = ModeNameText(names, current);
+    std::optional<PreviewStep> step = ReadSwitchStep(cause);
+    if (step && step->current == current)
+        text += " since " + PreviewTime(std::max(step->ms, step->ran)) + ": " +
+                SwitchStepText(names, *step);
+    else
+        text += ": no switch of the program made it current";
+
+    std::optional<std::int64_t> next;
+    for (const platform::StartRegistration& start : platform::PendingStarts())
+        if (platform::EqualsNoCase(start.application, ProgramPath("MXBTools")))
+            next = start.ms;
+    if (!next)
+        return text + "; nothing registered: the program will not switch by itself";
+    text += "; next: " + PreviewTime(*next) + ", ";
+    std::optional<int> due =
+        switching::DueTimeSwitch(platform::LocalTimeFromMs(*next), switching::ReadSwitchTimes());
+    if (calendarHolds)
+        return text + "back to " + ModeNameText(names, back) + " when it ends";
+    if (due && *due != current)
+        return text + ModeNameText(names, *due) + " by its switch time";
+    return text + "the program looks at the calendar and the switch times again";
 }
 
 // The modes whose SIM code the SIM refused: switching keeps such a code back, so a phone whose
@@ -188,6 +231,7 @@ int RunStatus(const Invocation& in) {
                                    device->Setting("profile.bluetooth") + ")"});
     lines.push_back({"Clock", platform::FormatLocalTime(now)});
     lines.push_back({"Current mode", CurrentMode()});
+    lines.push_back({"Why", ModeReason()});
 
     const wchar_t* volume = L"\\ControlPanel\\Volume";
     lines.push_back(

@@ -54,8 +54,9 @@ void SetMode(const std::wstring& number) {
     if (!loaded)
         return;
     // A mode that did not reach the phone has been reported; the run ends with the failure.
-    (void)MakeModeCurrent({.mode = *mode, .chosenByUser = true, .switchOption = kSwitchOptionOther},
-                          SwitchOrder::RecordThenApply);
+    (void)MakeModeCurrent(
+        {.mode = *mode, .chosenBy = UserChoice::SetMode, .switchOption = kSwitchOptionOther},
+        SwitchOrder::RecordThenApply);
 }
 
 void Dispatch(const std::vector<std::wstring>& words) {

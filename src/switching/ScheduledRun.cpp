@@ -110,6 +110,13 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
              std::wstring(after.calendarHolds ? kSwitchOptionCalendar : kSwitchOptionOther)});
     // Considered, whether anything fell due or not: a later run starts from here.
     changed.push_back({kSwitchRunTimeKey, MomentValue(now)});
+    // The step that made the mode current is why it is, until the next switch.
+    if (after.current != before.current || plan.apply)
+        for (auto step = plan.steps.rbegin(); step != plan.steps.rend(); ++step)
+            if (step->applies && step->state.current == after.current) {
+                changed.push_back({kModeCauseKey, DescribeSwitchStep(*step, inputs.run, now)});
+                break;
+            }
     if (plan.apply) {
         // A mode the device refused is reported and left unrecorded, its run's moment with it:
         // the next run acts on this stretch again.

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "platform/base/Text.h"
+#include "core/SwitchRecord.h"
 #include "platform/clock/Clock.h"
 #include "platform/process/DebugOutput.h"
 
@@ -10,30 +10,24 @@ namespace switching {
 
 namespace {
 
-const wchar_t* CauseWord(SwitchCause cause) {
+std::wstring_view CauseWord(SwitchCause cause) {
     switch (cause) {
         case SwitchCause::SwitchTime:
-            return L"time";
+            return core::switchrecord::kTime;
         case SwitchCause::AppointmentStart:
-            return L"start";
+            return core::switchrecord::kStart;
         case SwitchCause::AppointmentEnd:
-            return L"end";
+            return core::switchrecord::kEnd;
         case SwitchCause::NothingHoldsAnyMore:
-            return L"released";
+            return core::switchrecord::kReleased;
     }
     return L"";
 }
 
-std::wstring OneField(std::wstring text) {
-    for (wchar_t& c : text)
-        if (c == L'\t' || c == L'\n' || c == L'\r')
-            c = L' ';
-    return text;
-}
-
 // The entry of a switch time's mode that fell due at the step's moment, as its days and its
 // time of day.
-std::wstring SwitchEntryFields(const SwitchStep& step, const RunInputs& inputs) {
+void AddSwitchEntry(const SwitchStep& step, const RunInputs& inputs,
+                    std::vector<core::switchrecord::Field>& fields) {
     SYSTEMTIME local = platform::LocalTimeFromMs(platform::MsFromFileTime(step.moment));
     for (const ModeSwitchTimes& mode : inputs.times) {
         if (mode.mode != step.mode)
@@ -45,36 +39,41 @@ std::wstring SwitchEntryFields(const SwitchStep& step, const RunInputs& inputs) 
                 continue;
             wchar_t clock[16];
             std::swprintf(clock, 16, L"%02d:%02d", time.hour, time.minute);
-            return L"\tdays=" + OneField(entry.days) + L"\ttime=" + clock;
+            fields.push_back({core::switchrecord::kDays, entry.days});
+            fields.push_back({core::switchrecord::kClock, clock});
+            return;
         }
     }
-    return L"";
 }
 
 }  // namespace
 
-std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs) {
-    std::int64_t ms = platform::MsFromFileTime(step.moment);
-    std::wstring line = L"switch\tms=" + std::to_wstring(ms) + L"\tat=" +
-                        platform::FromUtf8(platform::FormatLocalMoment(ms)) + L"\tcause=" +
-                        CauseWord(step.cause) + L"\tmode=" + std::to_wstring(step.mode) +
-                        L"\tcurrent=" + std::to_wstring(step.state.current) + L"\thold=" +
-                        (step.state.calendarHolds ? L"1" : L"0") + L"\tback=" +
-                        OneField(step.state.switchMode) + L"\tapplies=" +
-                        (step.applies ? L"1" : L"0");
+std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs,
+                                std::optional<ULONGLONG> ranAt) {
+    using namespace core::switchrecord;
+    std::vector<Field> fields = {
+        {kMode, std::to_wstring(step.mode)},
+        {kCurrent, std::to_wstring(step.state.current)},
+        {kHold, step.state.calendarHolds ? L"1" : L"0"},
+        {kBack, step.state.switchMode},
+        {kApplies, step.applies ? L"1" : L"0"},
+    };
     if (step.cause == SwitchCause::SwitchTime)
-        line += SwitchEntryFields(step, inputs);
+        AddSwitchEntry(step, inputs, fields);
     const CalendarRule& rule = step.rule;
     if (!rule.mode.empty() || !rule.busy.empty() || !rule.category.empty())
-        line += L"\trule=" + OneField(rule.mode + L":" + rule.busy + L":" + rule.category + L"/");
+        fields.push_back({kRule, rule.mode + L":" + rule.busy + L":" + rule.category + L"/"});
     bool ofAnAppointment =
         step.cause == SwitchCause::AppointmentStart || step.cause == SwitchCause::AppointmentEnd;
     if (ofAnAppointment && step.appointment < inputs.appointments.size()) {
         const Appointment& a = inputs.appointments[step.appointment];
-        line += L"\tbusy=" + std::to_wstring(a.busyStatus) + L"\tcategories=" +
-                OneField(a.categories) + L"\tsummary=" + OneField(a.summary);
+        fields.push_back({kBusy, std::to_wstring(a.busyStatus)});
+        fields.push_back({kCategories, a.categories});
+        fields.push_back({kSummary, a.summary});
     }
-    return line;
+    if (ranAt)
+        fields.push_back({kRan, std::to_wstring(platform::MsFromFileTime(*ranAt))});
+    return RecordText(step.moment, CauseWord(step.cause), fields);
 }
 
 void TraceSwitchSteps(const RunPlan& plan, const RunInputs& inputs) {

@@ -1,28 +1,26 @@
 // The scheduled run tells a debugger each step it takes (OutputDebugStringW, which the device
 // journals), so that what a run did, and why, can be followed afterwards by a person or a tool
-// (mxbdevice preview reads them from a copy of the phone). One line a step, fields separated by
-// tabs:
+// (mxbdevice preview reads them from a copy of the phone, history from the phone's journal).
+// One line a step, a switch record (core/SwitchRecord.h) with the fields
 //
-//   switch  ms=UNIX_MS  at=LOCAL_MOMENT  cause=time|start|end|released  mode=N  current=N
-//           hold=0|1  back=SWITCHMODE  applies=0|1  [days=DAYS  time=HH:MM]
-//           [rule=MODE:BUSY:CATEGORY/]  [busy=N  categories=TEXT  summary=TEXT]
+//   switch  ms  at  cause=time|start|end|released  mode  current  hold  back  applies
+//           [days  time]  [rule]  [busy  categories  summary]
 //
-// cause: a mode's switch time (mode is that mode, days and time its entry that fell due, as
-// stored and as a time of day), an appointment's start or end, or a calendar's
-// mode released because no running appointment holds it any more. current, hold and back are
-// "DefaultMode", whether the calendar holds it and "SwitchMode" after the step; applies whether
-// the step makes current the phone's mode. rule is the calendar entry that decided the step, and
-// the appointment's fields follow for its start or end; summary comes last. Tabs and line breaks
-// inside a text are written as blanks, so every field stays one field.
+// days and time for a switch time, rule where a calendar entry decided the step, and the
+// appointment's fields for its start or end.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "switching/SwitchPlan.h"
 
 namespace switching {
 
-std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs);
+// The step's record, as traced; with the moment of the run that made its mode current, as kept
+// in "ModeCause".
+std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs,
+                                std::optional<ULONGLONG> ranAt = std::nullopt);
 
 // Writes every step of a plan, in order.
 void TraceSwitchSteps(const RunPlan& plan, const RunInputs& inputs);

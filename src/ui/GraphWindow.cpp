@@ -115,8 +115,9 @@ class GraphWindow final : public PanelWindow {
     void ApplyShownMode() {
         HideWindow();
         // A mode the device refused has been reported; the picture has done its part either way.
-        (void)MakeModeCurrent(
-            {.mode = shownMode, .chosenByUser = true, .switchOption = kSwitchOptionOther});
+        (void)MakeModeCurrent({.mode = shownMode,
+                               .chosenBy = UserChoice::Picture,
+                               .switchOption = kSwitchOptionOther});
         End(0);
     }
 

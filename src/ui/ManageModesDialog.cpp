@@ -276,13 +276,14 @@ class ManageModesDialog final : public PanelWindow {
         SetBusy(false);
     }
 
-    // The mode is applied, then recorded as the current one ("DefaultMode" only: why it is
-    // current stays); nothing is told to other windows and the schedule stays as it is.
+    // The mode is applied, then recorded as the current one, the user's choice; nothing is told
+    // to other windows and the schedule stays as it is.
     void Apply() {
         SetBusy(true);
         // A mode the device refused has been reported; the dialog stays as it was.
         if (int mode = SelectedMode())
-            (void)MakeModeCurrent(ModeRecord{mode}, SwitchOrder::ApplyThenRecord, Refresh::Quiet);
+            (void)MakeModeCurrent({.mode = mode, .chosenBy = UserChoice::Manage},
+                                  SwitchOrder::ApplyThenRecord, Refresh::Quiet);
         SetBusy(false);
     }
 

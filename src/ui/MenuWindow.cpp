@@ -107,7 +107,7 @@ class MenuWindow final : public PanelWindow {
     void ChooseMode(int n) {
         HideWindow();
         // A mode the device refused has been reported; the menu has done its part either way.
-        (void)MakeModeCurrent({.mode = n, .chosenByUser = true});
+        (void)MakeModeCurrent({.mode = n, .chosenBy = UserChoice::Menu});
         End(0);
     }
 

@@ -133,7 +133,9 @@ TEST_F(SetModeTest, QuietSwitchesTheStandardPhone) {
     std::vector<std::string> steps;
     for (const auto& line : journal)
         steps.push_back(Step(line));
-    std::vector<std::string> expected = {"Volume",
+    // The switch's record first, then the mode's settings in their order.
+    std::vector<std::string> expected = {"OutputDebugStringW",
+                                         "Volume",
                                          "waveOutSetVolume",
                                          "Ringer",
                                          "InitVol",
@@ -202,7 +204,9 @@ TEST_F(SetModeTest, APersonSeesTheModeInTheStatus) {
 std::vector<std::string> SimCodeLines(const std::vector<platform::JournalLine>& lines) {
     std::vector<std::string> said;
     for (const auto& line : lines)
-        if (line.operation == "SimUnlockPhone" || line.operation == "OutputDebugStringW")
+        if (line.operation == "SimUnlockPhone" ||
+            (line.operation == "OutputDebugStringW" &&
+             line.arguments.rfind("\"switch\t", 0) != 0))  // the switch's own record aside
             said.push_back(line.operation + " " + line.arguments);
     return said;
 }

@@ -3,16 +3,20 @@
 // what it takes to the report and the picture's text made from it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "device/Preview.h"
 #include "device/PreviewReport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string arguments(reinterpret_cast<const char*>(data), size);
-    mxbdevice::PreviewStep step;
-    if (!mxbdevice::ParsePreviewStep(arguments, step))
+    platform::JournalLine line;
+    line.operation = "OutputDebugStringW";
+    line.arguments.assign(reinterpret_cast<const char*>(data), size);
+    std::optional<mxbdevice::PreviewStep> read = mxbdevice::JournalSwitchStep(line);
+    if (!read)
         return 0;
+    const mxbdevice::PreviewStep& step = *read;
     // A week from Monday 2026-12-21 00:00 UTC, as a preview looks at; the copy's journal may
     // tell of a step at any moment.
     mxbdevice::Preview preview;

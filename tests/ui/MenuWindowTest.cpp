@@ -64,7 +64,7 @@ TEST_F(MenuWindowTest, StacksTheExistingModesWithoutGapsAndDisablesTheCurrentOne
     EXPECT_NE(uitest::Ui({"click", "MXBMenu", "Loud"}).exitCode, 0);
 }
 
-TEST_F(MenuWindowTest, ChoosingAModeAppliesItAndWritesOnlyDefaultMode) {
+TEST_F(MenuWindowTest, ChoosingAModeAppliesItAndRecordsItAsTheUsersChoice) {
     uitest::DeleteModeFile(3);
     mxbtest::SetGlobalValue(L"DefaultMode", L"1");
     const std::string before = uitest::GlobalFileText();
@@ -77,7 +77,12 @@ TEST_F(MenuWindowTest, ChoosingAModeAppliesItAndWritesOnlyDefaultMode) {
 
     std::string expected = before;
     expected.replace(expected.find("<DefaultMode : 1>"), 17, "<DefaultMode : 2>");
-    EXPECT_EQ(mxbtest::WithoutKeyLine(uitest::GlobalFileText(), "ModeChosenTime"), expected);
+    EXPECT_EQ(mxbtest::WithoutKeyLine(
+                  mxbtest::WithoutKeyLine(uitest::GlobalFileText(), "ModeChosenTime"), "ModeCause"),
+              expected);
+    EXPECT_NE(mxbtest::GlobalValue(L"ModeCause").find(L"\tcause=menu\tmode=2\t"),
+              std::wstring::npos)
+        << "where the user chose it";
     EXPECT_TRUE(ParseMomentValue(mxbtest::GlobalValue(L"ModeChosenTime")))
         << "a choice of the user's, with its moment";
     EXPECT_EQ(uitest::CountWindowsTitled(L"MXBMenu"), 0);

@@ -1,0 +1,71 @@
+// Why the phone is in its mode now: every switch keeps its cause, and mxbdevice status says it
+// with its moment and what comes next, whoever switched (a switch time, an appointment,
+// SetMode, a tap in the menu).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SwitchingSupport.h"
+#include "support/DeviceTool.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using namespace mxbtest;
+
+TEST(WhyNow, StatusNamesTheCauseOfEverySwitchAndWhatComesNext) {
+    // Quiet from 07:30 on weekdays, a busy stand-up at 09:00 that Quiet's rule sends to Soft.
+    SwitchingDevice phone("2026-12-21T07:00:00");
+    SetModeValue(2, L"Switch Time", L"12345:7:30/");
+    SetModeValue(3, L"Switch Time", L"12345:18:00/");
+    SetModeValue(2, L"Calendar Rule", L"5:2:/");
+    WriteDeviceCalendar(IcsCalendar(Events({
+        "SUMMARY:Stand-up\nDTSTART:20261221T090000\nDTEND:20261221T091500\n"
+        "X-MICROSOFT-CDO-BUSYSTATUS:BUSY\nCATEGORIES:Meeting",
+    })));
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+    EXPECT_EQ(StatusValue(Tool({"status"}).out, "Why")
+                  .rfind("Normal: no switch of the program made it current; next: Mon 2026-12-21 "
+                         "07:30:05, Quiet by its switch time",
+                         0),
+              0u)
+        << Tool({"status"}).out;
+
+    auto fire = [] { ASSERT_EQ(Tool({"fire"}).exitCode, 0); };
+    auto setMode = [] { ASSERT_EQ(RunProgram({"SetMode", "4"}).exitCode, 0); };
+    auto tapInTheMenu = [] {
+        ASSERT_EQ(Tool({"start", "MXBTools", "Menu"}).exitCode, 0);
+        ASSERT_TRUE(WaitFor([] { return WindowOwner(L"MXBMenu") != 0; })) << "no menu";
+        RunResult tap = Tool({"ui", "click", "MXBMenu", "Mute"});
+        ASSERT_EQ(tap.exitCode, 0) << tap.err;
+        ASSERT_TRUE(WaitFor([] { return WindowOwner(L"MXBMenu") == 0; })) << "the menu stays";
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* why;  // how the line begins
+    };
+    const std::vector<Case> cases = {
+        {"a switch time", fire,
+         "Quiet since Mon 2026-12-21 07:30:05: switch time Mon-Fri 07:30; next: Mon 2026-12-21 "
+         "09:00:05, the program looks at the calendar and the switch times again"},
+        {"an appointment", fire,
+         "Soft since Mon 2026-12-21 09:00:05: 'Stand-up' starts (Busy, Meeting): rule Busy -> "
+         "Soft; next: Mon 2026-12-21 09:15:05, back to Quiet when it ends"},
+        {"SetMode", setMode, "Loud since Mon 2026-12-21 09:"},
+        {"a tap in the menu", tapInTheMenu, "Mute since Mon 2026-12-21 09:"},
+    };
+    const std::vector<const char*> said = {
+        "", "", ": chosen with SetMode; next: ", ": chosen in the menu; next: "};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        cases[i].act();
+        std::string why = StatusValue(Tool({"status"}).out, "Why");
+        EXPECT_EQ(why.rfind(cases[i].why, 0), 0u) << why;
+        EXPECT_NE(why.find(said[i]), std::string::npos) << why;
+    }
+}
+
+}  // namespace
