@@ -22,6 +22,12 @@ _mxbdevice() {
     local tool=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]}
     local -a device=() given=() words=()
     local device_folder="" i word
+    COMPREPLY=()
+    # The device folder itself.
+    if [[ ${COMP_WORDS[COMP_CWORD - 1]} == --device ]]; then
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        return
+    fi
     # The words before the cursor, --device and its value apart.
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
@@ -36,7 +42,6 @@ _mxbdevice() {
         fi
     done
     [[ -n $device_folder ]] && device=(--device "$device_folder")
-    COMPREPLY=()
 
     # The commands as the help lists them: the path, a tab, the usage's words.
     local -a paths

@@ -56,6 +56,8 @@ TEST(MxbdeviceCompletion, CommandsOptionsAndTheirValues) {
         {{"status", "--format", ""}, {"tsv", "json"}},
         {{"journal", "--f"}, {"--follow", "--format"}},
         {{"--device", device.Folder().string(), "sched"}, {"schedule"}},
+        {{"status", "--device", device.Folder().parent_path().string() + "/dev"},
+         {device.Folder().string()}},
         {{"ui", "dropdown", "MXBTools", "mode-list", ""}, {"open", "close"}},
         {{"ui", "tree", "MXBTools", "tree", "c"}, {"collapse"}},
         {{"calendar", "show", "--count", "5", "--"}, {"--count", "--format", "--device", "--help"}},
