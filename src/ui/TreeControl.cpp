@@ -1,6 +1,7 @@
 #include "ui/TreeControl.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <utility>
@@ -29,6 +30,10 @@ TreeControl::TreeControl(DWORD style, int scale, QWidget* parent)
     setRootIsDecorated((style & TVS_LINESATROOT) != 0);
     setIndentation(16 * scale);
     setUniformRowHeights(true);
+    // A name wider than the tree makes it scroll sideways, as the phone's tree does, rather than
+    // end in an ellipsis. The header measures the rows in view, so a large folder costs no more.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // Expanding and collapsing are the person's: a double tap toggles as on the phone, and the
     // window hears of each change through the notifications.
     connect(this, &QTreeWidget::itemExpanded, this, [this](TreeItem* item) {

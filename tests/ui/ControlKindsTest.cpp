@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 
@@ -23,6 +24,7 @@
 #include "ui/Automation.h"
 #include "ui/PanelWindow.h"
 #include "ui/ReportList.h"
+#include "ui/TreeControl.h"
 #include "ui/WindowOpeners.h"
 
 using namespace core;
@@ -590,6 +592,18 @@ TEST_F(ControlKinds, TheTimePickerAndAListsEditFieldShowTheirTextsWholeAndAListA
     EXPECT_EQ(path.text, "\\windows\\rings\\Ring.wav");
     EXPECT_NE(path.shown.find("\xE2\x80\xA6\\Ring.wav"), std::string::npos)
         << "the folders give way to an ellipsis, the file name stays whole: " << path.shown;
+}
+
+TEST_F(ControlKinds, TheTreeScrollsSidewaysToANameWiderThanItself) {
+    ui::TreeControl tree(0x50800007, 1, nullptr);
+    tree.resize(100, 100);
+    const QString name = QStringLiteral("MXBMenuShortCut.exe, a name wider than the tree");
+    tree.InsertItem(nullptr, name, 4, false);
+    tree.show();
+    QApplication::processEvents();
+    EXPECT_GE(tree.columnWidth(0), tree.fontMetrics().horizontalAdvance(name))
+        << "the name whole, not ending in an ellipsis";
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0) << "reached by scrolling sideways";
 }
 
 }  // namespace
