@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,9 +43,26 @@ std::vector<Tool> Tools() {
         {"scripts/check-layers", source / "scripts/check-layers", true, {"src"}},
         {"scripts/fuzz", source / "scripts/fuzz", true, {"NoSuchFuzz", "10"}},
         {"scripts/manpage", source / "scripts/manpage", true, {"one", "two", "three"}},
+        {"scripts/check-layers", source / "scripts/check-layers", true, {"src"}},
         {"bench/run-all", source / "bench/run-all", true, {"build", "more"}},
         {".ci/run", source / ".ci/run", true, {"--fast"}},
     };
+}
+
+TEST(CommandLineConventions, EveryScriptOfTheTreeIsAmongTheTools) {
+    std::vector<std::string> names;
+    for (const Tool& tool : Tools())
+        names.push_back(tool.name);
+    for (const auto& entry : fs::directory_iterator(fs::path(MXB_SOURCE_DIR) / "scripts")) {
+        bool runnable = entry.is_regular_file() &&
+                        (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        if (!runnable)
+            continue;
+        EXPECT_NE(
+            std::find(names.begin(), names.end(), "scripts/" + entry.path().filename().string()),
+            names.end())
+            << entry.path() << " is not in the table of tools";
+    }
 }
 
 TEST(CommandLineConventions, EveryToolTellsTheProjectsVersion) {
