@@ -365,7 +365,9 @@ TEST_F(CalendarPageTest, ACategoryTheValueCannotHoldIsRefusedWithAMessage) {
         {"Party \xF0\x9F\x8E\x89", codePage},
         {"\xE4\xBC\x9A\xE8\xAD\xB0", codePage},
     };
-    for (const auto& [category, message] : cases) {
+    for (const auto& oneCase : cases) {
+        const std::string category = oneCase.first;
+        const std::string message = oneCase.second;
         SCOPED_TRACE(category);
         Store(L"3:2:Holiday/");
         bool asked = false, askedOnQuit = true;
