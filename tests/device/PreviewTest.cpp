@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "SwitchingSupport.h"
 #include "support/DeviceTool.h"
 #include "support/ScriptForms.h"
 #include "support/WaitFor.h"
+#include "switching/SwitchingSupport.h"
 
 namespace {
 
