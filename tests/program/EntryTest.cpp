@@ -1,5 +1,6 @@
 // The MXBTools program's command line, run as the real program on a test device.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -123,6 +124,48 @@ TEST_F(EntryTest, SetModeTellsTheTodayItemAndTheTrayInOtherProcesses) {
     EXPECT_EQ(GlobalValue(L"DefaultMode"), L"3");
     for (const std::string& line : shell.Lines())
         EXPECT_NE(line, "recv Today 0x628 0 0") << "only today items and the tray are told";
+}
+
+// Anything in the place of a file that the programs read, a FIFO above all (whose open waits
+// for a writer), is no file: every reader goes on without it, and the device's own files are
+// made again where they are the program's to make.
+TEST_F(EntryTest, NoFIFOInTheDeviceFolderHoldsAReaderUp) {
+    struct Case {
+        const char* why;
+        std::wstring file;  // a device path, or a host path inside the device folder
+        bool host;
+        std::vector<std::string> program;  // MXBTools's words, or mxbdevice's after "tool"
+    };
+    const std::wstring modes = L"\\Program Files\\MXBTools\\MXBModes\\";
+    const Case cases[] = {
+        {"the calendar's cache", L"calendar.cache", true, {"ReSchedule"}},
+        {"the calendar's cache, shown", L"calendar.cache", true, {"tool", "calendar", "show"}},
+        {"the calendar", L"calendar.ics", true, {"tool", "calendar", "show"}},
+        {"the calendar, for the schedule", L"calendar.ics", true, {"ReSchedule"}},
+        {"a mode file", modes + L"MXBMode2.txt", false, {"SetMode", "2"}},
+        {"the global file", modes + L"MXBPhone.txt", false, {"tool", "status"}},
+        {"the data-protection key", L"protect.key", true, {"SetMode", "2"}},
+        {"a mode's sound", L"\\Windows\\chime.wav", false, {"SetMode", "2"}},
+    };
+    mxbtest::SetModeValue(2, L"ModeSound", L"\\Windows\\chime.wav");
+    mxbtest::SetModeValue(2, L"Sim Code", L"1234");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::path fifo = c.host ? device_.Folder() / c.file : device_.Host(c.file);
+        fs::path kept = fifo;
+        kept += ".kept";
+        std::error_code ignored;
+        fs::rename(fifo, kept, ignored);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+        std::vector<std::string> words = c.program;
+        bool tool = words.front() == "tool";
+        if (tool)
+            words.erase(words.begin());
+        RunResult run = mxbtest::Run(mxbtest::BuiltProgram(tool ? "mxbdevice" : "MXBTools"), words);
+        EXPECT_NE(run.exitCode, -1) << "it ended by itself";
+        fs::remove(fifo, ignored);
+        fs::rename(kept, fifo, ignored);
+    }
 }
 
 TEST_F(EntryTest, ReScheduleBeepsOnce) {

@@ -13,6 +13,7 @@
 #include "platform/calendar/CalendarCache.h"
 #include "platform/calendar/CalendarEngine.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/HostRead.h"
 #include "platform/files/HostReplace.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/DeviceFaults.h"
@@ -92,16 +93,16 @@ struct FileText {
 Result<FileText> OpenText(const fs::path& path) {
     FileText text;
     text.zone = HostZone();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    int fd = OpenRegularFile(path, st);
     if (fd < 0) {
         if (errno == ENOENT)
             return text;
+        if (errno == EISDIR || errno == EINVAL)
+            return Status::Error(path.string() + " is not a readable file");
         return Status::Error(HostFileError("cannot open " + path.string(), errno));
     }
     text.file = std::make_shared<const OpenFile>(fd);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return Status::Error(path.string() + " is not a readable file");
     text.identity = calendar::IdentityOf(st);
     return text;
 }

@@ -13,6 +13,7 @@
 #include "platform/base/Text.h"
 #include "platform/files/DevicePaths.h"
 #include "platform/files/FilesInternal.h"
+#include "platform/files/HostRead.h"
 #include "platform/files/HostReplace.h"
 #include "platform/storage/DeviceFaults.h"
 
@@ -57,36 +58,17 @@ bool ReadOnlyMode(mode_t mode) {
 }
 
 std::optional<std::string> ReadWhole(const fs::path& host) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        NoteIfRefused(errno, "cannot read", host);
-        SetLastError(ErrorFor(errno, host));
-        return std::nullopt;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return std::nullopt;
-    }
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            NoteIfRefused(errno, "cannot read", host);
-            close(fd);
-            SetLastError(ERROR_READ_FAULT);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buf, static_cast<std::size_t>(n));
+    int error = ReadRegularFile(host, bytes);
+    if (error == EISDIR || error == EINVAL) {
+        SetLastError(ERROR_ACCESS_DENIED);  // no file to read, whatever stands in its place
+        return std::nullopt;
     }
-    close(fd);
+    if (error != 0) {
+        NoteIfRefused(error, "cannot read", host);
+        SetLastError(ErrorFor(error, host));
+        return std::nullopt;
+    }
     return bytes;
 }
 

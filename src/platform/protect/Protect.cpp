@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/HostRead.h"
 #include "platform/storage/Device.h"
 
 namespace platform {
@@ -27,7 +28,8 @@ bool DeviceKey(const DATA_BLOB* entropy, Key& key) {
     Device* device = Device::Current();
     if (!device)
         return false;
-    int fd = open(device->KeyFile().c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    int fd = OpenRegularFile(device->KeyFile(), st);
     if (fd < 0)
         return false;
     Key raw;

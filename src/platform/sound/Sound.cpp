@@ -1,12 +1,13 @@
 #include "platform/sound/Sound.h"
 
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "platform/base/Text.h"
 #include "platform/files/DevicePaths.h"
 #include "platform/files/Files.h"
+#include "platform/files/HostRead.h"
 #include "platform/registry/Registry.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
@@ -47,7 +48,7 @@ std::uint16_t Le16(const unsigned char* p) {
 
 // The playing time of a RIFF WAVE file in milliseconds, or nothing when the file is not one:
 // a format chunk that describes real audio must come before the data chunk.
-std::optional<std::uint64_t> WaveDurationMs(std::ifstream& in) {
+std::optional<std::uint64_t> WaveDurationMs(std::istream& in) {
     unsigned char header[12];
     if (!in.read(reinterpret_cast<char*>(header), sizeof header))
         return std::nullopt;
@@ -129,9 +130,11 @@ BOOL PlaySoundW(LPCWSTR sound, HMODULE, DWORD flags) {
     auto host = HostPath(path);
     if (!host)
         return FALSE;
-    std::ifstream in(*host, std::ios::binary);
-    if (!in)
+    // Read as every device file is, so that no FIFO in a sound's place holds the caller up.
+    std::string bytes;
+    if (ReadRegularFile(*host, bytes) != 0)
         return FALSE;
+    std::istringstream in(bytes);
     auto duration = WaveDurationMs(in);
     if (!duration)
         return FALSE;
