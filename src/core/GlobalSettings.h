@@ -37,6 +37,11 @@ inline constexpr std::wstring_view kModeCauseKey = L"ModeCause";
 // The SIM codes that the SIM card refused, sealed (see RefusedSimCodes.h).
 inline constexpr std::wstring_view kRefusedSimCodesKey = L"RefusedSimCodes";
 
+// The moment the calendar's present hold began: the start of the appointment that brought the
+// calendar's mode. An appointment that began before it had no part in the hold, so its rules
+// cannot keep the phone in the calendar's mode when the one that brought it ends.
+inline constexpr std::wstring_view kCalendarHoldTimeKey = L"CalendarHoldTime";
+
 // "SwitchOption": the mode that an appointment's start brought holds ("8"), or any other case,
 // such as a mode the user chose ("1").
 inline constexpr std::wstring_view kSwitchOptionCalendar = L"8";

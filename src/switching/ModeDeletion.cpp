@@ -7,6 +7,7 @@
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "core/SettingsLock.h"
 #include "platform/files/Files.h"
 #include "switching/CalendarRules.h"
 
@@ -35,6 +36,7 @@ int Successor(int gone) {
 void FollowInModeFiles(const ModeRenumbering& renumbering) {
     const auto follow = [&renumbering](int n) { return renumbering.Follow(n); };
     for (int n = 1; n <= kModeCount; ++n) {
+        SettingsLock lock;
         SettingsFile modeFile;
         if (!modeFile.Load(ModeFilePath(n)))
             continue;

@@ -42,6 +42,7 @@ ScheduledRunInputs ReadScheduledRunInputs(const std::vector<ModeSwitchTimes>& ti
     inputs.state.current = DecimalValue(global.Lookup(kDefaultModeKey));
     inputs.state.calendarHolds = global.Lookup(kSwitchOptionKey) == kSwitchOptionCalendar;
     inputs.state.switchMode = global.Lookup(kSwitchModeKey);
+    inputs.state.holdSince = ParseMomentValue(global.Lookup(kCalendarHoldTimeKey));
     RunInputs& run = inputs.run;
     auto known = [&](std::wstring_view key) {
         std::optional<ULONGLONG> moment = ParseMomentValue(global.Lookup(key));
@@ -104,6 +105,9 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
     std::vector<GlobalSetting> changed;
     if (after.switchMode != before.switchMode)
         changed.push_back({kSwitchModeKey, after.switchMode});
+    if (after.holdSince != before.holdSince)
+        changed.push_back({kCalendarHoldTimeKey,
+                           after.holdSince ? MomentValue(*after.holdSince) : std::wstring()});
     if (after.calendarHolds != before.calendarHolds)
         changed.push_back(
             {kSwitchOptionKey,

@@ -104,10 +104,15 @@ class Planner {
             if (a.end <= a.start)
                 continue;
             bool runs = a.start <= moment && (atEvent ? a.end >= moment : a.end > moment);
-            if (runs)
+            if (runs && TookPartInTheHold(a))
                 running.push_back(i);
         }
         return running;
+    }
+
+    // Whether an appointment began while the calendar's present mode held, or brought it.
+    bool TookPartInTheHold(const Appointment& a) const {
+        return !state_.calendarHolds || !state_.holdSince || a.start >= *state_.holdSince;
     }
 
     // The mode to go back to, whose rules decide while the calendar's mode holds.
@@ -166,6 +171,8 @@ class Planner {
         SwitchState before = state_;
         state_.current = decided->target;
         state_.switchMode = std::to_wstring(decided->owner);
+        if (!state_.calendarHolds)
+            state_.holdSince = e.moment;
         state_.calendarHolds = true;
         if (!(state_ == before))
             Record(e.moment, SwitchCause::AppointmentStart, e.index, state_.current,
@@ -174,7 +181,7 @@ class Planner {
 
     void End(const Event& e) {
         const Appointment& ended = in_.appointments[e.index];
-        if (!state_.calendarHolds || !Holds(ended, state_.current))
+        if (!state_.calendarHolds || !TookPartInTheHold(ended) || !Holds(ended, state_.current))
             return;  // it had no part in the current mode
         std::vector<std::size_t> running = Running(e.moment, false);
         if (std::optional<CalendarSwitch> next = CalendarTarget(Base(), running)) {
@@ -217,6 +224,7 @@ class Planner {
         }
         if (!owner) {
             state_.calendarHolds = false;
+            state_.holdSince.reset();
             Record(moment, SwitchCause::NothingHoldsAnyMore, 0, state_.current, false);
             return;
         }
@@ -230,6 +238,7 @@ class Planner {
         state_.current = target;
         state_.switchMode = std::to_wstring(owner);
         state_.calendarHolds = false;
+        state_.holdSince.reset();
         Record(moment, cause, appointment, target, changes, rule);
     }
 

@@ -9,6 +9,10 @@
 //   holds the calendar's mode, a start is decided by the rules of the mode to go back to.
 // - At an end, what still runs decides: the calendar's mode follows the latest started
 //   appointment that the rules lead from, and is left only when no matching appointment runs.
+//   Only appointments that began while the calendar's mode held count (one meeting inside
+//   another): one that began before it and switched nothing then, say an out-of-office day that
+//   began in a mode whose rules it does not match, cannot switch at another's end, and the phone
+//   goes back to the mode it would be in had the ended appointment never been.
 // - A calendar's mode that no running appointment holds any more (its end was lost, it was
 //   deleted, calendar switching was turned off) is left as an end would leave it, before the
 //   next switch is decided and at the run's own moment; a mode the user chose meanwhile stays.
@@ -24,11 +28,14 @@
 
 namespace switching {
 
-// Why the current mode is current: the three keys of the global file.
+// Why the current mode is current: the keys of the global file.
 struct SwitchState {
     int current = 0;             // "DefaultMode"
     bool calendarHolds = false;  // "SwitchOption" is "8"
     std::wstring switchMode;     // "SwitchMode" as written, "-1" for none
+    // "CalendarHoldTime": since when the calendar's mode holds, unknown in a file of older builds
+    // (every running appointment then counts).
+    std::optional<ULONGLONG> holdSince = std::nullopt;
     bool operator==(const SwitchState&) const = default;
 };
 

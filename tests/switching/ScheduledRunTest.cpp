@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,36 @@ TEST(ScheduledRun, TheDeviceStartsTheProgramAtEachRegisteredTime) {
             ExpectState(step.after);
         }
         EXPECT_GT(PendingStart(), s->steps.back().clock) << "each run registers the next";
+    }
+}
+
+// A scheduled run and "SetMode" at the same moment, as two processes, round after round: neither
+// save puts back what the other wrote, so the run's moment is kept and the user's mode, chosen
+// at the switch time, stands; the next run switches nothing again.
+TEST(ScheduledRun, ARunAndSetModeAtTheSameMomentLeaveTheUsersMode) {
+    SwitchingDevice device("2026-12-16T10:00:00");
+    constexpr int kRounds = 40;
+    auto minute = [](int round) {
+        return std::string(round < 10 ? "0" : "") + std::to_string(round);
+    };
+    std::wstring times;
+    for (int round = 0; round < kRounds; ++round)
+        times += L"1234567:10:" + platform::FromUtf8(minute(round)) + L"/";
+    SetModeValue(2, L"Switch Time", times);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::string at = "2026-12-16T10:" + minute(round);
+        SetDeviceClock((at + ":05").c_str());
+        auto run = std::async(std::launch::async, [] { return RunProgram({"AppRunAtTime"}); });
+        RunResult chosen = RunProgram({"SetMode", "4"});
+        ASSERT_EQ(run.get().exitCode, 0);
+        ASSERT_EQ(chosen.exitCode, 0) << chosen.err;
+        ASSERT_EQ(GlobalValue(L"DefaultMode"), L"4");
+        ASSERT_EQ(AppliedMode(), 4);
+        SetDeviceClock((at + ":30").c_str());
+        ASSERT_EQ(RunProgram({"AppRunAtTime"}).exitCode, 0);
+        ASSERT_EQ(GlobalValue(L"DefaultMode"), L"4") << "the switch time acted twice";
+        ASSERT_EQ(AppliedMode(), 4);
     }
 }
 

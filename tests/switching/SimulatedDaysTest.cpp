@@ -209,6 +209,29 @@ TEST_P(SimulatedDays, TheUsersChoiceStands) {
     Fire({DateOf(GetParam().day, 2) + "09:00:05", 3, L"1", L"-1"});
 }
 
+// An appointment switches at its start; at its end the phone goes back to the mode it would be
+// in had that appointment never been. An out-of-office day that began in Mute, whose rules do not
+// match it, switched nothing and has no say when a stand-up in Quiet's time ends, although
+// Quiet's rules lead from it to Mute.
+TEST_P(SimulatedDays, AnAppointmentActsAtItsOwnStartAndEnd) {
+    const std::string day = GetParam().day, date = DateOf(day), before = DateOf(day, -1);
+    SwitchOn((before + "23:00:00").c_str());
+    SetModeValue(2, L"Switch Time", L"1234567:07:30/");
+    SetModeValue(3, L"Switch Time", L"1234567:18:00/");
+    SetModeValue(2, L"Calendar Rule", L"5:2:/1:3:/");
+    WriteDeviceCalendar(IcsCalendar(Events({
+        "SUMMARY:Away\nDTSTART;VALUE=DATE:" + day + "\nX-MICROSOFT-CDO-BUSYSTATUS:OOF",
+        At(day, "0900", "0915", "BUSY", "Meeting", "Standup"),
+    })));
+    ASSERT_EQ(RunProgram({"SetMode", "1"}).exitCode, 0);
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+    Fire({date + "00:00:05", 1, L"1", L"-1"});  // Mute has no rules
+    Fire({date + "07:30:05", 2, L"1", L"-1"});
+    Fire({date + "09:00:05", 5, L"8", L"2"});
+    Fire({date + "09:15:05", 2, L"1", L"2"});
+    Fire({date + "18:00:05", 3, L"1", L"2"});
+}
+
 // The night the clocks go forward: an all-day holiday (free) begins at the day's first moment,
 // and a switch time in the skipped hour is due when the clocks jump.
 TEST_P(SimulatedDays, TheNightTheClocksGoForward) {
