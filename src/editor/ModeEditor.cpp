@@ -73,7 +73,7 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
             first = 1;
         document_.Release();
         FullScreenSetUp(ui::kHideTaskBarAndSip, true);
-        inputPanelShown_ = false;
+        ForgetInputPanel();
         for (int c = 0; c < kCategoryCount; ++c)
             pages_[c] = MakeCategoryPage(static_cast<Category>(c));
 
@@ -155,16 +155,7 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
     const std::vector<ListedMode>& Modes() const override { return modes_; }
 
     // One flag for every "abc" button: a second press on any of them hides the panel.
-    void ToggleInputPanel(QWidget* field) override {
-        if (inputPanelShown_) {
-            SipShowIM(SIPF_OFF);
-            inputPanelShown_ = false;
-        } else {
-            SipShowIM(SIPF_ON);
-            inputPanelShown_ = true;
-            SetFocus(field);
-        }
-    }
+    void ToggleInputPanel(QWidget* field) override { PanelWindow::ToggleInputPanel(field); }
 
     // Each entry keeps its mode's number, so a mode without a name shifts no entry after it
     // onto another mode's file.
@@ -306,7 +297,6 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
 
     SettingsFile document_;
     bool changed_ = false;
-    bool inputPanelShown_ = false;
     int mode_ = 1;  // the number of the mode in the document
     std::vector<ListedMode> modes_;
     std::array<QWidget*, std::size(kFrameLayout)> frame_{};

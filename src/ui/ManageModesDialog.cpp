@@ -168,7 +168,7 @@ class ManageModesDialog final : public PanelWindow {
     void Build() override {
         CloseModeNumberingGapsLeft();
         FullScreenSetUp(kHideTaskBarAndSip, true);
-        inputPanelShown_ = false;
+        ForgetInputPanel();
         {
             LanguageFile language;
             controls_ = AddAll(kLayout, &language);
@@ -181,7 +181,7 @@ class ManageModesDialog final : public PanelWindow {
         if (control == controls_[kQuit]) {
             End(0);
         } else if (control == controls_[kKeyboard]) {
-            ToggleInputPanel();
+            ToggleInputPanel(controls_[kNameBox]);
         } else if (control == controls_[kDelete]) {
             Delete();
         } else if (control == controls_[kApply]) {
@@ -253,19 +253,8 @@ class ManageModesDialog final : public PanelWindow {
         return name;
     }
 
-    void ToggleInputPanel() {
-        if (inputPanelShown_) {
-            SipShowIM(SIPF_OFF);
-            inputPanelShown_ = false;
-        } else {
-            SipShowIM(SIPF_ON);
-            inputPanelShown_ = true;
-            SetFocus(controls_[kNameBox]);
-        }
-    }
-
     void Delete() {
-        inputPanelShown_ = false;
+        ForgetInputPanel();
         SetBusy(true);
         if (AskConfirm(L"Are you sure to want to delete this mode ?", L"Yes", L"No") == 1) {
             // A refused deletion is not reported: the list shows what is on disk.
@@ -307,7 +296,7 @@ class ManageModesDialog final : public PanelWindow {
     // that has no file: it never takes another mode's file, and with all seven numbers taken
     // nothing is made.
     void Add() {
-        inputPanelShown_ = false;
+        ForgetInputPanel();
         SetBusy(true);
         // The copy is written as its source is, so the source says which names it can hold.
         SettingsFile sourceFile;
@@ -426,7 +415,6 @@ class ManageModesDialog final : public PanelWindow {
     }
 
     ControlGroup controls_;
-    bool inputPanelShown_ = false;
     int listed_ = 0;
 };
 

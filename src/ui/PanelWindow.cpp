@@ -310,6 +310,21 @@ void PanelWindow::SetFocus(QWidget* control) {
     control->setFocus();
 }
 
+void PanelWindow::ToggleInputPanel(QWidget* field) {
+    if (inputPanelShown_) {
+        SipShowIM(SIPF_OFF);
+        inputPanelShown_ = false;
+    } else {
+        SipShowIM(SIPF_ON);
+        inputPanelShown_ = true;
+        SetFocus(field);
+    }
+}
+
+void PanelWindow::ForgetInputPanel() {
+    inputPanelShown_ = false;
+}
+
 bool PanelWindow::IsChecked(const QWidget* box) const {
     auto* button = qobject_cast<const QAbstractButton*>(box);
     return button && button->isChecked();

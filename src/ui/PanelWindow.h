@@ -68,6 +68,11 @@ class PanelWindow : public QDialog {
     // password characters.
     std::wstring TextOf(const QWidget* control) const;
     void SetFocus(QWidget* control);
+    // The input panel of the window's "abc" buttons: a press shows it, with the focus in field;
+    // the next press, on any of them, hides it. ForgetInputPanel: the panel went away otherwise,
+    // so the next press shows it again.
+    void ToggleInputPanel(QWidget* field);
+    void ForgetInputPanel();
 
     // Check boxes (BM_GETCHECK, BM_SETCHECK).
     bool IsChecked(const QWidget* box) const;
@@ -197,6 +202,7 @@ class PanelWindow : public QDialog {
     int endResult_ = 0;
     bool modal_ = false;
     bool listAfterPaint_ = false;
+    bool inputPanelShown_ = false;
     std::vector<Control> controls_;
 };
 

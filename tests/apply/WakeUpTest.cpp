@@ -10,6 +10,7 @@
 #include "platform/display/Display.h"
 #include "platform/windows/Windows.h"
 #include "support/JournalLines.h"
+#include "support/LoopWatchdog.h"
 #include "support/TempDevice.h"
 
 using namespace apply;
@@ -65,9 +66,11 @@ TEST(WakeUpStep, TheKeepAwakeTimerRepeatsTheKeyEverySecond) {
     mxbtest::TempDevice device;
     std::int64_t since = JournalEnd();
     WakeUpStep();
+    mxbtest::LoopWatchdog watchdog;
     for (int tick = 0; tick < 2; ++tick) {
         MSG message;
-        ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), TRUE);
+        ASSERT_EQ(GetMessageW(&message, nullptr, 0, 0), TRUE)
+            << "no repeat of the timer within the watchdog's ten seconds";
         EXPECT_EQ(message.message, WM_TIMER);
         EXPECT_EQ(message.hwnd, nullptr) << "a thread timer, without a window";
         EXPECT_EQ(message.wParam, kKeepAwakeTimer);

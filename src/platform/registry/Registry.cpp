@@ -102,6 +102,27 @@ LONG Reach(HKEY key, KeyRef& ref, Database*& db, bool argumentsValid = true) {
     return ERROR_SUCCESS;
 }
 
+// What opening and creating a key start with: no result until there is one, the base key
+// reached and the sub-key's path split. badPath is what a path that cannot be split gives.
+struct KeyRequest {
+    KeyRef base;
+    Database* db = nullptr;
+    std::vector<std::wstring_view> parts;  // into the caller's sub-key
+};
+
+LONG StartKeyRequest(HKEY key, LPCWSTR subKey, HKEY* result, LONG badPath, KeyRequest& request) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (LONG rc = Reach(key, request.base, request.db))
+        return rc;
+    auto parts = SplitKeyPath(subKey ? subKey : L"");
+    if (!parts)
+        return badPath;
+    request.parts = std::move(*parts);
+    return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::wstring platform::RegistryKeyPath(HKEY key) {
@@ -110,18 +131,11 @@ std::wstring platform::RegistryKeyPath(HKEY key) {
 }
 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result) {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    KeyRef base;
-    Database* db;
-    if (LONG rc = Reach(key, base, db))
+    KeyRequest request;
+    if (LONG rc = StartKeyRequest(key, subKey, result, ERROR_FILE_NOT_FOUND, request))
         return rc;
-    auto parts = SplitKeyPath(subKey ? subKey : L"");
-    if (!parts)
-        return ERROR_FILE_NOT_FOUND;
     KeyRef found;
-    LONG rc = Walk(*db, base, *parts, found);
+    LONG rc = Walk(*request.db, request.base, request.parts, found);
     if (rc == ERROR_SUCCESS)
         *result = NewKeyHandle(std::move(found));
     return rc;
@@ -129,20 +143,13 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, HKEY* result) {
 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, void*, HKEY* result,
                      DWORD* disposition) {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    KeyRef base;
-    Database* db;
-    if (LONG rc = Reach(key, base, db))
+    KeyRequest request;
+    if (LONG rc = StartKeyRequest(key, subKey, result, ERROR_INVALID_PARAMETER, request))
         return rc;
-    auto parts = SplitKeyPath(subKey ? subKey : L"");
-    if (!parts)
-        return ERROR_INVALID_PARAMETER;
     KeyRef made;
     bool created = false;
-    LONG rc = WriteTx(*db, [&] {
-        LONG walked = CreateWalk(*db, base, *parts, made, created);
+    LONG rc = WriteTx(*request.db, [&] {
+        LONG walked = CreateWalk(*request.db, request.base, request.parts, made, created);
         if (walked == ERROR_SUCCESS && created)
             Journal("RegCreateKeyExW", ToUtf8(made.path));
         return walked;

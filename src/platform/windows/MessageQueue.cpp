@@ -65,16 +65,6 @@ bool InRange(UINT min, UINT max, UINT message) {
     return (min == 0 && max == 0) || (message >= min && message <= max);
 }
 
-MSG Make(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m{};
-    m.hwnd = window;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = GetTickCount();
-    return m;
-}
-
 // Takes the next message in the order a message loop sees them: posted messages first, then
 // WM_QUIT (which ignores the message range, though not a window filter), then due timers,
 // earliest first.
@@ -89,7 +79,7 @@ bool Take(MSG* out, HWND window, UINT min, UINT max, bool remove, bool withQuit)
         return true;
     }
     if (withQuit && q.quit && (!window || window == kThreadOnly)) {
-        *out = Make(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);
+        *out = detail::MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0);
         if (remove)
             q.quit = false;
         return true;
@@ -102,7 +92,8 @@ bool Take(MSG* out, HWND window, UINT min, UINT max, bool remove, bool withQuit)
             first = &t;
     if (!first)
         return false;
-    *out = Make(first->window, WM_TIMER, first->id, reinterpret_cast<LPARAM>(first->procedure));
+    *out = detail::MakeMessage(first->window, WM_TIMER, first->id,
+                               reinterpret_cast<LPARAM>(first->procedure));
     if (remove)
         first->queued = false;
     return true;
@@ -166,6 +157,16 @@ void ServeQueue() {
 }
 
 namespace detail {
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{};
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    return m;
+}
 
 void QueuePosted(const MSG& message) {
     TheQueue().posted.push_back(message);

@@ -52,12 +52,8 @@ bool DecodeMessage(const std::string& in, MSG& m) {
     std::memcpy(&message, in.data() + 8, 4);
     std::memcpy(&w, in.data() + 12, 8);
     std::memcpy(&l, in.data() + 20, 8);
-    m = MSG{};
-    m.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
-    m.message = message;
-    m.wParam = static_cast<WPARAM>(w);
-    m.lParam = static_cast<LPARAM>(l);
-    m.time = GetTickCount();
+    m = platform::detail::MakeMessage(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle)),
+                                      message, static_cast<WPARAM>(w), static_cast<LPARAM>(l));
     return true;
 }
 
@@ -172,13 +168,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || platform::detail::IsOwnWindow(window)) {
-        MSG m{};
-        m.hwnd = window;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = GetTickCount();
-        platform::detail::QueuePosted(m);
+        platform::detail::QueuePosted(
+            platform::detail::MakeMessage(window, message, wParam, lParam));
         return TRUE;
     }
     auto row = platform::detail::RowOf(window);

@@ -30,6 +30,8 @@ inline std::int64_t WindowId(HWND window) {
 Device* WindowDevice();
 
 // The thread's queue (MessageQueue.cpp).
+// A message as the queue gives it out, stamped with the time it was made.
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void QueuePosted(const MSG& message);
 void DropQueuedFor(HWND window);  // a destroyed window's messages and timers
 void ResetQueue();
