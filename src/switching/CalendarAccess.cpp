@@ -30,6 +30,9 @@ ULONGLONG StartOfYear(ULONGLONG localFileTime) {
 
 }  // namespace
 
+CalendarConnection::CalendarConnection() = default;
+CalendarConnection::~CalendarConnection() = default;
+
 int OpenCalendarConnection(CalendarConnection* holder) {
     if (!holder)
         return 0;
@@ -37,15 +40,13 @@ int OpenCalendarConnection(CalendarConnection* holder) {
     auto calendar = platform::Calendar::Open();
     if (!calendar)
         return 0;
-    holder->calendar = new platform::Calendar(std::move(calendar.value()));
+    holder->calendar = std::make_unique<platform::Calendar>(std::move(calendar.value()));
     return 1;
 }
 
 void CloseCalendarConnection(CalendarConnection* holder) {
-    if (!holder || !holder->calendar)
-        return;
-    delete holder->calendar;
-    holder->calendar = nullptr;
+    if (holder)
+        holder->calendar.reset();
 }
 
 void FillCategoryList(CalendarConnection* holder, CategoryList& list) {

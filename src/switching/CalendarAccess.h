@@ -5,6 +5,7 @@
 // kept between questions.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,13 @@ class Calendar;
 namespace switching {
 
 // The holder of an open calendar connection: one pointer-sized place that the caller provides.
+// It owns what it holds, so a connection left open is closed with its holder.
 struct CalendarConnection {
-    platform::Calendar* calendar = nullptr;
+    CalendarConnection();
+    ~CalendarConnection();
+    CalendarConnection(const CalendarConnection&) = delete;
+    CalendarConnection& operator=(const CalendarConnection&) = delete;
+    std::unique_ptr<platform::Calendar> calendar;
 };
 
 // Gives 1 when the connection is open, else 0.

@@ -1,5 +1,7 @@
 #include "ui/Conventions.h"
 
+#include <iterator>
+
 #include "core/ModeFiles.h"
 #include "platform/display/Display.h"
 
@@ -26,78 +28,57 @@ int LayoutScale() {
     return LayoutScaleFor(ScreenDpi().x);
 }
 
+namespace {
+
+// What makes each kind of control: its platform class, the style it is made with unless its
+// row names another, and its word in automation answers. One row a kind, in the enum's order.
+struct KindFacts {
+    ControlKind kind;
+    const wchar_t* className;
+    DWORD defaultStyle;
+    const char* word;
+};
+
+constexpr KindFacts kKinds[] = {
+    {ControlKind::PushButton, L"Button", 0x50010000, "button"},
+    {ControlKind::GroupFrame, L"Button", 0x50000007, "frame"},
+    {ControlKind::CheckBox, L"Button", 0x50012003, "checkbox"},
+    {ControlKind::Label, L"Static", 0x50000000, "label"},
+    {ControlKind::CentredLabel, L"Static", 0x50000001, "label"},
+    {ControlKind::DropDownList, L"COMBOBOX", 0x50210003, "list"},
+    {ControlKind::EditBox, L"Edit", 0x50810000, "edit"},
+    {ControlKind::Tree, L"SysTreeView32", 0x50800007, "tree"},
+    {ControlKind::ReportList, L"SysListView32", 0x50818201, "report"},
+    {ControlKind::TimePicker, L"SysDateTimePick32", 0x50810009, "time"},
+};
+
+constexpr bool EveryKindInItsRow() {
+    for (std::size_t i = 0; i < std::size(kKinds); ++i)
+        if (static_cast<std::size_t>(kKinds[i].kind) != i)
+            return false;
+    return std::size(kKinds) == static_cast<std::size_t>(ControlKind::TimePicker) + 1;
+}
+static_assert(EveryKindInItsRow(), "kKinds has one row for each ControlKind, in its order");
+
+constexpr KindFacts kNoKind{ControlKind::PushButton, L"", 0, ""};
+
+const KindFacts& FactsOf(ControlKind kind) {
+    const auto row = static_cast<std::size_t>(kind);
+    return row < std::size(kKinds) ? kKinds[row] : kNoKind;
+}
+
+}  // namespace
+
 const wchar_t* ClassName(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::PushButton:
-        case ControlKind::GroupFrame:
-        case ControlKind::CheckBox:
-            return L"Button";
-        case ControlKind::Label:
-        case ControlKind::CentredLabel:
-            return L"Static";
-        case ControlKind::DropDownList:
-            return L"COMBOBOX";
-        case ControlKind::EditBox:
-            return L"Edit";
-        case ControlKind::Tree:
-            return L"SysTreeView32";
-        case ControlKind::ReportList:
-            return L"SysListView32";
-        case ControlKind::TimePicker:
-            return L"SysDateTimePick32";
-    }
-    return L"";
+    return FactsOf(kind).className;
 }
 
 DWORD DefaultStyle(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::PushButton:
-            return 0x50010000;
-        case ControlKind::GroupFrame:
-            return 0x50000007;
-        case ControlKind::CheckBox:
-            return 0x50012003;
-        case ControlKind::Label:
-            return 0x50000000;
-        case ControlKind::CentredLabel:
-            return 0x50000001;
-        case ControlKind::DropDownList:
-            return 0x50210003;
-        case ControlKind::EditBox:
-            return 0x50810000;
-        case ControlKind::Tree:
-            return 0x50800007;
-        case ControlKind::ReportList:
-            return 0x50818201;
-        case ControlKind::TimePicker:
-            return 0x50810009;
-    }
-    return 0;
+    return FactsOf(kind).defaultStyle;
 }
 
 const char* KindWord(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::PushButton:
-            return "button";
-        case ControlKind::GroupFrame:
-            return "frame";
-        case ControlKind::CheckBox:
-            return "checkbox";
-        case ControlKind::Label:
-        case ControlKind::CentredLabel:
-            return "label";
-        case ControlKind::DropDownList:
-            return "list";
-        case ControlKind::EditBox:
-            return "edit";
-        case ControlKind::Tree:
-            return "tree";
-        case ControlKind::ReportList:
-            return "report";
-        case ControlKind::TimePicker:
-            return "time";
-    }
-    return "";
+    return FactsOf(kind).word;
 }
 
 void BringForward(HWND window) {

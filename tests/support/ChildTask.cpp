@@ -14,6 +14,8 @@
 #include <iterator>
 #include <thread>
 
+#include "support/WaitFor.h"
+
 extern char** environ;
 
 namespace mxbtest {
@@ -86,15 +88,12 @@ int WaitChild(pid_t pid, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
     for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "child " << pid << " did not end within " << timeoutMs << " ms";
+        ChildWait wait =
+            LookAtChild(pid, deadline, "child " + std::to_string(pid), timeoutMs, status);
+        if (wait == ChildWait::Killed)
             return -1;
-        }
+        if (wait == ChildWait::Ended)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (!WIFEXITED(status)) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/base/Text.h"
+#include "support/WaitFor.h"
 
 extern char** environ;
 
@@ -174,15 +175,8 @@ RunResult Run(const fs::path& program, const std::vector<std::string>& args, int
         poll(fds, 2, 20);
         Drain(out[0], result.out);
         Drain(err[0], result.err);
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
+        if (LookAtChild(pid, deadline, program.string(), timeoutMs, status) != ChildWait::Running)
             break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << program << " did not end within " << timeoutMs << " ms";
-            break;
-        }
     }
     Drain(out[0], result.out);
     Drain(err[0], result.err);

@@ -1,6 +1,9 @@
 #include "support/WaitFor.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <thread>
 
 namespace mxbtest {
@@ -13,6 +16,18 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+ChildWait LookAtChild(pid_t pid, std::chrono::steady_clock::time_point deadline,
+                      const std::string& what, int timeoutMs, int& status) {
+    if (waitpid(pid, &status, WNOHANG) == pid)
+        return ChildWait::Ended;
+    if (std::chrono::steady_clock::now() <= deadline)
+        return ChildWait::Running;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << what << " did not end within " << timeoutMs << " ms";
+    return ChildWait::Killed;
 }
 
 }  // namespace mxbtest
