@@ -144,13 +144,7 @@ TEST(MxbdeviceWindows, SendFailsForWhatIsNotThere) {
     TempDevice device;
     Background tray({"window", "MXBTray"});
     ASSERT_TRUE(WaitFor([] { return WindowOwner(L"MXBTray"); }));
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        int exitCode;
-        const char* says;
-    };
-    const Case cases[] = {
+    const mxbtest::TurnedDown cases[] = {
         {"no such title",
          {"send", "MXBtray", "0x628"},
          1,
@@ -161,12 +155,7 @@ TEST(MxbdeviceWindows, SendFailsForWhatIsNotThere) {
         {"too many words", {"send", "MXBTray", "1", "2", "3", "4"}, 2, "unexpected word '4'"},
         {"no such parent", {"window", "X", "--parent", "Nobody"}, 1, "no window titled \"Nobody\""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto r = Tool(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    }
+    mxbtest::ExpectTurnedDown(cases);
 }
 
 }  // namespace

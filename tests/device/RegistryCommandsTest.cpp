@@ -107,13 +107,7 @@ TEST(MxbdeviceRegistry, BadInputFailsWithItsReason) {
     mxbtest::TempDevice device;
     auto badReg = device.Folder().parent_path() / "bad.reg";
     mxbtest::WriteHostFile(badReg, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Made]\n\"A\"=dword:zz\n");
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        int exitCode;
-        const char* says;
-    };
-    const Case cases[] = {
+    const mxbtest::TurnedDown cases[] = {
         {"bad hex",
          {"reg", "set", "HKCU\\ControlPanel\\Volume", "Volume", "dword:6666WW66"},
          2,
@@ -141,12 +135,7 @@ TEST(MxbdeviceRegistry, BadInputFailsWithItsReason) {
         {"get with a third word", {"reg", "get", "HKCU\\A", "B", "C"}, 2, "unexpected word 'C'"},
         {"no such reg command", {"reg", "list"}, 2, "unknown command 'reg list'"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto r = Device(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    }
+    mxbtest::ExpectTurnedDown(cases);
     // The broken file changed nothing, not even the key it names before the error.
     EXPECT_EQ(Device({"reg", "get", "HKCU\\Made"}).exitCode, 1);
 }

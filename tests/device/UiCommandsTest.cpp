@@ -52,13 +52,7 @@ TEST(MxbdeviceUi, RequestsThatCannotBeAnsweredFail) {
     TempDevice device;
     Background plain({"window", "Plain"});
     ASSERT_TRUE(WaitFor([] { return WindowOwner(L"Plain") != 0; }));
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        int exitCode;
-        const char* says;
-    };
-    const Case cases[] = {
+    const mxbtest::TurnedDown cases[] = {
         {"no such window", {"ui", "list", "MXBTools"}, 1, "no window titled \"MXBTools\""},
         {"a window no one automates", {"ui", "click", "Plain", "OK"}, 1, "\"Plain\": "},
         {"a handle that is no window's", {"ui", "list", "0x7ffffff0"}, 1, "no window titled"},
@@ -76,12 +70,7 @@ TEST(MxbdeviceUi, RequestsThatCannotBeAnsweredFail) {
          "line end"},
         {"shot without a file", {"ui", "shot", "Plain"}, 2, "missing words"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto r = Tool(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    }
+    mxbtest::ExpectTurnedDown(cases);
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ RunResult Tool(const std::vector<std::string>& args) {
     return Run(BuiltProgram("mxbdevice"), args);
 }
 
+void ExpectTurnedDown(std::span<const TurnedDown> cases) {
+    for (const TurnedDown& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = Tool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
 Background::Background(const std::vector<std::string>& args, const std::string& outputFile) {
     std::vector<std::string> words{BuiltProgram("mxbdevice").string()};
     words.insert(words.end(), args.begin(), args.end());

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,17 @@
 namespace mxbtest {
 
 RunResult Tool(const std::vector<std::string>& args);
+
+// A command line mxbdevice must turn down: the exit code it gives (2 for a wrong command line, 1
+// for a refusal) and a part of what it says on standard error.
+struct TurnedDown {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+};
+// Runs mxbdevice with each case's words and checks its exit code and its error.
+void ExpectTurnedDown(std::span<const TurnedDown> cases);
 
 // An mxbdevice that runs until the test stops it, as a person stops it (SIGTERM).
 class Background {
