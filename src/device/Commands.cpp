@@ -49,6 +49,12 @@ const std::vector<CommandSpec> kCommands = {
      {{"--days", "N", "how many days ahead, 1 to 366 (7)"},
       {"--from", "YYYY-MM-DDTHH:MM:SS[Z]", "the moment to start from (the device clock's now)"},
       {"--picture", "FILE.png", "also draws the days as a timeline, one row a day"},
+      {"--past", "N", "the picture also shows the N days before, from the device's records, now marked"},
+      kFormatOption}},
+    {"history", "", "the switches the phone made in the past days, from the device's own records: when, "
+                    "why, and what each did", 0, 0, RunHistory,
+     {{"--days", "N", "how many days back, 1 to 366 (7)"},
+      {"--picture", "FILE.png", "also draws the days as a timeline, one row a day"},
       kFormatOption}},
     {"run", "", "the phone switched on, until stopped: registered starts, the today item, the tray windows", 0, 0,
      RunRuntime},

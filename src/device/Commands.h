@@ -36,6 +36,7 @@ int RunClockSet(const Invocation&);
 int RunJournal(const Invocation&);
 // PreviewCommand.cpp
 int RunPreview(const Invocation&);
+int RunHistory(const Invocation&);
 // RegistryCommands.cpp
 int RunRegGet(const Invocation&);
 int RunRegSet(const Invocation&);

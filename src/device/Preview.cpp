@@ -41,6 +41,8 @@ int NumberField(std::string_view text, int fallback) {
     return ParseDecimal(platform::FromUtf8(text)).value_or(fallback);
 }
 
+}  // namespace
+
 std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
                                                               std::int64_t until) {
     std::vector<platform::CalendarOccurrence> appointments;
@@ -62,7 +64,19 @@ std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
     return appointments;
 }
 
-}  // namespace
+std::int64_t LocalDaysLater(std::int64_t from, int days) {
+    SYSTEMTIME start = platform::LocalTimeFromMs(from);
+    SYSTEMTIME noon = start;
+    noon.wHour = 12;
+    noon.wMinute = noon.wSecond = noon.wMilliseconds = 0;
+    SYSTEMTIME day =
+        platform::LocalTimeFromMs(platform::MsFromLocalTime(noon) + days * 24 * 3600 * 1000LL);
+    day.wHour = start.wHour;
+    day.wMinute = start.wMinute;
+    day.wSecond = start.wSecond;
+    day.wMilliseconds = start.wMilliseconds;
+    return platform::FirstMsAtOrAfterLocalTime(day);
+}
 
 std::vector<std::string> ModeNames() {
     std::vector<std::string> names;

@@ -70,12 +70,21 @@ struct Preview {
     std::vector<platform::CalendarOccurrence> appointments;
     // Said when the program will not be started again within the horizon.
     std::string ending;
+    bool past = false;  // the switches that happened (see device/History.h), not those to come
 };
 
 // A switch record's text as a step; nullopt when it is none.
 std::optional<PreviewStep> ReadSwitchStep(std::string_view text);
 // The step a journal line tells, if it is the program's switch record.
 std::optional<PreviewStep> JournalSwitchStep(const platform::JournalLine& line);
+
+// The appointments of the selected device's calendar that run between from and until.
+std::vector<platform::CalendarOccurrence> AppointmentsBetween(std::int64_t from,
+                                                              std::int64_t until);
+
+// The same wall-clock time a number of local days later (earlier where days is negative),
+// whatever changes of the clocks lie between: a week from Saturday noon ends on Saturday noon.
+std::int64_t LocalDaysLater(std::int64_t from, int days);
 
 // The names of modes 1 to 7 on the selected device, "" where a mode has no file.
 std::vector<std::string> ModeNames();
@@ -84,8 +93,6 @@ std::vector<std::string> ModeNames();
 // it forever, and a real scheduled run takes milliseconds. The device setting
 // "preview.timeout_ms" gives another limit.
 constexpr unsigned kPreviewRunTimeoutMs = 30000;
-// The furthest a preview looks ahead.
-constexpr int kPreviewMaxDays = 366;
 
 // Works on the copy of a device in `copy`, which this process selects as its device and
 // leaves selected; the caller removes the copy.

@@ -14,15 +14,15 @@
 #include <system_error>
 
 #include "device/Commands.h"
+#include "device/History.h"
 #include "device/Preview.h"
 #include "device/PreviewFolder.h"
 #include "device/PreviewReport.h"
 #include "device/TextColumns.h"
+#include "device/TimelineOptions.h"
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/DeviceCopy.h"
-
-extern char** environ;
 
 namespace mxbdevice {
 
@@ -68,92 +68,16 @@ class Progress {
     std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now(), last_;
 };
 
-// The same wall-clock time a number of local days later, whatever changes of the clocks lie
-// between: a week from Saturday noon ends on Saturday noon.
-std::int64_t LocalDaysLater(std::int64_t from, int days) {
-    SYSTEMTIME start = platform::LocalTimeFromMs(from);
-    SYSTEMTIME noon = start;
-    noon.wHour = 12;
-    noon.wMinute = noon.wSecond = noon.wMilliseconds = 0;
-    SYSTEMTIME day =
-        platform::LocalTimeFromMs(platform::MsFromLocalTime(noon) + days * 24 * 3600 * 1000LL);
-    day.wHour = start.wHour;
-    day.wMinute = start.wMinute;
-    day.wSecond = start.wSecond;
-    day.wMilliseconds = start.wMilliseconds;
-    return platform::FirstMsAtOrAfterLocalTime(day);
-}
-
-fs::path TimelineProgram() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path("mxbtimeline") : self.parent_path() / "mxbtimeline";
-}
-
-// Hands the timeline to mxbtimeline, which draws it.
-platform::Status DrawPicture(const std::string& timeline, const fs::path& picture) {
-    fs::path program = TimelineProgram();
-    if (access(program.c_str(), X_OK) != 0)
-        return platform::Status::Error("cannot draw the picture: " + program.string() +
-                                       " is missing (it is built beside mxbdevice)");
-    int input[2];
-    if (pipe2(input, O_CLOEXEC) != 0)
-        return platform::Status::Error("cannot draw the picture: no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    std::string out = fs::absolute(picture).string();
-    std::string name = program.string();
-    char* argv[] = {name.data(), const_cast<char*>("--out"), out.data(), nullptr};
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    if (spawned != 0) {
-        close(input[1]);
-        return platform::Status::Error("cannot start " + name + ": " +
-                                       std::generic_category().message(spawned));
-    }
-    // A tool that dies early must not take this one with it through SIGPIPE.
-    struct sigaction ignore = {};
-    struct sigaction previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
-    for (std::size_t done = 0; done < timeline.size();) {
-        ssize_t n = write(input[1], timeline.data() + done, timeline.size() - done);
-        if (n <= 0 && errno != EINTR)
-            break;
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
-    close(input[1]);
-    sigaction(SIGPIPE, &previous, nullptr);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return platform::Status::Error("the picture was not drawn (" + name + " failed)");
-    return {};
-}
-
 }  // namespace
 
 int RunPreview(const Invocation& in) {
     std::optional<OutputFormat> format = ChosenFormat(in);
     if (!format)
         return kExitUsage;
-    int days = 7;
-    if (auto text = in.Value("--days")) {
-        char* end = nullptr;
-        long value = std::strtol(text->c_str(), &end, 10);
-        if (text->empty() || *end != '\0' || value < 1)
-            return UsageError(
-                in, "--days needs a number of days from 1 to " + std::to_string(kPreviewMaxDays));
-        if (value > kPreviewMaxDays)
-            return UsageError(in, "a preview looks at most " + std::to_string(kPreviewMaxDays) +
-                                      " days ahead, not " + *text);
-        days = static_cast<int>(value);
-    }
+    std::optional<int> days = DaysOption(in, "--days", 7);
+    std::optional<int> past = DaysOption(in, "--past", 0);
+    if (!days || !past)
+        return kExitUsage;
     std::optional<std::int64_t> from;
     if (auto text = in.Value("--from")) {
         from = MomentFromText(*text);
@@ -197,7 +121,9 @@ int RunPreview(const Invocation& in) {
         return Fail("cannot open the copy of the device: " + platform::Device::OpenError());
     PreviewOptions options;
     options.from = from.value_or(platform::DeviceNowMs());
-    options.until = LocalDaysLater(options.from, days);
+    options.until = LocalDaysLater(options.from, *days);
+    // The copy's journal is still the device's own: the days before come from it.
+    Preview history = HistoryFromJournal(LocalDaysLater(options.from, -*past), options.from);
 
     platform::Result<Preview> preview = platform::Status::Error("");
     {
@@ -217,10 +143,16 @@ int RunPreview(const Invocation& in) {
         WritePreviewRecords(preview.value(), *format);
     std::fflush(stdout);
     if (picture) {
-        std::string title = std::to_string(days) + (days == 1 ? " day" : " days") + " from " +
+        std::string title = std::to_string(*days) + (*days == 1 ? " day" : " days") + " from " +
                             PreviewTime(options.from);
-        if (platform::Status drawn = DrawPicture(PreviewTimeline(preview.value(), title), *picture);
-            !drawn)
+        std::string timeline = PreviewTimeline(preview.value(), title);
+        if (*past) {
+            title =
+                std::to_string(*past) + (*past == 1 ? " day" : " days") + " before and " + title;
+            timeline = PreviewTimeline(PastAndComing(std::move(history), preview.value()), title,
+                                       options.from);
+        }
+        if (platform::Status drawn = DrawTimelinePicture(timeline, *picture); !drawn)
             return Fail(drawn.message());
     }
     return kExitOk;

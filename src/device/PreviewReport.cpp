@@ -205,7 +205,9 @@ std::vector<std::int64_t> DayStarts(const Preview& preview) {
     for (;;) {
         std::int64_t start = platform::FirstMsAtOrAfterLocalTime(day);
         starts.push_back(start);
-        if (start >= preview.until)
+        // A day of which the preview holds less than a minute (it began a few milliseconds
+        // after a midnight) would be an empty row.
+        if (start >= preview.until || (starts.size() > 1 && start > preview.until - 60000))
             return starts;
         // The next calendar day, whatever its length.
         SYSTEMTIME noon = platform::LocalTimeFromMs(start + 36 * 3600 * 1000LL);
@@ -248,7 +250,8 @@ std::string PreviewTable(const Preview& preview, std::size_t width) {
     };
     std::string out =
         wrapped("From " + PreviewTime(preview.from) + " to " + PreviewTime(preview.until) +
-                "; the mode now: " + ModeText(preview.modeNames, preview.initialMode)) +
+                (preview.past ? "; the mode then: " : "; the mode now: ") +
+                ModeText(preview.modeNames, preview.initialMode)) +
         "\n";
     std::vector<std::vector<std::string>> rows{{"TIME", "MODE", "CAUSE", "EFFECTS"}};
     for (const PreviewRun& run : preview.runs)
@@ -278,7 +281,8 @@ void WritePreviewRecords(const Preview& preview, OutputFormat format) {
                        ModeName(preview, run.after), CauseText(preview, run), EffectsText(run)});
 }
 
-std::string PreviewTimeline(const Preview& preview, const std::string& title) {
+std::string PreviewTimeline(const Preview& preview, const std::string& title,
+                            std::optional<std::int64_t> now) {
     std::string out = "title\t" + OneLine(title) + "\n";
     std::set<int> modes{preview.initialMode};
     for (const PreviewRun& run : preview.runs)
@@ -353,6 +357,10 @@ std::string PreviewTimeline(const Preview& preview, const std::string& title) {
                    std::to_string(run.after) + "\n";
         });
     }
+    if (now)
+        eachDay(*now, *now, [&](std::size_t row, int x, int) {
+            out += "now\t" + std::to_string(row) + "\t" + std::to_string(x) + "\n";
+        });
     return out;
 }
 

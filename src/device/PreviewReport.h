@@ -4,6 +4,8 @@
 // device's local times, in the zone and with the weekdays the program itself goes by.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "device/OutputFormat.h"
@@ -24,8 +26,10 @@ std::string PreviewTable(const Preview& preview, std::size_t width);
 // The table's runs as records for scripts (tsv or json), every field whole.
 void WritePreviewRecords(const Preview& preview, OutputFormat format);
 
-// The input of mxbtimeline: title, mode, day, band, mark and switch records, one a line.
-std::string PreviewTimeline(const Preview& preview, const std::string& title);
+// The input of mxbtimeline: title, mode, day, band, mark, switch and now records, one a line.
+// A moment `now` within it is marked.
+std::string PreviewTimeline(const Preview& preview, const std::string& title,
+                            std::optional<std::int64_t> now = std::nullopt);
 
 // "Mon 2026-12-21 07:30:05", with the zone's offset where the clocks pass that time twice.
 std::string PreviewTime(std::int64_t ms);

@@ -99,7 +99,7 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
     ULONGLONG now = NowMoment();
     ScheduledRunInputs inputs = ReadScheduledRunInputs(times, now);
     RunPlan plan = PlanScheduledRun(inputs.state, inputs.run);
-    TraceSwitchSteps(plan, inputs.run);
+    TraceSwitchSteps(plan, inputs.run, now);
     const SwitchState& before = inputs.state;
     const SwitchState& after = plan.state;
     std::vector<GlobalSetting> changed;

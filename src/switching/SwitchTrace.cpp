@@ -76,9 +76,9 @@ std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs,
     return RecordText(step.moment, CauseWord(step.cause), fields);
 }
 
-void TraceSwitchSteps(const RunPlan& plan, const RunInputs& inputs) {
+void TraceSwitchSteps(const RunPlan& plan, const RunInputs& inputs, ULONGLONG ranAt) {
     for (const SwitchStep& step : plan.steps)
-        OutputDebugStringW(DescribeSwitchStep(step, inputs).c_str());
+        OutputDebugStringW(DescribeSwitchStep(step, inputs, ranAt).c_str());
 }
 
 }  // namespace switching

@@ -22,7 +22,7 @@ namespace switching {
 std::wstring DescribeSwitchStep(const SwitchStep& step, const RunInputs& inputs,
                                 std::optional<ULONGLONG> ranAt = std::nullopt);
 
-// Writes every step of a plan, in order.
-void TraceSwitchSteps(const RunPlan& plan, const RunInputs& inputs);
+// Writes every step of a plan, in order, each with the moment of the run.
+void TraceSwitchSteps(const RunPlan& plan, const RunInputs& inputs, ULONGLONG ranAt);
 
 }  // namespace switching

@@ -45,6 +45,7 @@ const QColor kHourLine(0xE4, 0xE4, 0xE4);
 const QColor kThreeHourLine(0xC4, 0xC4, 0xC4);
 const QColor kMarkInk(0x33, 0x33, 0x33);
 const QColor kAway(0x76, 0x2A, 0x83);
+const QColor kNow(0xD0, 0x10, 0x10);
 
 QFont Font(int pixels, bool bold = false) {
     return TextFont(pixels, bold);
@@ -141,6 +142,11 @@ void DrawSwitchTick(QPainter& p, int x, int top, int height) {
     p.fillRect(QRect(x - 1, top - 2, 2, height + 4), kInk);
 }
 
+// The present moment: a line in a colour no mode has, standing out of the band.
+void DrawNowLine(QPainter& p, int x, int top, int height) {
+    p.fillRect(QRect(x - 2, top - 6, 4, height + 12), kNow);
+}
+
 // The legend, right of the rows: the modes, then the key to the marks. Drawn when a painter is
 // given; gives its height.
 int Legend(QPainter* p, const Timeline& timeline, QPoint topLeft) {
@@ -183,6 +189,11 @@ int Legend(QPainter* p, const Timeline& timeline, QPoint topLeft) {
         entry(QStringLiteral("switch into a mode"), [](QPainter& painter, QRect box) {
             painter.fillRect(box.adjusted(0, 3, 0, -3), ModeColour(0));
             DrawSwitchTick(painter, box.center().x() + 1, box.top() + 3, box.height() - 6);
+        });
+    if (timeline.now)
+        entry(QStringLiteral("now"), [](QPainter& painter, QRect box) {
+            painter.fillRect(box.adjusted(0, 3, 0, -3), ModeColour(0));
+            DrawNowLine(painter, box.center().x() + 1, box.top() + 6, box.height() - 12);
         });
     if (!timeline.marks.empty()) {
         y += 8;
@@ -263,6 +274,10 @@ void DrawBands(QPainter& p, const Timeline& timeline, const Layout& layout) {
     for (const Switch& change : timeline.switches) {
         const QRect day = layout.BandRect(change.row);
         DrawSwitchTick(p, layout.MinuteX(change.minute), day.top(), day.height());
+    }
+    if (timeline.now) {
+        const QRect day = layout.BandRect(timeline.now->row);
+        DrawNowLine(p, layout.MinuteX(timeline.now->minute), day.top(), day.height());
     }
 }
 
@@ -359,6 +374,10 @@ QColor ModeColour(int mode) {
         QColor(0xF0, 0xE4, 0x42),  // yellow
     };
     return kColours[std::clamp(mode, 0, kMostModes)];
+}
+
+QColor NowColour() {
+    return kNow;
 }
 
 QColor TrackColour() {

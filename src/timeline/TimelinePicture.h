@@ -16,6 +16,8 @@ namespace timeline {
 QColor ModeColour(int mode);
 // The day's track where no band lies.
 QColor TrackColour();
+// The line of the present moment.
+QColor NowColour();
 
 // The face of every text in the picture, at a size in pixels: DejaVu Sans, and for the scripts it
 // does not cover the fonts of wide coverage that scripts/setup installs, through Qt's fallback.

@@ -15,13 +15,14 @@ struct RecordShape {
     bool text;                              // a text field last, the rest of the line
 };
 
-const std::array<RecordShape, 6> kShapes{{
+const std::array<RecordShape, 7> kShapes{{
     {"title", {}, true},
     {"mode", {"N"}, true},
     {"day", {}, true},
     {"band", {"ROW", "FROM", "TO", "N"}, false},
     {"mark", {"ROW", "FROM", "TO", "BUSY"}, true},
     {"switch", {"ROW", "MINUTE", "N"}, false},
+    {"now", {"ROW", "MINUTE"}, false},
 }};
 
 struct Record {
@@ -155,6 +156,17 @@ class Reader {
                     .arg(n[3]);
             mark.busy = Busy(n[3]);
             timeline_.marks.push_back(mark);
+        } else if (r.kind == "now") {
+            if (timeline_.now)
+                return QStringLiteral("a second now");
+            Moment now{n[0], n[1]};
+            if (QString e = RowError(now.row); !e.isEmpty())
+                return e;
+            if (now.minute > kMinutesPerDay)
+                return QStringLiteral("MINUTE %1 is past the day's end, %2")
+                    .arg(now.minute)
+                    .arg(kMinutesPerDay);
+            timeline_.now = now;
         } else {
             Switch change{n[0], n[1], n[2]};
             if (QString e = RowError(change.row); !e.isEmpty())

@@ -1,4 +1,4 @@
-// A picture of the modes a phone will be in over the coming days, one row per day: what
+// A picture of the modes a phone was and will be in over some days, one row per day: what
 // mxbtimeline draws from the text mxbdevice preview writes. The text, UTF-8, one record per line
 // and its fields separated by a tab:
 //
@@ -8,6 +8,7 @@
 //   band   ROW  FROM  TO  N          mode N (0: not known) from minute FROM to TO of the row
 //   mark   ROW  FROM  TO  BUSY  TEXT an appointment; BUSY 0 free, 1 tentative, 2 busy, 3 away
 //   switch ROW  MINUTE  N            a switch into mode N
+//   now    ROW  MINUTE               the present moment, between the past days and the coming
 //
 // A row, and a mode other than 0, is named by its own line before any line uses it, so a
 // mistake is reported where it is made. The last field of title, mode, day and mark is the
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -53,6 +55,11 @@ struct Switch {
     int mode = 0;
 };
 
+struct Moment {
+    int row = 0;
+    int minute = 0;
+};
+
 struct Timeline {
     QString title;
     std::vector<Mode> modes;  // in the order of their lines
@@ -60,6 +67,7 @@ struct Timeline {
     std::vector<Band> bands;
     std::vector<Mark> marks;
     std::vector<Switch> switches;
+    std::optional<Moment> now;
 };
 
 struct ReadError {

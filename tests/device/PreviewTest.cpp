@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/Clock.h"
+#include "platform/schedule/Schedule.h"
 #include "support/DeviceTool.h"
 #include "support/ScriptForms.h"
 #include "support/WaitFor.h"
@@ -214,6 +216,51 @@ TEST_F(PreviewTest, TheTableFitsItsWidthWithLongAndWideSummaries) {
         << testing::PrintToString(causes);
     EXPECT_NE(std::find(causes.begin(), causes.end(), "'" + wideSummary + "' ends: back to Quiet"),
               causes.end());
+}
+
+TEST_F(PreviewTest, HistoryAfterTheWeekListsTheSwitchesThePreviewPredicted) {
+    SetModeValue(2, L"Calendar Rule", L"5:2:/");
+    ReadRecords predicted = ReadTsv(Preview({"--format", "tsv"}).out);
+    ASSERT_EQ(predicted.error, "");
+    ASSERT_EQ(predicted.records.size(), 20u);
+
+    // The week on the device itself: the phone on from Monday 00:00, each registered start
+    // made at its time.
+    SetDeviceClock("2026-12-21T00:00:00");
+    const std::int64_t weekEnd =
+        platform::MsFromLocalTime(*platform::ParseLocalTime("2026-12-28T00:00:00"));
+    for (int fired = 0;
+         !platform::PendingStarts().empty() && platform::PendingStarts().front().ms <= weekEnd;
+         ++fired) {
+        ASSERT_LT(fired, 200) << "the week does not end";
+        RunResult fire = Tool({"fire"});
+        ASSERT_EQ(fire.exitCode, 0) << fire.err;
+    }
+
+    for (const char* format : {"tsv", "json"}) {
+        SCOPED_TRACE(format);
+        RunResult past = Tool({"history", "--days", "8", "--format", format});
+        ASSERT_EQ(past.exitCode, 0) << past.err;
+        ReadRecords happened =
+            std::string(format) == "tsv" ? ReadTsv(past.out) : ReadJson(past.out);
+        ASSERT_EQ(happened.error, "") << past.out;
+        auto switches = [](const ReadRecords& read) {
+            std::vector<std::string> found;
+            for (const Record& r : read.records)
+                if (r.at("cause") != "chosen with SetMode")  // the fixture's, on the Sunday
+                    found.push_back(r.at("time") + " | " + r.at("before") + " -> " + r.at("after") +
+                                    " | " + r.at("cause"));
+            return found;
+        };
+        EXPECT_EQ(switches(happened), switches(predicted)) << past.out;
+    }
+    RunResult table = Tool({"history", "--days", "8"});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    std::vector<std::string> causes;
+    for (const auto& cells : Rows(table.out))
+        causes.push_back(cells.at(2));
+    for (const char* cause : {"chosen with SetMode", "'Stand-up' starts (Busy): rule Busy -> Soft"})
+        EXPECT_NE(std::find(causes.begin(), causes.end(), cause), causes.end()) << table.out;
 }
 
 TEST_F(PreviewTest, ASwitchTimeWhileAnAppointmentHoldsIsOnlyRemembered) {
