@@ -314,10 +314,11 @@ TEST_F(SetModeTest, KeepsEveryByteOfAGlobalFileWithANulOrInUtf16) {
         }
         return out;
     };
-    // Each run records the moment of the user's choice by the running clock, so what a run wrote
-    // is expected with that run's own moment; every other byte is the first run's.
-    auto choiceMoment = [](const std::string& text) {
-        const std::size_t at = text.find("ModeChosenTime : ");
+    // Each run records the moment of the user's choice and of its switch by the running clock, so
+    // what a run wrote is expected with that run's own moments; every other byte is the first
+    // run's.
+    auto momentLine = [](const std::string& text, const char* key) {
+        const std::size_t at = text.find(std::string(key) + " : ");
         return at == std::string::npos ? std::string() : text.substr(at, text.find('>', at) - at);
     };
     auto plainText = [](std::string bytes) {
@@ -335,9 +336,11 @@ TEST_F(SetModeTest, KeepsEveryByteOfAGlobalFileWithANulOrInUtf16) {
         SCOPED_TRACE(rule);
         auto expected = [&, &inForm = form](const std::string& written) {
             std::string text = plainAfter;
-            const std::string moment = choiceMoment(text);
-            if (!moment.empty())
-                text.replace(text.find(moment), moment.size(), choiceMoment(plainText(written)));
+            for (const char* key : {"ModeChosenTime", "ModeCause"}) {
+                const std::string line = momentLine(text, key);
+                if (!line.empty())
+                    text.replace(text.find(line), line.size(), momentLine(plainText(written), key));
+            }
             return inForm(text);
         };
         mxbtest::WriteHostFile(file, form(plain));
