@@ -28,6 +28,12 @@ TEST(Text, Utf8BothWays) {
         EXPECT_EQ(platform::FromUtf8(c.bytes), c.text);
     }
     EXPECT_EQ(platform::ToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
+    // ASCII before, after and between other characters, and a wide character below zero.
+    EXPECT_EQ(platform::ToUtf8(L"\\Windows\\Chime.wav"), "\\Windows\\Chime.wav");
+    EXPECT_EQ(platform::ToUtf8(L"\u00E9t\u00E9 x"), "\xC3\xA9t\xC3\xA9 x");
+    EXPECT_EQ(platform::ToUtf8(L"ab" + std::wstring(1, static_cast<wchar_t>(-1))),
+              "ab\xEF\xBF\xBD");
+    EXPECT_EQ(platform::ToUtf8(L""), "");
 }
 
 TEST(Text, NamesCompareWithoutRegardToCase) {
