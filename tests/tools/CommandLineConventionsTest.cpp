@@ -1,6 +1,6 @@
 // What every command-line tool of the project does as Linux users expect: --version tells the
 // project's one version, --help is on standard output and does nothing else, a wrong command line
-// exits 2 with the tool's name before the reason.
+// exits 2 with the tool's name before the reason, and a refusal 1.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,7 +20,10 @@ struct Tool {
     std::string name;  // as it calls itself
     fs::path program;
     bool script;
-    std::vector<std::string> wrong;  // a wrong command line; none for a tool that takes any words
+    // Wrong command lines; none for a tool that takes any words.
+    std::vector<std::vector<std::string>> wrong;
+    // A command line that is right but asks for what is not there.
+    std::vector<std::string> refused;
 };
 
 RunResult RunTool(const Tool& tool, const std::vector<std::string>& args) {
@@ -33,19 +36,31 @@ RunResult RunTool(const Tool& tool, const std::vector<std::string>& args) {
 
 std::vector<Tool> Tools() {
     const fs::path source = MXB_SOURCE_DIR;
+    const std::string nowhere = "/nonexistent/mxbtest";
     return {
-        {"mxbdevice", mxbtest::BuiltProgram("mxbdevice"), false, {"--colour"}},
-        {"mxbtimeline", mxbtest::BuiltProgram("mxbtimeline"), false, {"--scale", "3"}},
-        {"scripts/setup", source / "scripts/setup", true, {"--fast"}},
-        {"scripts/run", source / "scripts/run", true, {}},  // its words are the program's
-        {"scripts/test", source / "scripts/test", true, {"--quick"}},
-        {"scripts/check-format", source / "scripts/check-format", true, {"src"}},
-        {"scripts/check-layers", source / "scripts/check-layers", true, {"src"}},
-        {"scripts/fuzz", source / "scripts/fuzz", true, {"NoSuchFuzz", "10"}},
-        {"scripts/manpage", source / "scripts/manpage", true, {"one", "two", "three"}},
-        {"scripts/check-layers", source / "scripts/check-layers", true, {"src"}},
-        {"bench/run-all", source / "bench/run-all", true, {"build", "more"}},
-        {".ci/run", source / ".ci/run", true, {"--fast"}},
+        {"mxbdevice",
+         mxbtest::BuiltProgram("mxbdevice"),
+         false,
+         {{"--colour"}, {"--device"}},
+         {"--device", nowhere, "status"}},
+        {"mxbtimeline", mxbtest::BuiltProgram("mxbtimeline"), false, {{"--scale", "3"}}, {}},
+        {"scripts/setup", source / "scripts/setup", true, {{"--fast"}}, {}},
+        {"scripts/run", source / "scripts/run", true, {}, {}},  // its words are the program's
+        {"scripts/test", source / "scripts/test", true, {{"--quick"}}, {}},
+        {"scripts/check-format", source / "scripts/check-format", true, {{"src"}}, {}},
+        {"scripts/check-layers", source / "scripts/check-layers", true, {{"src"}}, {}},
+        {"scripts/fuzz", source / "scripts/fuzz", true, {{"NoSuchFuzz", "10"}}, {}},
+        {"scripts/manpage",
+         source / "scripts/manpage",
+         true,
+         {{"one", "two", "three"}, {"--section", "1"}},
+         {nowhere}},
+        {"bench/run-all",
+         source / "bench/run-all",
+         true,
+         {{"build", "more"}, {"--quick"}},
+         {nowhere}},
+        {".ci/run", source / ".ci/run", true, {{"--fast"}}, {}},
     };
 }
 
@@ -102,13 +117,26 @@ TEST(CommandLineConventions, HelpIsOnStandardOutputAndDoesNothingElse) {
 
 TEST(CommandLineConventions, AWrongCommandLineExitsTwoWithTheToolsName) {
     for (const Tool& tool : Tools()) {
-        if (tool.wrong.empty())
+        for (const std::vector<std::string>& wrong : tool.wrong) {
+            SCOPED_TRACE(tool.name + " " + wrong.front());
+            RunResult run = RunTool(tool, wrong);
+            EXPECT_EQ(run.exitCode, 2) << run.err;
+            EXPECT_EQ(run.err.rfind(tool.name + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(tool.name + " --help"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
+TEST(CommandLineConventions, ARefusalExitsOneWithTheToolsName) {
+    for (const Tool& tool : Tools()) {
+        if (tool.refused.empty())
             continue;
         SCOPED_TRACE(tool.name);
-        RunResult run = RunTool(tool, tool.wrong);
-        EXPECT_EQ(run.exitCode, 2) << run.err;
+        RunResult run = RunTool(tool, tool.refused);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_EQ(run.err.rfind(tool.name + ": ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(tool.name + " --help"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("/nonexistent/mxbtest"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
 }
