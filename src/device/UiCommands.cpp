@@ -3,6 +3,9 @@
 // one a line. The window is named by its title (of several, the topmost) or by its handle as
 // `windows` and `ui list` show it (0x00000024); a control by its name, #INDEX or text (see
 // ui/Automation.h).
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -35,6 +38,17 @@ std::optional<HWND> WindowNamed(const std::string& name) {
     return std::nullopt;
 }
 
+// Failures that a window in the middle of opening or closing gives: gone, not shown yet,
+// behind a dialog that is closing, or not yet the topmost one of its title.
+bool InPassing(const std::string& reason) {
+    for (const char* passing :
+         {"no such window", "the window is not one of this process", "the window is hidden",
+          "the window is covered by a modal window", " named or showing \""})
+        if (reason.find(passing) != std::string::npos)
+            return true;
+    return false;
+}
+
 // Sends the request to the window's owner; the answer, or the failure already reported.
 std::optional<std::string> Ask(const std::string& name, const std::vector<std::string>& words,
                                int& code) {
@@ -51,12 +65,23 @@ std::optional<std::string> Ask(const std::string& name, const std::vector<std::s
         code = kExitFailed;
         return std::nullopt;
     }
-    auto window = WindowNamed(name);
-    if (!window) {
-        code = Fail("no window titled \"" + name + "\"");
-        return std::nullopt;
+    // A window of that title that is being opened or closed by the command before this one
+    // (its action runs in the window's process after the answer went out) is asked again, for a
+    // while, as a person looks again while a dialog comes up or goes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    platform::Result<std::string> answer = platform::Status::Error("");
+    for (;;) {
+        auto window = WindowNamed(name);
+        if (!window) {
+            code = Fail("no window titled \"" + name + "\"");
+            return std::nullopt;
+        }
+        answer = platform::RequestAutomation(*window, request);
+        if (answer || name.rfind("0x", 0) == 0 || !InPassing(answer.message()) ||
+            std::chrono::steady_clock::now() > deadline)
+            break;
+        usleep(20 * 1000);
     }
-    auto answer = platform::RequestAutomation(*window, request);
     if (!answer) {
         code = Fail("\"" + name + "\": " + answer.message());
         return std::nullopt;
