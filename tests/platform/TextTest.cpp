@@ -18,6 +18,8 @@ TEST(Text, Utf8BothWays) {
          "b",
          L"a\uFFFDb", "a byte that starts nothing"},
         {"\xC3", L"\uFFFD", "a sequence cut short"},
+        {"ab\xC3", L"ab\uFFFD", "a sequence cut short after ASCII"},
+        {"\\Windows\\", L"\\Windows\\", "ASCII alone"},
         {"\xC0\x80", L"\uFFFD\uFFFD", "an overlong NUL"},
         {"\xE0\x80\xAF", L"\uFFFD\uFFFD\uFFFD", "an overlong slash"},
         {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD", "a surrogate"},

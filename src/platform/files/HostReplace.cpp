@@ -118,7 +118,9 @@ int WriteBeside(const fs::path& target, std::string_view bytes, bool noReplace,
                 error = link(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
         }
     }
-    unlink(temp.c_str());  // after a rename it is gone already
+    // A rename took the temporary file along; a failure or a link leaves it.
+    if (error || noReplace)
+        unlink(temp.c_str());
     return error;
 }
 
