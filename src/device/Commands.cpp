@@ -34,9 +34,11 @@ const std::vector<CommandSpec> kCommands = {
      {{"--since", "SEQ", "only the lines after SEQ"},
       {"--follow", nullptr, "keeps printing new lines until stopped (SIGINT, SIGTERM)"},
       kFormatOption}},
-    {"clock show", "", "prints the device's local time", 0, 0, RunClockShow},
-    {"clock set", "YYYY-MM-DDTHH:MM:SS", "sets the device's local time to that now; the clock then runs on", 1, 1,
-     RunClockSet},
+    {"clock show", "", "prints the device's local time and its time zone", 0, 0, RunClockShow},
+    {"clock set", "YYYY-MM-DDTHH:MM:SS", "sets the device's local time to that now; the clock then runs on (set "
+     "back, the programs waiting for a time are told)", 1, 1, RunClockSet},
+    {"clock zone", "NAME", "sets the device's time zone (an IANA name: Europe/Berlin); the programs waiting for a "
+     "time are told", 1, 1, RunClockZone},
     {"calendar import", "FILE.ics", "makes an iCalendar file the device's calendar", 1, 1, RunCalendarImport},
     {"calendar show", "", "the appointments under way and to come: start, end, busy status, categories, summary",
      0, 0, RunCalendarShow, {{"--count", "N", "at most N of them (20)"}, kFormatOption}},

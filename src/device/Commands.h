@@ -32,6 +32,7 @@ int RunClockShow(const Invocation&);
 // clocks jump over it) or, with a final "Z", a time in UTC. Unix milliseconds.
 std::optional<std::int64_t> MomentFromText(std::string_view text);
 int RunClockSet(const Invocation&);
+int RunClockZone(const Invocation&);
 // JournalCommand.cpp
 int RunJournal(const Invocation&);
 // PreviewCommand.cpp

@@ -230,6 +230,7 @@ int RunStatus(const Invocation& in) {
                                    ", " + device->Setting("profile.dpi") + " dpi, Bluetooth " +
                                    device->Setting("profile.bluetooth") + ")"});
     lines.push_back({"Clock", platform::FormatLocalTime(now)});
+    lines.push_back({"Time zone", platform::DeviceZone()});
     lines.push_back({"Current mode", CurrentMode()});
     lines.push_back({"Why", ModeReason()});
 

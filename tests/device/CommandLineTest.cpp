@@ -64,8 +64,11 @@ TEST(MxbdeviceCommandLine, WrongCommandLinesExitTwoAndRefusalsExitOne) {
         // registry's, send's and calendar show's are in their own tests).
         {{"journal", "--since", "ten"}, 2, "--since wants a sequence number"},
         {{"clock", "set", "nonsense"}, 2, "is not a time"},
-        {{"clock", "set", "2026-02-30T10:00:00"}, 2, "is not a time"},  // no 30 February
-        {{"clock", "set", "18:00"}, 2, "is not a time"},                // the date is needed
+        {{"clock", "set", "2026-02-30T10:00:00"}, 2, "is not a time"},     // no 30 February
+        {{"clock", "set", "18:00"}, 2, "is not a time"},                   // the date is needed
+        {{"clock", "zone", "Mars/Olympus"}, 2, "is not a time zone"},      // no such zone
+        {{"clock", "zone", "../../etc/passwd"}, 2, "is not a time zone"},  // no path
+        {{"clock", "zone"}, 2, "missing words"},
         {{"preview", "--days", "400"}, 2, "at most 366 days ahead"},
         {{"window", "Recorder", "--answer", "yes"}, 2, "--answer wants a number"},
         {{"status", "--format", "xml"}, 2, "--format is tsv or json, not 'xml'"},

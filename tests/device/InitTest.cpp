@@ -204,7 +204,8 @@ TEST(MxbdeviceClock, SetTimeRunsOnFromThere) {
 
     auto shown = Device({"clock", "show"});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
-    ASSERT_EQ(shown.out.size(), 20u) << shown.out;  // one time and the line end
+    // The time, the zone and the line end.
+    ASSERT_EQ(shown.out.substr(19), " " + platform::DeviceZone() + "\n") << shown.out;
     auto time = platform::ParseLocalTime(shown.out.substr(0, 19));
     ASSERT_TRUE(time) << shown.out;
     SYSTEMTIME from = *platform::ParseLocalTime("2026-12-18T17:59:58");

@@ -34,6 +34,8 @@ TempDevice::TempDevice(const platform::DeviceProfile& profile) {
         throw std::runtime_error(made.message());
     setenv("MXB_DEVICE", folder_.c_str(), 1);
     platform::Device::Select(folder_);
+    // Open at once: a test's later choice of zone (HostZone) is then the device's too.
+    platform::Device::Current();
 }
 
 namespace {

@@ -18,6 +18,7 @@ HostZone::HostZone(const char* zone) {
     }
     setenv("TZ", zone, 1);
     tzset();
+    FollowedByTheDevice(zone);
 }
 
 HostZone::~HostZone() {
@@ -26,6 +27,17 @@ HostZone::~HostZone() {
     else
         unsetenv("TZ");
     tzset();
+    FollowedByTheDevice(platform::HostZoneName());
+}
+
+// A device that is open already takes the zone as well, so the programs the test starts read
+// local times as the test does; one made later takes it from TZ.
+void HostZone::FollowedByTheDevice(const std::string& zone) {
+    platform::Device* device = platform::Device::Opened();
+    if (!device)
+        return;
+    (void)device->SetSetting("clock.zone", zone);
+    device->FollowedZone() = zone;
 }
 
 std::string CrLf(std::string_view lines) {

@@ -18,6 +18,9 @@ class HostZone {
     HostZone& operator=(const HostZone&) = delete;
 
   private:
+    static void FollowedByTheDevice(const std::string& zone);
+
+  private:
     std::string old_;
     bool hadOld_ = false;
 };

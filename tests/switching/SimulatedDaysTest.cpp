@@ -74,6 +74,22 @@ std::string DateOf(const std::string& day, int later = 0) {
     return platform::FormatLocalTime(t).substr(0, 11);
 }
 
+void Expect(const StartedRun& expected) {
+    EXPECT_EQ(platform::ToUtf8(GlobalValue(L"DefaultMode")), std::to_string(expected.mode));
+    EXPECT_EQ(AppliedMode(), expected.mode) << "the mode in force";
+    EXPECT_EQ(platform::ToUtf8(GlobalValue(L"SwitchOption")), platform::ToUtf8(expected.option));
+    EXPECT_EQ(platform::ToUtf8(GlobalValue(L"SwitchMode")), platform::ToUtf8(expected.switchMode));
+}
+
+// The device starts the pending run (the clock jumps to it); the run must be the expected one.
+void Fire(const StartedRun& expected) {
+    SCOPED_TRACE(expected.at);
+    RunResult fired = Tool({"fire"});
+    ASSERT_EQ(fired.exitCode, 0) << fired.err;
+    EXPECT_EQ(fired.out.substr(0, fired.out.find(": started")), expected.at) << fired.out;
+    Expect(expected);
+}
+
 class SimulatedDays : public ::testing::TestWithParam<Zone> {
   protected:
     // A fresh phone in the zone, mode 3 current, the clock at `clock`.
@@ -81,24 +97,6 @@ class SimulatedDays : public ::testing::TestWithParam<Zone> {
         device_.reset();
         device_.emplace(clock, platform::DeviceProfile{}, GetParam().name);
         ApplyMode(ModeFilePath(3));
-    }
-
-    // The device starts the pending run (the clock jumps to it); the run must be the expected one.
-    void Fire(const StartedRun& expected) {
-        SCOPED_TRACE(expected.at);
-        RunResult fired = Tool({"fire"});
-        ASSERT_EQ(fired.exitCode, 0) << fired.err;
-        EXPECT_EQ(fired.out.substr(0, fired.out.find(": started")), expected.at) << fired.out;
-        Expect(expected);
-    }
-
-    void Expect(const StartedRun& expected) {
-        EXPECT_EQ(platform::ToUtf8(GlobalValue(L"DefaultMode")), std::to_string(expected.mode));
-        EXPECT_EQ(AppliedMode(), expected.mode) << "the mode in force";
-        EXPECT_EQ(platform::ToUtf8(GlobalValue(L"SwitchOption")),
-                  platform::ToUtf8(expected.option));
-        EXPECT_EQ(platform::ToUtf8(GlobalValue(L"SwitchMode")),
-                  platform::ToUtf8(expected.switchMode));
     }
 
     std::optional<SwitchingDevice> device_;
@@ -337,6 +335,100 @@ const Zone kZones[] = {
       {"2027-10-28T23:45:05+02:00", 4, L"1", L"4"},
       {"2027-10-29T23:30:05", 4, L"1", L"4"}}},
 };
+
+// A move to another zone, changed on the phone: what fell due before it in the old zone stays as
+// it was, the next switch is registered again in the new zone, and floating appointments are
+// local to the zone in force when they come.
+struct Move {
+    const char* from;
+    const char* to;
+    const char* day;    // YYYYMMDD, without a change of the clocks in either zone
+    const char* clock;  // the move, in the old zone's local time on the day (the day's 00:00 is 0)
+    const char* pending;  // the start registered after it, in the new zone
+    std::vector<StartedRun> runs;
+};
+
+std::ostream& operator<<(std::ostream& out, const Move& move) {
+    return out << move.from << " to " << move.to;
+}
+
+class ZoneMoves : public ::testing::TestWithParam<Move> {};
+
+TEST_P(ZoneMoves, TheNextSwitchIsRegisteredInTheNewZone) {
+    const Move& move = GetParam();
+    const std::string day = move.day, next = DateOf(day, 1);
+    SwitchingDevice device((DateOf(day) + "06:00:00").c_str(), {}, move.from);
+    ApplyMode(ModeFilePath(3));
+    SetModeValue(2, L"Switch Time", L"1234567:07:30/");
+    SetModeValue(1, L"Switch Time", L"1234567:18:00/");
+    SetModeValue(4, L"Switch Time", L"1234567:22:00/");
+    SetModeValue(2, L"Calendar Rule", L"5:2:/");
+    WriteDeviceCalendar(
+        IcsCalendar(Events({At(next.substr(0, 4) + next.substr(5, 2) + next.substr(8, 2), "0900",
+                               "1000", "BUSY", "Meeting", "Standup")})));
+    SetDeviceClock((DateOf(day) + move.clock).c_str());
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+
+    // The programs started from here on have another TZ, and read the phone's zone all the same.
+    setenv("TZ", "Pacific/Auckland", 1);
+    RunResult moved = Tool({"clock", "zone", move.to});
+    ASSERT_EQ(moved.exitCode, 0) << moved.err;
+    EXPECT_NE(moved.out.find(std::string(" ") + move.to + "\n"), std::string::npos) << moved.out;
+    EXPECT_NE(Tool({"status"}).out.find(move.to), std::string::npos);
+    EXPECT_EQ(Tool({"schedule"}).out.substr(0, 19), move.pending);
+    for (const StartedRun& run : move.runs)
+        Fire(run);
+}
+
+// The clock set back (a wrong clock put right) leaves switch times before the pending start:
+// the program is told and registers the first of them. Set forward, the pending start is due or
+// still the first to come, and nothing is told.
+TEST(ClockChanges, AClockSetBackRegistersTheNextSwitchAgain) {
+    SwitchingDevice device("2027-06-15T23:00:00");
+    SetModeValue(2, L"Switch Time", L"1234567:07:30/");
+    SetModeValue(4, L"Switch Time", L"1234567:22:00/");
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+    ASSERT_EQ(PendingStart(), "2027-06-16T07:30:05");
+    RunResult back = Tool({"clock", "set", "2027-06-15T12:00:00"});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(PendingStart(), "2027-06-15T22:00:05");
+    RunResult forward = Tool({"clock", "set", "2027-06-15T13:00:00"});
+    ASSERT_EQ(forward.exitCode, 0) << forward.err;
+    EXPECT_EQ(PendingStart(), "2027-06-15T22:00:05");
+}
+
+// Mode 3 is current at the move; 18:00 of the new zone passed before it, while the old zone was
+// in force, and is not made up.
+const Move kMoves[] = {
+    {"America/New_York",
+     "Europe/Berlin",
+     "20270615",
+     "13:30:00",
+     "2027-06-15T22:00:05",
+     {{"2027-06-15T22:00:05", 4, L"1", L"-1"},
+      {"2027-06-16T07:30:05", 2, L"1", L"-1"},
+      {"2027-06-16T09:00:05", 5, L"8", L"2"},
+      {"2027-06-16T10:00:05", 2, L"1", L"2"},
+      {"2027-06-16T18:00:05", 1, L"1", L"2"}}},
+    {"Europe/Berlin",
+     "Asia/Tokyo",
+     "20270615",
+     "20:00:00",
+     "2027-06-16T07:30:05",
+     {{"2027-06-16T07:30:05", 2, L"1", L"-1"},
+      {"2027-06-16T09:00:05", 5, L"8", L"2"},
+      {"2027-06-16T10:00:05", 2, L"1", L"2"},
+      {"2027-06-16T18:00:05", 1, L"1", L"2"},
+      {"2027-06-16T22:00:05", 4, L"1", L"2"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, ZoneMoves, ::testing::ValuesIn(kMoves), [](const auto& instance) {
+    std::string name = std::string(instance.param.from) + "_to_" + instance.param.to;
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return name;
+});
 
 INSTANTIATE_TEST_SUITE_P(Zones, SimulatedDays, ::testing::ValuesIn(kZones),
                          [](const auto& instance) {

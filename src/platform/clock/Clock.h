@@ -1,5 +1,7 @@
-// The device clock: the host clock plus an offset kept in the device, read in the host's time
-// zone (TZ). Every time the program reads comes from here.
+// The device clock: the host clock plus an offset kept in the device, read in the device's own
+// time zone (the setting "clock.zone", an IANA name taken from the host's zone when the device
+// is made), whatever TZ a process of the device was started with. Every time the program reads
+// comes from here.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +66,21 @@ std::int64_t FirstMsAtOrAfterLocalTime(const SYSTEMTIME& local);
 Status SetDeviceLocalTime(const SYSTEMTIME& local);
 // Makes the device's clock stand at a moment (Unix milliseconds) now.
 Status SetDeviceTime(std::int64_t ms);
+
+class Device;
+// Makes this process read local times in the device's zone, when the device's setting changed
+// since the process last looked (DeviceNowMs looks at every read of the clock).
+void FollowDeviceZone(Device& device);
+
+// The device's time zone, and the host's (TZ, else the system's, else "UTC"), as the device
+// takes it when it is made.
+std::string DeviceZone();
+std::string HostZoneName();
+// Whether a name is a time zone of the system's database (IANA names: "Europe/Berlin", "UTC").
+bool IsZoneName(std::string_view name);
+// Makes the device's time zone the named one; every process of the device reads local times in
+// it from its next look at the clock on.
+Status SetDeviceZone(const std::string& name);
 
 // YYYY-MM-DDTHH:MM:SS, the spelling of the journal, the schedule and mxbdevice.
 std::string FormatLocalTime(const SYSTEMTIME& time);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/CodePage.h"
+#include "platform/clock/Clock.h"
 #include "platform/files/HostReplace.h"
 #include "platform/process/Process.h"
 #include "platform/storage/DeviceFaults.h"
@@ -294,11 +295,17 @@ Device* Device::Current() {
         if (!opened)
             return refuse(opened.message());
         slot.device = std::move(opened.value());
+        // Local times are the device's from the first on, also those read before the clock.
+        FollowDeviceZone(*slot.device);
         // The calendar's copies are written in the device folder, by a command that may not run
         // again for long: what a crashed one left goes when the device opens.
         RemoveStaleTemporaries(folder);
     }
     return slot.device.get();
+}
+
+Device* Device::Opened() {
+    return Slot().device.get();
 }
 
 const std::string& Device::OpenError() {
@@ -387,7 +394,8 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
                   staged.SetSetting("profile.headsetkey", profile.headsetKey ? "1" : "0") &&
                   staged.SetSetting("profile.model", profile.model) &&
                   staged.SetSetting("profile.powerescapes", profile.powerEscapes ? "1" : "0") &&
-                  staged.SetSetting("codepage", "1252") && staged.SetSetting("clock.offset", "0");
+                  staged.SetSetting("codepage", "1252") && staged.SetSetting("clock.offset", "0") &&
+                  staged.SetSetting("clock.zone", HostZoneName());
         if (!ok) {
             cleanup();
             return Status::Error("cannot write the device settings");

@@ -43,6 +43,8 @@ class Device {
     // The device of this process; nullptr when it cannot be opened or made (see OpenError()).
     static Device* Current();
     static const std::string& OpenError();
+    // The device this process has open, without opening or making one; nullptr for none.
+    static Device* Opened();
     // Chooses the device folder for the rest of the process (mxbdevice --device, tests).
     static void Select(const std::filesystem::path& folder);
     // Forgets the selection and the open device: the next Current() looks at MXB_DEVICE and the
@@ -82,6 +84,9 @@ class Device {
     [[nodiscard]] bool SetState(const std::string& name, const std::string& value);
     long long StateInt(const std::string& name, long long fallback);
 
+    // The time zone ("clock.zone") this process last took from the device (platform/clock).
+    std::string& FollowedZone() { return followedZone_; }
+
   private:
     Device(std::filesystem::path folder, std::unique_ptr<Database> db);
     static Result<std::unique_ptr<Device>> Open(const std::filesystem::path& folder);
@@ -92,6 +97,7 @@ class Device {
     // clock's offset is read for every journal line. Absent ones are kept as absent.
     std::unordered_map<std::string, std::optional<std::string>> settings_;
     std::uint64_t settingsGeneration_ = 0;
+    std::string followedZone_;
 };
 
 }  // namespace platform
