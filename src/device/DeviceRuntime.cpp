@@ -133,9 +133,7 @@ RuntimeWindows::~RuntimeWindows() {
 }
 
 platform::Status RunDeviceRuntime() {
-    auto windows = RuntimeWindows::Make();
-    if (!windows)
-        return windows.status();
+    auto windows = MXB_TRY(RuntimeWindows::Make());
     StartDueRegistrations(nullptr, 0, 0, 0);
     SetTimer(nullptr, kSchedulerTimer, kSchedulerPeriodMs, StartDueRegistrations);
     ServeUntilStopped();

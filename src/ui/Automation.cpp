@@ -111,12 +111,10 @@ Result<const Control*> FindControl(const PanelWindow& window, const std::string&
 
 // The touchable control a word names.
 Result<QWidget*> Target(const PanelWindow& window, const std::string& word, const char* kindWord) {
-    Result<const Control*> control = FindControl(window, word, kindWord);
-    if (!control)
-        return control.status();
-    if (Status touchable = Touchable(window, control.value()->widget); !touchable)
+    auto control = MXB_TRY(FindControl(window, word, kindWord));
+    if (Status touchable = Touchable(window, control->widget); !touchable)
         return Status::Error("\"" + word + "\": " + touchable.message());
-    return control.value()->widget;
+    return control->widget;
 }
 
 // Runs the action from the loop, after the answer has gone out; nothing happens if the
@@ -131,20 +129,15 @@ void Later(Widget* control, Action action) {
 }
 
 Result<std::string> Click(const PanelWindow& window, const std::string& word) {
-    Result<QWidget*> control = Target(window, word, "button");
-    if (!control)
-        return control.status();
-    Later(static_cast<QAbstractButton*>(control.value()),
-          [](QAbstractButton* button) { button->click(); });
+    auto control = MXB_TRY(Target(window, word, "button"));
+    Later(static_cast<QAbstractButton*>(control), [](QAbstractButton* button) { button->click(); });
     return std::string("clicked\n");
 }
 
 Result<std::string> Select(const PanelWindow& window, const std::string& word,
                            const std::string& entry) {
-    Result<QWidget*> control = Target(window, word, "list");
-    if (!control)
-        return control.status();
-    auto* list = static_cast<DropDownList*>(control.value());
+    auto control = MXB_TRY(Target(window, word, "list"));
+    auto* list = static_cast<DropDownList*>(control);
     int position = -1;
     if (entry.size() > 1 && entry[0] == '#') {
         position = Number(entry.substr(1));
@@ -162,10 +155,8 @@ Result<std::string> Select(const PanelWindow& window, const std::string& word,
 
 Result<std::string> Type(const PanelWindow& window, const std::string& word,
                          const std::string& text) {
-    Result<QWidget*> control = Target(window, word, "edit");
-    if (!control)
-        return control.status();
-    if (auto* picker = qobject_cast<QTimeEdit*>(control.value())) {
+    auto control = MXB_TRY(Target(window, word, "edit"));
+    if (auto* picker = qobject_cast<QTimeEdit*>(control)) {
         // The picker takes a time in the form it shows.
         const QTime time = QTime::fromString(QString::fromStdString(text), picker->displayFormat());
         if (!time.isValid())
@@ -174,7 +165,7 @@ Result<std::string> Type(const PanelWindow& window, const std::string& word,
         Later(picker, [time](QTimeEdit* p) { p->setTime(time); });
         return std::string("typed\n");
     }
-    QLineEdit* field = TypingField(control.value());
+    QLineEdit* field = TypingField(control);
     // insert() is an edit by the user: it emits textEdited, as typing does, and keeps to the
     // box's limit.
     Later(field, [typed = QString::fromStdString(text)](QLineEdit* box) {
@@ -187,10 +178,8 @@ Result<std::string> Type(const PanelWindow& window, const std::string& word,
 
 Result<ReportList*> ReportRow(const PanelWindow& window, const std::string& word,
                               const std::string& row, int& position) {
-    Result<QWidget*> control = Target(window, word, "report");
-    if (!control)
-        return control.status();
-    auto* report = static_cast<ReportList*>(control.value());
+    auto control = MXB_TRY(Target(window, word, "report"));
+    auto* report = static_cast<ReportList*>(control);
     position = Number(row);
     if (position < 0 || position >= report->RowCount())
         return Status::Error("list \"" + word + "\" has no row " + row);
@@ -200,22 +189,18 @@ Result<ReportList*> ReportRow(const PanelWindow& window, const std::string& word
 Result<std::string> TapRow(const PanelWindow& window, const std::string& word,
                            const std::string& row) {
     int position = -1;
-    Result<ReportList*> report = ReportRow(window, word, row, position);
-    if (!report)
-        return report.status();
-    Later(report.value(), [position](ReportList* list) { list->TapRow(position); });
+    auto report = MXB_TRY(ReportRow(window, word, row, position));
+    Later(report, [position](ReportList* list) { list->TapRow(position); });
     return std::string("tapped\n");
 }
 
 Result<std::string> EditLabel(const PanelWindow& window, const std::string& word,
                               const std::string& row, const std::string& text) {
     int position = -1;
-    Result<ReportList*> report = ReportRow(window, word, row, position);
-    if (!report)
-        return report.status();
-    if (report.value()->editTriggers() == QAbstractItemView::NoEditTriggers)
+    auto report = MXB_TRY(ReportRow(window, word, row, position));
+    if (report->editTriggers() == QAbstractItemView::NoEditTriggers)
         return Status::Error("list \"" + word + "\" takes no edits of its rows");
-    Later(report.value(), [position, typed = QString::fromStdString(text)](ReportList* list) {
+    Later(report, [position, typed = QString::fromStdString(text)](ReportList* list) {
         list->EditLabel(position, typed);
     });
     return std::string("edited\n");
@@ -223,10 +208,8 @@ Result<std::string> EditLabel(const PanelWindow& window, const std::string& word
 
 Result<std::string> DropDown(const PanelWindow& window, const std::string& word,
                              const std::string& action) {
-    Result<QWidget*> control = Target(window, word, "list");
-    if (!control)
-        return control.status();
-    auto* list = static_cast<DropDownList*>(control.value());
+    auto control = MXB_TRY(Target(window, word, "list"));
+    auto* list = static_cast<DropDownList*>(control);
     if (action == "open") {
         list->Open();
         return std::string("opened\n");
@@ -240,10 +223,8 @@ Result<std::string> DropDown(const PanelWindow& window, const std::string& word,
 
 Result<std::string> TreeAction(const PanelWindow& window, const std::string& word,
                                const std::string& action, const std::string& path) {
-    Result<QWidget*> control = Target(window, word, "tree");
-    if (!control)
-        return control.status();
-    TreeControl* tree = PanelWindow::Tree(control.value());
+    auto control = MXB_TRY(Target(window, word, "tree"));
+    TreeControl* tree = PanelWindow::Tree(control);
     TreeItem* item = path.empty() ? nullptr : tree->ItemAtPath(QString::fromStdString(path));
     if (!path.empty() && !item)
         return Status::Error("the tree has no item \"" + path + "\"");

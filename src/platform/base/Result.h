@@ -42,3 +42,14 @@ class [[nodiscard]] Result {
 };
 
 }  // namespace platform
+
+// The value of a result; when it failed instead, its failure is returned at once from the
+// function it is used in, which gives a Status or a Result itself, so the reason travels with the
+// failure without a line of its own: `auto key = MXB_TRY(ParseRegistryPath(text));`.
+#define MXB_TRY(expression)            \
+    ({                                 \
+        auto mxbTried_ = (expression); \
+        if (!mxbTried_)                \
+            return mxbTried_.status(); \
+        std::move(mxbTried_.value());  \
+    })

@@ -109,14 +109,12 @@ Result<FileText> OpenText(const fs::path& path) {
 
 // The whole of a file; a missing file is no error here (its identity says so).
 Result<std::pair<FileText, std::string>> ReadWhole(const fs::path& path) {
-    auto text = OpenText(path);
-    if (!text)
-        return text.status();
+    auto text = MXB_TRY(OpenText(path));
     std::string bytes;
-    if (text->file)
-        if (int error = text->file->ReadAll(bytes))
+    if (text.file)
+        if (int error = text.file->ReadAll(bytes))
             return Status::Error(HostFileError("cannot read " + path.string(), error));
-    return std::make_pair(std::move(text.value()), std::move(bytes));
+    return std::make_pair(std::move(text), std::move(bytes));
 }
 
 // The process's parsed copy of the device's calendar file.
@@ -284,10 +282,7 @@ class ModuleCalendar : public ParsedCalendar {
 Result<std::shared_ptr<const ParsedCalendar>> Parse(std::string_view text) {
     if (text.empty())
         return EmptyStore();
-    auto reader = Reader();
-    if (!reader)
-        return reader.status();
-    const MxbCalendarModule* module = reader.value();
+    const MxbCalendarModule* module = MXB_TRY(Reader());
     MxbCalendarStore* store = module->parse(text.data(), text.size());
     if (!store)
         return Status::Error("the calendar reader ran out of memory");
@@ -302,18 +297,14 @@ struct CheckedFile {
 // A calendar file a person names must be there, parse and hold a calendar; the device's own
 // file is read more kindly (Calendar::Open).
 Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
-    auto text = ReadWhole(file);
-    if (!text)
-        return text.status();
-    if (!text->first.identity.exists)
+    auto text = MXB_TRY(ReadWhole(file));
+    if (!text.first.identity.exists)
         return Status::Error("no such file: " + file.string());
-    auto store = Parse(text->second);
-    if (!store)
-        return store.status();
-    if (!store.value()->HadCalendar())
+    auto store = MXB_TRY(Parse(text.second));
+    if (!store->HadCalendar())
         return Status::Error(file.string() +
                              " is not an iCalendar file (no VCALENDAR, VEVENT or VTIMEZONE)");
-    return CheckedFile{std::move(text->second), store.value()};
+    return CheckedFile{std::move(text.second), store};
 }
 
 // The device's own text parsed, read in place: at once, or by a cache's calendar when a question
@@ -458,10 +449,8 @@ Result<Calendar> Calendar::Open() {
 }
 
 Result<Calendar> Calendar::Read(const fs::path& file) {
-    auto checked = ReadCalendarFile(file);
-    if (!checked)
-        return checked.status();
-    return Calendar(checked.value().store);
+    auto checked = MXB_TRY(ReadCalendarFile(file));
+    return Calendar(checked.store);
 }
 
 std::size_t Calendar::AppointmentCount() const {
@@ -506,15 +495,12 @@ Result<CalendarImport> ImportCalendar(const fs::path& file) {
     Device* device = Device::Current();
     if (!device)
         return Status::Error(Device::OpenError());
-    auto checked = ReadCalendarFile(file);
-    if (!checked)
-        return checked.status();
+    auto checked = MXB_TRY(ReadCalendarFile(file));
     // Readers see the old calendar or the new, never a part.
     fs::path target = device->CalendarFile();
-    if (int error = ReplaceHostFile(target, checked.value().bytes))
+    if (int error = ReplaceHostFile(target, checked.bytes))
         return Status::Error(HostFileError("cannot replace " + target.string(), error));
-    return CalendarImport{checked.value().store->AppointmentCount(),
-                          checked.value().store->Skipped()};
+    return CalendarImport{checked.store->AppointmentCount(), checked.store->Skipped()};
 }
 
 Status ClearCalendar() {

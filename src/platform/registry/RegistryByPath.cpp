@@ -106,37 +106,29 @@ Status PutRegistryValue(Device& device, const RegKeyPath& key, const RegValue& v
 
 Status DeleteRegistryValue(Device& device, const RegKeyPath& key, std::wstring_view name) {
     Database& db = device.Db();
-    auto found = FindKey(db, key);
-    if (!found)
-        return found.status();
-    return FromCode(WriteTx(db, [&] { return DeleteValueIn(db, found.value(), name); }),
-                    "value " + (name.empty() ? std::string("@") : ToUtf8(name)) + " in " +
-                        ToUtf8(found.value().path));
+    auto found = MXB_TRY(FindKey(db, key));
+    return FromCode(
+        WriteTx(db, [&] { return DeleteValueIn(db, found, name); }),
+        "value " + (name.empty() ? std::string("@") : ToUtf8(name)) + " in " + ToUtf8(found.path));
 }
 
 Status DeleteRegistryKey(Device& device, const RegKeyPath& key) {
     Database& db = device.Db();
-    auto found = FindKey(db, key);
-    if (!found)
-        return found.status();
-    return FromCode(WriteTx(db, [&] { return DeleteTreeIn(db, found.value()); }),
-                    "key " + ToUtf8(found.value().path));
+    auto found = MXB_TRY(FindKey(db, key));
+    return FromCode(WriteTx(db, [&] { return DeleteTreeIn(db, found); }),
+                    "key " + ToUtf8(found.path));
 }
 
 Result<std::vector<RegValue>> RegistryValues(Device& device, const RegKeyPath& key) {
     Database& db = device.Db();
-    auto found = FindKey(db, key);
-    if (!found)
-        return found.status();
-    return AllValues(db, found.value());
+    auto found = MXB_TRY(FindKey(db, key));
+    return AllValues(db, found);
 }
 
 Result<std::vector<std::wstring>> RegistrySubkeys(Device& device, const RegKeyPath& key) {
     Database& db = device.Db();
-    auto found = FindKey(db, key);
-    if (!found)
-        return found.status();
-    return AllSubkeys(db, found.value());
+    auto found = MXB_TRY(FindKey(db, key));
+    return AllSubkeys(db, found);
 }
 
 }  // namespace platform

@@ -65,19 +65,15 @@ RegKeyPath Child(const RegKeyPath& key, const std::wstring& name) {
 }
 
 Status ExportKey(Device& device, const RegKeyPath& key, bool headerAlways, std::string& out) {
-    auto values = RegistryValues(device, key);
-    if (!values)
-        return values.status();
-    if (headerAlways || !values.value().empty()) {
+    auto values = MXB_TRY(RegistryValues(device, key));
+    if (headerAlways || !values.empty()) {
         out += KeyHeader(FullPath(key));
-        for (const auto& value : values.value())
+        for (const auto& value : values)
             out += FormatRegValue(value) + "\n";
         out += "\n";
     }
-    auto subkeys = RegistrySubkeys(device, key);
-    if (!subkeys)
-        return subkeys.status();
-    for (const auto& name : subkeys.value())
+    auto subkeys = MXB_TRY(RegistrySubkeys(device, key));
+    for (const auto& name : subkeys)
         if (Status s = ExportKey(device, Child(key, name), true, out); !s)
             return s;
     return {};
@@ -166,21 +162,17 @@ Result<std::optional<RegValue>> ReadData(std::wstring name, std::string_view s) 
         return std::optional<RegValue>();
     RegValue value{std::move(name), REG_NONE, {}};
     if (!s.empty() && s.front() == '"') {
-        auto text = ReadQuoted(s);
-        if (!text)
-            return text.status();
+        auto text = MXB_TRY(ReadQuoted(s));
         if (!Trim(s).empty())
             return Status::Error("unexpected text after a quoted value");
         value.type = REG_SZ;
-        value.data = RegSzData(text.value());
+        value.data = RegSzData(text);
         return std::optional<RegValue>(std::move(value));
     }
     if (s.rfind("dword:", 0) == 0) {
-        auto number = ReadHexNumber(Trim(s.substr(6)), 8, "dword:");
-        if (!number)
-            return number.status();
+        auto number = MXB_TRY(ReadHexNumber(Trim(s.substr(6)), 8, "dword:"));
         value.type = REG_DWORD;
-        value.data = RegDwordData(number.value());
+        value.data = RegDwordData(number);
         return std::optional<RegValue>(std::move(value));
     }
     if (s.rfind("hex", 0) == 0) {
@@ -194,15 +186,10 @@ Result<std::optional<RegValue>> ReadData(std::wstring name, std::string_view s) 
             if (kind.size() < 3 || kind.front() != '(' || kind.back() != ')')
                 return Status::Error("\"" + std::string(s.substr(0, colon)) +
                                      "\" is neither hex nor hex(N)");
-            auto type = ReadHexNumber(kind.substr(1, kind.size() - 2), 8, "hex(N)");
-            if (!type)
-                return type.status();
-            value.type = type.value();
+            value.type = MXB_TRY(ReadHexNumber(kind.substr(1, kind.size() - 2), 8, "hex(N)"));
         }
-        auto bytes = ReadHexList(s.substr(colon + 1));
-        if (!bytes)
-            return bytes.status();
-        value.data = std::move(bytes.value());
+        auto bytes = MXB_TRY(ReadHexList(s.substr(colon + 1)));
+        value.data = std::move(bytes);
         return std::optional<RegValue>(std::move(value));
     }
     return Status::Error("the data is none of \"text\", dword:, hex: or hex(N):");
@@ -325,22 +312,18 @@ Result<std::string> ExportRegistry(Device& device, std::wstring_view keyPath) {
                 return s;
         return out;
     }
-    auto key = ParseRegistryPath(keyPath);
-    if (!key)
-        return key.status();
-    if (Status s = ExportKey(device, key.value(), !key.value().path.empty(), out); !s)
+    auto key = MXB_TRY(ParseRegistryPath(keyPath));
+    if (Status s = ExportKey(device, key, !key.path.empty(), out); !s)
         return s;
     return out;
 }
 
 Status ImportRegistry(Device& device, std::string_view text) {
-    auto changes = ReadRegText(text);
-    if (!changes)
-        return changes.status();
+    auto changes = MXB_TRY(ReadRegText(text));
     Status failure;
     Database& db = device.Db();
     bool ok = db.Write([&] {
-        for (const auto& change : changes.value()) {
+        for (const auto& change : changes) {
             Status done;
             switch (change.kind) {
                 case Change::MakeKey:
@@ -377,19 +360,15 @@ Status ImportRegistry(Device& device, std::string_view text) {
 
 Result<std::string> RegistryValueText(Device& device, std::wstring_view keyPath,
                                       const std::optional<std::wstring>& name) {
-    auto key = ParseRegistryPath(keyPath);
-    if (!key)
-        return key.status();
-    auto values = RegistryValues(device, key.value());
-    if (!values)
-        return values.status();
+    auto key = MXB_TRY(ParseRegistryPath(keyPath));
+    auto values = MXB_TRY(RegistryValues(device, key));
     std::string out;
-    for (const auto& value : values.value())
+    for (const auto& value : values)
         if (!name || EqualsNoCase(value.name, *name))
             out += FormatRegValue(value) + "\n";
     if (name && out.empty())
         return Status::Error("no value " + (name->empty() ? std::string("@") : ToUtf8(*name)) +
-                             " in " + ToUtf8(FullPath(key.value())));
+                             " in " + ToUtf8(FullPath(key)));
     return out;
 }
 
@@ -400,16 +379,12 @@ Result<RegValue> ParseValueSpec(std::wstring_view name, std::string_view typed) 
         std::string_view digits = typed.substr(6);
         if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0)
             digits.remove_prefix(2);
-        auto number = ReadHexNumber(digits, 8, "dword:");
-        if (!number)
-            return number.status();
-        return RegValue{std::wstring(name), REG_DWORD, RegDwordData(number.value())};
+        auto number = MXB_TRY(ReadHexNumber(digits, 8, "dword:"));
+        return RegValue{std::wstring(name), REG_DWORD, RegDwordData(number)};
     }
     if (typed.rfind("hex", 0) == 0) {
-        auto data = ReadData(std::wstring(name), typed);
-        if (!data)
-            return data.status();
-        return std::move(*data.value());
+        auto data = MXB_TRY(ReadData(std::wstring(name), typed));
+        return std::move(*data);
     }
     return Status::Error("\"" + std::string(typed) +
                          "\" is none of dword:HEX, sz:TEXT, hex:BYTES or hex(N):BYTES");

@@ -316,17 +316,15 @@ Result<std::unique_ptr<Device>> Device::Open(const fs::path& folder) {
     // Older builds left the device readable by every user of the machine.
     if (!IsPrivate(folder))
         MakePrivate(folder);
-    auto db = Database::Open(folder / "device.db");
-    if (!db)
-        return db.status();
+    auto db = MXB_TRY(Database::Open(folder / "device.db"));
     // A device database answers with its profile; anything else is not a device.
-    auto& probe = db.value()->Prepare(kReadSetting);
+    auto& probe = db->Prepare(kReadSetting);
     bool found = probe.Bind(1, std::string_view("profile.dpi")).Step();
     if (probe.Failed() || !found)
         return Status::Error((folder / "device.db").string() +
                              " is damaged or not a device database");
     probe.Reset();
-    return std::unique_ptr<Device>(new Device(folder, std::move(db.value())));
+    return std::unique_ptr<Device>(new Device(folder, std::move(db)));
 }
 
 Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool replace) {

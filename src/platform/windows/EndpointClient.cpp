@@ -159,10 +159,7 @@ Result<std::string> SendFrame(long pid, FrameKind kind, const std::string& paylo
         if (cached != o.connections.end() && !o.busy.count(cached->second)) {
             fd = cached->second;
         } else {
-            auto made = ConnectTo(*device, pid);
-            if (!made)
-                return made.status();
-            fd = made.value();
+            fd = MXB_TRY(ConnectTo(*device, pid));
             // A connection that is waiting for a reply of an outer call cannot carry this one.
             temporary = cached != o.connections.end();
             if (!temporary) {

@@ -131,12 +131,10 @@ Result<std::string> RequestAutomation(HWND window, const std::string& request) {
     payload += request;
     // Long enough for a picture of a busy window; a window that takes longer is hung.
     constexpr int kAutomationTimeoutMs = 30000;
-    auto answer = row->pid == getpid() ? Result<std::string>(AnswerAutomation(payload))
-                                       : SendFrame(row->pid, FrameKind::Automation, payload, true,
-                                                   kAutomationTimeoutMs);
-    if (!answer)
-        return answer.status();
-    const std::string& text = answer.value();
+    const std::string text =
+        MXB_TRY(row->pid == getpid() ? Result<std::string>(AnswerAutomation(payload))
+                                     : SendFrame(row->pid, FrameKind::Automation, payload, true,
+                                                 kAutomationTimeoutMs));
     if (text.empty())
         return Status::Error("an empty automation answer");
     if (text[0] == '0')
