@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/Decimal.h"
+#include "core/EditedSave.h"
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
@@ -196,6 +197,7 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
         document_.Release();
         document_ = SettingsFile();
         document_.Load(ModeFilePath(mode));
+        loadedText_ = document_.Text();
         mode_ = mode;
     }
 
@@ -265,8 +267,10 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
     // document, a file that cannot be written) leaves the edits counted as unsaved, so the next
     // mode change or Quit asks again.
     void SaveDocument() {
-        if (document_.Save())
+        if (core::SaveEdits(document_, loadedText_)) {
             changed_ = false;
+            loadedText_ = document_.Text();
+        }
     }
 
     // Choosing the mode that is shown already is no change of mode.
@@ -296,6 +300,7 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
     }
 
     SettingsFile document_;
+    std::wstring loadedText_;  // the file's text as the document was loaded or last saved
     bool changed_ = false;
     int mode_ = 1;  // the number of the mode in the document
     std::vector<ListedMode> modes_;

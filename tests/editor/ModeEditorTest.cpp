@@ -233,6 +233,26 @@ TEST_F(ModeEditorTest, AMissingEnableKeyShowsThePageDisabledAndASaveWritesItAsZe
     EXPECT_EQ(saved.find("\t<Notification"), key + 21) << "added before the first section";
 }
 
+// What another program writes into the mode file while the editor shows it stays: the editor's
+// save writes only what was edited there.
+TEST_F(ModeEditorTest, ASaveKeepsWhatAnotherProgramWroteMeanwhile) {
+    Edit({
+        [](HWND w) {
+            // Manage's rename, from the Tools window of another process.
+            mxbtest::SetModeValue(3, L"Mode Name", L"Evening");
+            Do(w, {"select", "phone-volume", "01"});
+        },
+        [](HWND w) {
+            Do(w, {"click", "save"});
+        },
+        [](HWND w) {
+            Do(w, {"click", "quit"});
+        },
+    });
+    EXPECT_EQ(ModeValue(3, L"Mode Name"), L"Evening");
+    EXPECT_EQ(ModeValue(3, L"Phone Volume"), L"1");
+}
+
 TEST_F(ModeEditorTest, TheEnableBoxIsAChangeThatTheQuestionOnQuitSaves) {
     Listing unchecked, underQuestion;
     HWND editorWindow = nullptr;
