@@ -276,9 +276,11 @@ std::string PreviewTable(const Preview& preview, std::size_t width) {
 void WritePreviewRecords(const Preview& preview, OutputFormat format) {
     RecordWriter records(
         format, {"time", "before", "before_name", "after", "after_name", "cause", "effects"});
+    // The moment in the spelling of the journal and the schedule, which scripts compare with.
     for (const PreviewRun& run : preview.runs)
-        records.Write({PreviewTime(run.ms), run.before, ModeName(preview, run.before), run.after,
-                       ModeName(preview, run.after), CauseText(preview, run), EffectsText(run)});
+        records.Write({platform::FormatLocalMoment(run.ms), run.before,
+                       ModeName(preview, run.before), run.after, ModeName(preview, run.after),
+                       CauseText(preview, run), EffectsText(run)});
 }
 
 std::string PreviewTimeline(const Preview& preview, const std::string& title,

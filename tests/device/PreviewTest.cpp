@@ -147,7 +147,10 @@ TEST_F(PreviewTest, ForScriptsTheSameSwitchesWithEveryFieldWhole) {
         ASSERT_EQ(read.records.size(), rows.size()) << run.out;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const Record& r = read.records[i];
-            EXPECT_EQ(r.at("time"), rows[i].at(0));
+            // "Mon 2026-12-21 07:30:05" in the table, 2026-12-21T07:30:05 as the journal has it.
+            std::string moment = rows[i].at(0).substr(4);
+            moment[10] = 'T';
+            EXPECT_EQ(r.at("time"), moment);
             EXPECT_EQ(r.at("before") + " " + r.at("before_name") + " -> " + r.at("after") + " " +
                           r.at("after_name"),
                       rows[i].at(1));
