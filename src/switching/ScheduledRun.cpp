@@ -114,8 +114,11 @@ ULONGLONG RunScheduledSwitches(const std::vector<ModeSwitchTimes>& times) {
              std::wstring(after.calendarHolds ? kSwitchOptionCalendar : kSwitchOptionOther)});
     // Considered, whether anything fell due or not: a later run starts from here.
     changed.push_back({kSwitchRunTimeKey, MomentValue(now)});
-    // The step that made the mode current is why it is, until the next switch.
-    if (after.current != before.current || plan.apply)
+    // The step that made the mode current is why it is, until the next switch. A run that applies
+    // the current mode again (its switch time comes while the phone is already in it) leaves the
+    // cause and moment of the switch that made it current; an appointment that comes to hold it
+    // is a new cause.
+    if (after.current != before.current || after.calendarHolds != before.calendarHolds)
         for (auto step = plan.steps.rbegin(); step != plan.steps.rend(); ++step)
             if (step->applies && step->state.current == after.current) {
                 changed.push_back({kModeCauseKey, DescribeSwitchStep(*step, inputs.run, now)});

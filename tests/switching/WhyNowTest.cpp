@@ -68,4 +68,22 @@ TEST(WhyNow, StatusNamesTheCauseOfEverySwitchAndWhatComesNext) {
     }
 }
 
+TEST(WhyNow, ARunThatKeepsTheModeLeavesItsCauseAndMoment) {
+    // Quiet every night at 22:00: on the Friday it switches, on the Saturday the phone is
+    // already Quiet, and the mode has been so since Friday.
+    SwitchingDevice phone("2027-01-15T21:00:00");
+    SetModeValue(2, L"Switch Time", L"1234567:22:00/");
+    ASSERT_EQ(RunProgram({"SetMode", "3"}).exitCode, 0);
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+    const std::string since =
+        "Quiet since Fri 2027-01-15 22:00:05: switch time every day 22:00; next: ";
+    for (const char* night : {"Friday", "Saturday"}) {
+        SCOPED_TRACE(night);
+        RunResult fire = Tool({"fire"});
+        ASSERT_EQ(fire.exitCode, 0) << fire.err;
+        std::string why = StatusValue(Tool({"status"}).out, "Why");
+        EXPECT_EQ(why.rfind(since, 0), 0u) << why;
+    }
+}
+
 }  // namespace
