@@ -3,10 +3,19 @@
 # they never fall behind it; window titles from `mxbdevice windows` and a window's control names
 # from `mxbdevice ui list`, on a device that exists (completing never makes one).
 
-# The device the command line names: --device, else MXB_DEVICE, else the default.
+# The device the command line names: --device, else MXB_DEVICE, else the default, found as the
+# tool finds it: a relative XDG_DATA_HOME is ignored, and without a HOME that names a folder the
+# home is the one the password database gives. Else completing would ask the tool, whose default
+# lies elsewhere, and the tool makes its default device on first use.
 _mxbdevice_folder() {
-    local device=$1
-    [[ -n $device ]] || device=${MXB_DEVICE:-${XDG_DATA_HOME:-$HOME/.local/share}/mxbtools/device}
+    local device=${1:-${MXB_DEVICE:-}} data=${XDG_DATA_HOME:-} home=${HOME:-}
+    if [[ -z $device ]]; then
+        if [[ $data != /* ]]; then
+            [[ $home == /* ]] || home=$(getent passwd "$(id -u)" | cut -d: -f6)
+            data=$home/.local/share
+        fi
+        device=$data/mxbtools/device
+    fi
     printf '%s\n' "$device"
 }
 

@@ -99,4 +99,28 @@ TEST(MxbdeviceCompletion, WindowTitlesAndTheControlNamesOfTheWindow) {
     ASSERT_EQ(Tool({"send", "MXBTools", "WM_CLOSE"}).exitCode, 0);
 }
 
+// Without a device named, completing looks where the tool keeps its default device: a relative
+// XDG_DATA_HOME counts for neither, so a device it would name is not the one completed, and the
+// tool is not asked into the default device's place, where asking would make one.
+TEST(MxbdeviceCompletion, LooksForTheDefaultDeviceWhereTheToolKeepsIt) {
+    TempDevice device;
+    const fs::path place = device.Folder().parent_path() / "elsewhere";
+    const fs::path home = place / "home";
+    fs::create_directories(home);
+    RunResult made = Tool({"--device", (place / "relative/mxbtools/device").string(), "init"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    RunResult run = mxbtest::Run(
+        "/bin/bash",
+        {"-c",
+         "cd \"$1\" && export HOME=\"$2\" XDG_DATA_HOME=relative PATH=\"$3:$PATH\" && "
+         "unset MXB_DEVICE && source \"$4\" && COMP_WORDS=(mxbdevice ui click MXBTools '') && "
+         "COMP_CWORD=4 && _mxbdevice; printf '%s\\n' \"${COMPREPLY[@]}\"",
+         "bash", place.string(), home.string(), BuiltProgram("mxbdevice").parent_path().string(),
+         kCompletion.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "\n");
+    EXPECT_FALSE(fs::exists(home / ".local")) << "completing made the default device";
+}
+
 }  // namespace
