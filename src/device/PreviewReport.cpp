@@ -166,6 +166,16 @@ std::string DueText(std::int64_t due, std::int64_t ran) {
     return sameDay ? clock : std::string(kWeekdays[at.wDayOfWeek % 7]) + " " + clock;
 }
 
+}  // namespace
+
+std::string LateText(const PreviewStep& step, std::int64_t ran) {
+    if (step.ms / 60000 == ran / 60000)
+        return "";
+    return " (late: due " + DueText(step.ms, ran) + ", the phone was off)";
+}
+
+namespace {
+
 std::string CauseText(const Preview& preview, const PreviewRun& run) {
     if (run.steps.empty())
         return "(the run told no step)";
@@ -173,11 +183,7 @@ std::string CauseText(const Preview& preview, const PreviewRun& run) {
     for (const PreviewStep& step : run.steps) {
         if (!text.empty())
             text += "; then ";
-        text += SwitchStepText(preview.modeNames, step);
-        // A step that fell due before the run (the phone was off, or the preview began later)
-        // says when it did.
-        if (step.ms / 60000 != run.ms / 60000)
-            text += " (late: due " + DueText(step.ms, run.ms) + ", the phone was off)";
+        text += SwitchStepText(preview.modeNames, step) + LateText(step, run.ms);
     }
     return text;
 }

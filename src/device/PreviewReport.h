@@ -21,6 +21,9 @@ using ModeNameList = std::vector<std::string>;
 std::string ModeNameText(const ModeNameList& modeNames, int mode);
 // A switch's cause in words, the modes by their names.
 std::string SwitchStepText(const ModeNameList& modeNames, const PreviewStep& step);
+// " (late: due 07:30, the phone was off)" for a step that fell due before the run at ran (the
+// phone was off, or the preview began later), else nothing.
+std::string LateText(const PreviewStep& step, std::int64_t ran);
 
 std::string PreviewTable(const Preview& preview, std::size_t width);
 // The table's runs as records for scripts (tsv or json), every field whole.

@@ -114,11 +114,13 @@ std::string ModeReason() {
     const ModeNameList names = ModeNames();
     std::string text = ModeNameText(names, current);
     std::optional<PreviewStep> step = ReadSwitchStep(cause);
-    if (step && step->current == current)
-        text += " since " + PreviewTime(std::max(step->ms, step->ran)) + ": " +
-                SwitchStepText(names, *step);
-    else
+    if (step && step->current == current) {
+        const std::int64_t since = std::max(step->ms, step->ran);
+        text += " since " + PreviewTime(since) + ": " + SwitchStepText(names, *step) +
+                LateText(*step, since);
+    } else {
         text += ": no switch of the program made it current";
+    }
 
     std::optional<std::int64_t> next;
     for (const platform::StartRegistration& start : platform::PendingStarts())

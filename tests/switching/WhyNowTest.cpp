@@ -86,4 +86,21 @@ TEST(WhyNow, ARunThatKeepsTheModeLeavesItsCauseAndMoment) {
     }
 }
 
+TEST(WhyNow, AStepOfALateRunSaysWhenItWasDue) {
+    // Quiet every night at 22:00, and the phone off from Friday evening to Saturday 01:00.
+    SwitchingDevice phone("2027-01-15T21:00:00");
+    SetModeValue(2, L"Switch Time", L"1234567:22:00/");
+    ASSERT_EQ(RunProgram({"SetMode", "3"}).exitCode, 0);
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+    SetDeviceClock("2027-01-16T01:00:00");
+    RunResult fire = Tool({"fire"});
+    ASSERT_EQ(fire.exitCode, 0) << fire.err;
+    std::string why = StatusValue(Tool({"status"}).out, "Why");
+    EXPECT_EQ(why.rfind("Quiet since Sat 2027-01-16 01:00:", 0), 0u) << why;
+    EXPECT_NE(why.find(": switch time every day 22:00 (late: due Fri 22:00, the phone was off); "
+                       "next: "),
+              std::string::npos)
+        << why;
+}
+
 }  // namespace
