@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "device/PhoneEffects.h"
 #include "platform/storage/Journal.h"
@@ -17,6 +18,7 @@ struct OpenSwitch {
     PhoneSettings after;
     std::vector<PhoneEffect> once;
     bool recording = true;  // the process's last line was a record: the next one is the same run's
+    std::int64_t seq = 0;   // its first record's place in the journal
 };
 
 // The mode a run left current: that of its last step that made one current.
@@ -37,14 +39,14 @@ Preview HistoryFromJournal(std::int64_t from, std::int64_t until) {
     history.modeNames = ModeNames();
     history.appointments = AppointmentsBetween(from, until);
 
-    std::vector<PreviewRun> runs;
+    std::vector<std::pair<std::int64_t, PreviewRun>> runs;  // each with its place in the journal
     std::map<long, OpenSwitch> open;
     PhoneSettings phone;  // as the journal tells it, from nothing
     auto close = [&](std::map<long, OpenSwitch>::iterator it) {
         OpenSwitch& done = it->second;
         done.run.effects = SettingChanges(done.before, done.after);
         done.run.effects.insert(done.run.effects.end(), done.once.begin(), done.once.end());
-        runs.push_back(std::move(done.run));
+        runs.emplace_back(done.seq, std::move(done.run));
         open.erase(it);
     };
     for (const platform::JournalLine& line : platform::ReadJournal(0)) {
@@ -55,7 +57,7 @@ Preview HistoryFromJournal(std::int64_t from, std::int64_t until) {
                 it = open.end();
             }
             if (it == open.end()) {
-                OpenSwitch started{{}, phone, phone, {}, true};
+                OpenSwitch started{{}, phone, phone, {}, true, line.seq};
                 // A run's steps say when it ran; a choice's record is its own moment.
                 started.run.ms = step->ran ? step->ran : step->ms;
                 it = open.emplace(line.pid, std::move(started)).first;
@@ -72,11 +74,14 @@ Preview HistoryFromJournal(std::int64_t from, std::int64_t until) {
     }
     while (!open.empty())
         close(open.begin());
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const PreviewRun& a, const PreviewRun& b) { return a.ms < b.ms; });
+    // In the journal's order, which is the order they happened in: a person's choice is
+    // recorded to the second, so a run earlier in that second may carry a later moment.
+    std::sort(runs.begin(), runs.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 
     int current = 0;
-    for (PreviewRun& run : runs) {
+    for (auto& placed : runs) {
+        PreviewRun& run = placed.second;
         run.before = current;
         run.after = current = ModeAfter(run, current);
         if (run.ms < from)

@@ -266,6 +266,28 @@ TEST_F(PreviewTest, HistoryAfterTheWeekListsTheSwitchesThePreviewPredicted) {
         EXPECT_NE(std::find(causes.begin(), causes.end(), cause), causes.end()) << table.out;
 }
 
+TEST_F(PreviewTest, HistoryKeepsTheOrderOfSwitchesInTheSameSecond) {
+    // The scheduled run at 07:30:05, then a person's choice in the same second: each switch
+    // goes on from the mode the one before it left, in the order they happened.
+    SetDeviceClock("2026-12-21T07:00:00");
+    for (int run = 0; run < 2; ++run) {  // the start Sunday's run left, then 07:30:05's
+        RunResult fire = Tool({"fire"});
+        ASSERT_EQ(fire.exitCode, 0) << fire.err;
+    }
+    Expect(RunProgram({"SetMode", "4"}));
+    RunResult past = Tool({"history", "--days", "1", "--format", "tsv"});
+    ASSERT_EQ(past.exitCode, 0) << past.err;
+    ReadRecords read = ReadTsv(past.out);
+    ASSERT_EQ(read.error, "") << past.out;
+    std::vector<std::string> found;
+    for (const Record& r : read.records)
+        if (r.at("time").rfind("2026-12-21T07:30:0", 0) == 0)
+            found.push_back(r.at("before") + " -> " + r.at("after") + " | " + r.at("cause"));
+    EXPECT_EQ(found, (std::vector<std::string>{"3 -> 2 | switch time Mon-Fri 07:30",
+                                               "2 -> 4 | chosen with SetMode"}))
+        << past.out;
+}
+
 TEST_F(PreviewTest, ASwitchTimeWhileAnAppointmentHoldsIsOnlyRemembered) {
     // Quiet's rule sends a long busy meeting to Soft; Normal's 18:00 comes while it runs, so the
     // phone stays in Soft and goes to Normal at the meeting's end.
