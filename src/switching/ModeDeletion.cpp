@@ -8,6 +8,7 @@
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsLock.h"
+#include "core/SwitchRecord.h"
 #include "platform/files/Files.h"
 #include "switching/CalendarRules.h"
 
@@ -51,11 +52,49 @@ void FollowInModeFiles(const ModeRenumbering& renumbering) {
     }
 }
 
+// The record of why the current mode is current ("ModeCause"), with the modes it names at their
+// new numbers; empty when the mode it made current, or chose, is gone: the mode now current was
+// made so by the deletion, not by that switch. A mode to go back to that is gone is "-1", as
+// "SwitchMode" is then.
+std::wstring FollowInSwitchRecord(const std::wstring& record, const ModeRenumbering& renumbering) {
+    namespace field = switchrecord;
+    std::wstring followed;
+    std::size_t start = 0;
+    while (start <= record.size()) {
+        std::size_t end = record.find(L'\t', start);
+        if (end == std::wstring::npos)
+            end = record.size();
+        std::wstring part = record.substr(start, end - start);
+        const std::size_t equals = part.find(L'=');
+        const std::wstring_view name = std::wstring_view(part).substr(0, equals);
+        if (equals != std::wstring::npos) {
+            const std::wstring value = part.substr(equals + 1);
+            if (name == field::kMode || name == field::kCurrent || name == field::kBack) {
+                const int mode = DecimalValue(value);
+                const std::optional<int> now = renumbering.Follow(mode);
+                if (!now && name != field::kBack)
+                    return {};
+                if (now != mode)
+                    part.replace(equals + 1, std::wstring::npos,
+                                 now ? std::to_wstring(*now) : std::wstring(kNoSwitchMode));
+            } else if (name == field::kRule) {
+                part.replace(equals + 1, std::wstring::npos,
+                             RenumberCalendarRules(
+                                 value, [&renumbering](int n) { return renumbering.Follow(n); }));
+            }
+        }
+        followed += (start == 0 ? L"" : L"\t") + part;
+        start = end + 1;
+    }
+    return followed;
+}
+
 void FollowInGlobalFile(const ModeRenumbering& renumbering) {
     SettingsFile global;
     global.Load(GlobalSettingsPath());
     const std::wstring current = global.Lookup(kDefaultModeKey);
     const std::wstring switchMode = global.Lookup(kSwitchModeKey);
+    const std::wstring cause = global.Lookup(kModeCauseKey);
     global.Release();
 
     std::vector<GlobalSetting> changes;
@@ -69,6 +108,8 @@ void FollowInGlobalFile(const ModeRenumbering& renumbering) {
         changes.push_back({kSwitchModeKey, std::wstring(kNoSwitchMode)});
     else if (*now != back)
         changes.push_back({kSwitchModeKey, std::to_wstring(*now)});
+    if (const std::wstring followed = FollowInSwitchRecord(cause, renumbering); followed != cause)
+        changes.push_back({kModeCauseKey, followed});
     if (!changes.empty())
         (void)WriteGlobalValues(changes);
 }

@@ -1,6 +1,7 @@
 // Deleting a mode. The mode files stay numbered without gaps, so the files after the deleted
 // one move down a number; every reference to a mode number moves with its mode: the global
-// file's "DefaultMode" and "SwitchMode" and the mode field of every "Calendar Rule" entry.
+// file's "DefaultMode", "SwitchMode" and "ModeCause" and the mode field of every "Calendar Rule"
+// entry.
 #pragma once
 
 #include <optional>
@@ -32,7 +33,9 @@ ModeRenumbering CloseModeNumberingGap();
 // entry that leads to a mode that is gone is removed. When the current mode ("DefaultMode") is
 // gone, the mode that took its number is current, or the last mode when none did; a
 // "SwitchMode" naming a mode that is gone becomes "-1", so the end of the appointment leads
-// back to the mode whose rule led away. Files that need no change are not written.
+// back to the mode whose rule led away. The record of why the current mode is current
+// ("ModeCause") follows too, and is emptied when the mode it made current is gone. Files that
+// need no change are not written.
 void FollowRenumbering(const ModeRenumbering& renumbering);
 
 // Closes the gaps in the numbering and follows them: a Delete cut short between two of its

@@ -135,6 +135,44 @@ TEST(ModeDeletion, TheCurrentModeTheModeToGoBackToAndEveryRuleFollowTheirModes) 
     }
 }
 
+TEST(ModeDeletion, TheRecordOfWhyTheCurrentModeIsCurrentFollowsItOrGoesWithIt) {
+    struct Case {
+        int deleted;
+        const wchar_t* cause;
+        const wchar_t* causeAfter;
+        const char* why;
+    };
+    const Case cases[] = {
+        {2, L"switch\tms=1\tat=T\tcause=setmode\tmode=3\tcurrent=3\tapplies=1",
+         L"switch\tms=1\tat=T\tcause=setmode\tmode=2\tcurrent=2\tapplies=1",
+         "a chosen mode that moved down keeps its record, at its new number"},
+        {3, L"switch\tms=1\tat=T\tcause=setmode\tmode=3\tcurrent=3\tapplies=1", L"",
+         "the chosen mode is gone: the mode that took its number was never chosen"},
+        {4, L"switch\tms=1\tat=T\tcause=menu\tmode=3\tcurrent=3\tapplies=1",
+         L"switch\tms=1\tat=T\tcause=menu\tmode=3\tcurrent=3\tapplies=1",
+         "a mode before the deleted one keeps its record as written"},
+        {2,
+         L"switch\tms=1\tat=T\tcause=start\tmode=4\tcurrent=4\thold=1\tback=5\trule=4:2:Gym/"
+         L"\tsummary=Gym",
+         L"switch\tms=1\tat=T\tcause=start\tmode=3\tcurrent=3\thold=1\tback=4\trule=3:2:Gym/"
+         L"\tsummary=Gym",
+         "an appointment's step: its target, the mode to go back to and its rule follow"},
+        {5, L"switch\tms=1\tat=T\tcause=start\tmode=4\tcurrent=4\thold=1\tback=5\trule=4:2:Gym/",
+         L"switch\tms=1\tat=T\tcause=start\tmode=4\tcurrent=4\thold=1\tback=-1\trule=4:2:Gym/",
+         "the mode to go back to is gone, as \"SwitchMode\" says"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDevice device;
+        PrepareProgramFiles();
+        SetGlobalValue(L"DefaultMode", L"3");
+        SetGlobalValue(L"ModeCause", c.cause);
+
+        ASSERT_TRUE(DeleteMode(c.deleted));
+        EXPECT_EQ(GlobalValue(L"ModeCause"), c.causeAfter);
+    }
+}
+
 TEST(ModeDeletion, ARefusedDeletionChangesNothing) {
     TempDevice device;
     PrepareProgramFiles();
