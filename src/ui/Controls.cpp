@@ -427,8 +427,12 @@ void SetControlText(QWidget* control, const QString& text) {
         button->setText(text);
     if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(text);
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
+    // The phone's edit box shows a text the program sets from its start, as a list's edit field
+    // does; only typing moves what it shows towards the end.
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(text);
+        edit->setCursorPosition(0);
+    }
     // A list's own text is its edit field's, where it has one.
     if (auto* list = qobject_cast<QComboBox*>(control); list && list->isEditable())
         list->setEditText(text);

@@ -577,6 +577,13 @@ TEST_F(ControlKinds, TheTimePickerAndAListsEditFieldShowTheirTextsWholeAndAListA
                     QFontMetrics(field->font()).horizontalAdvance(field->text()) <=
                         field->contentsRect().width() - 5;
     });
+    // An edit box shows a text the window sets, longer than the box, from its start.
+    bool editFromStart = false;
+    steps.push_back([&](HWND) {
+        window.SetText(window.controls[kCentred], L"+44 1234 567890123 and more digits");
+        editFromStart =
+            static_cast<const QLineEdit*>(window.controls[kCentred])->cursorPosition() == 0;
+    });
     steps.push_back([&](HWND w) {
         window.Fill(window.controls[kList], {L"\\windows\\rings\\Ring.wav"});
         window.SelectEntry(window.controls[kList], 0);
@@ -588,6 +595,7 @@ TEST_F(ControlKinds, TheTimePickerAndAListsEditFieldShowTheirTextsWholeAndAListA
     for (const auto& [time, fits] : times)
         EXPECT_TRUE(fits) << time;
     EXPECT_TRUE(fieldFits) << "Business, whole in the edit field";
+    EXPECT_TRUE(editFromStart) << "the number's start shows, as the phone's edit box shows it";
     const uitest::ListedControl& path = listed.Named("list");
     EXPECT_EQ(path.text, "\\windows\\rings\\Ring.wav");
     EXPECT_NE(path.shown.find("\xE2\x80\xA6\\Ring.wav"), std::string::npos)
