@@ -131,6 +131,11 @@ std::string ModeReason() {
     text += "; next: " + PreviewTime(*next) + ", ";
     std::optional<int> due =
         switching::DueTimeSwitch(platform::LocalTimeFromMs(*next), switching::ReadSwitchTimes());
+    // While an appointment holds, a switch time that comes only decides where its end leads.
+    if (calendarHolds && due)
+        return text + "switch time of " + ModeNameText(names, *due) +
+               ", while an appointment holds " + ModeNameText(names, current) +
+               ": its end leads there";
     if (calendarHolds)
         return text + "back to " + ModeNameText(names, back) + " when it ends";
     if (due && *due != current)

@@ -103,4 +103,29 @@ TEST(WhyNow, AStepOfALateRunSaysWhenItWasDue) {
         << why;
 }
 
+TEST(WhyNow, ASwitchTimeWhileAnAppointmentHoldsIsSaidToWaitForItsEnd) {
+    // A busy review from 14:00 to 15:00 that Normal's rule sends to Mute, and Loud's switch time
+    // at 14:30 in between: at 14:30 the phone stays muted, and the review's end leads to Loud.
+    SwitchingDevice phone("2027-01-11T13:00:00");
+    SetModeValue(3, L"Calendar Rule", L"1:2:Meeting/");
+    SetModeValue(4, L"Switch Time", L"12345:14:30/");
+    WriteDeviceCalendar(IcsCalendar(Events({
+        "SUMMARY:Review\nDTSTART:20270111T140000\nDTEND:20270111T150000\n"
+        "X-MICROSOFT-CDO-BUSYSTATUS:BUSY\nCATEGORIES:Meeting",
+    })));
+    ASSERT_EQ(RunProgram({"SetMode", "3"}).exitCode, 0);
+    ASSERT_EQ(RunProgram({"ReSchedule"}).exitCode, 0);
+    const std::vector<std::string> next = {
+        "next: Mon 2027-01-11 14:30:05, switch time of Loud, while an appointment holds Mute: "
+        "its end leads there",
+        "next: Mon 2027-01-11 15:00:05, back to Loud when it ends",
+    };
+    for (const std::string& said : next) {
+        RunResult fire = Tool({"fire"});
+        ASSERT_EQ(fire.exitCode, 0) << fire.err;
+        std::string why = StatusValue(Tool({"status"}).out, "Why");
+        EXPECT_NE(why.find("; " + said), std::string::npos) << why;
+    }
+}
+
 }  // namespace
