@@ -4,7 +4,8 @@
 
 #include "core/Decimal.h"
 #include "core/RegistryValues.h"
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 #include "editor/TimeoutChoice.h"
 #include "platform/base/Text.h"
 
@@ -30,6 +31,7 @@ const ui::ControlSpec kBatteryLayout[] = {
     {"battery-brightness", ControlKind::DropDownList, nullptr, Text::Untranslated, 180, 178, 40,
      120},
 };
+static_assert(std::size(kBatteryLayout) == kBrightnessList + 1);
 const ui::ControlSpec kPowerLayout[] = {
     {"ac-timeout-box", ControlKind::CheckBox, L"Turn Backlight off after (on power)",
      Text::Translated, 20, 70, 200, 40},
@@ -40,6 +42,7 @@ const ui::ControlSpec kPowerLayout[] = {
      20, kLabelStyle},
     {"ac-brightness", ControlKind::DropDownList, nullptr, Text::Untranslated, 180, 178, 40, 120},
 };
+static_assert(std::size(kPowerLayout) == kBrightnessList + 1);
 
 constexpr TimeoutEntry kBatteryTimeouts[] = {
     {L"10 sec", 10}, {L"30 sec", 30}, {L"1 min", 60},  {L"2 min", 120},

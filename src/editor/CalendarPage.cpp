@@ -8,7 +8,8 @@
 
 #include "core/Decimal.h"
 #include "core/SettingsFile.h"
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 #include "editor/ReportRows.h"
 #include "platform/base/Text.h"
 #include "switching/CalendarAccess.h"

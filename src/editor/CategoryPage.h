@@ -4,16 +4,18 @@
 // the controls, shows, hides and enables them as a whole, and calls the page at the right
 // moments.
 //
-// Adding a page:
+// Adding a page (this recipe is the only one; the other files point here):
 //   1. Write src/editor/<Name>Page.cpp, listed in this folder's CMakeLists.txt: a class derived
-//      from CategoryPage in an anonymous namespace, and the factory that PageRegistry.h
-//      declares for its category, returning a new one.
-//   2. In PageRegistry.cpp, make the category's case return that factory's page (one line).
-// Nothing else changes: the category's name, Enable key and frame height are in
-// Categories.h already, and FillEditorPages (ModeEditor.cpp) already calls the page at its
-// place. Control names are the page's own words, unique in the whole editor (automation and
-// the tests find controls by them; a test checks that no two are the same). Tests of a page go
-// into tests/editor/<Name>PageTest.cpp, listed in tests/CMakeLists.txt.
+//      from CategoryPage in an anonymous namespace, its Row enum with a static_assert that the
+//      control table has one row per enumerator, and its factory returning a new one.
+//   2. In Categories.h, add the category to the enum and its row to kCategories (name, Enable
+//      key, frame height, fill step, factory) with the factory's declaration above the table.
+//      The table's checks refuse to compile a category without its row, a row out of order,
+//      and a fill step missing or given twice; FillEditorPages fills the page at its step.
+// Control names are the page's own words, unique in the whole editor (automation and the tests
+// find controls by them; a test checks that no two are the same, and that every page's
+// controls lie inside its frame). Tests of a page go into tests/editor/<Name>PageTest.cpp,
+// listed in tests/CMakeLists.txt.
 #pragma once
 
 #include <QWidget>

@@ -4,7 +4,8 @@
 // State" is never applied, and the page leaves it as it is.
 #include <vector>
 
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 
 namespace editor {
 
@@ -19,6 +20,7 @@ const ui::ControlSpec kLayout[] = {
     {"bluetooth", ControlKind::DropDownList, nullptr, Text::Untranslated, 20, 103, 200, 140},
     {"headset", ControlKind::DropDownList, nullptr, Text::Untranslated, 20, 128, 200, 140},
 };
+static_assert(std::size(kLayout) == kHeadset + 1);
 
 struct StateList {
     Row row;

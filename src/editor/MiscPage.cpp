@@ -6,7 +6,8 @@
 
 #include "apply/ModeProgram.h"
 #include "core/SettingsFile.h"
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 #include "platform/sound/Sound.h"
 #include "ui/WindowOpeners.h"
 

@@ -15,7 +15,6 @@
 #include "core/SettingsFile.h"
 #include "editor/Categories.h"
 #include "editor/CategoryPage.h"
-#include "editor/PageRegistry.h"
 #include "platform/shell/Shell.h"
 #include "platform/storage/Database.h"
 #include "ui/ModePicture.h"
@@ -42,21 +41,6 @@ const ControlSpec kFrameLayout[] = {
     {"frame", ControlKind::GroupFrame, L"", Text::Untranslated, 5, 60, 230, 145},
 };
 
-// The order in which FillEditorPages sets the pages: the Phone page in two parts with the
-// Communication page between them, the Notifications page last, since it first adds to the
-// document a section for every notification of the device that the document lacks.
-struct FillStep {
-    Category category;
-    int part;
-};
-constexpr FillStep kFillOrder[] = {
-    {Category::Volumes, 0},        {Category::Phone, 0},  // ring tone and ring mode
-    {Category::Communication, 0},  {Category::Phone, 1},  // auto pick-up and SIM code
-    {Category::Sounds, 0},         {Category::Misc, 0},          {Category::BacklightBattery, 0},
-    {Category::BacklightPower, 0}, {Category::Power, 0},         {Category::Time, 0},
-    {Category::Calendar, 0},       {Category::Notifications, 0},
-};
-
 // The room the window leaves the mode picture, left of the selectors and above the frame.
 constexpr int kPictureRoomWidth = 58;
 constexpr int kPictureRoomHeight = 48;
@@ -76,15 +60,14 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
         FullScreenSetUp(ui::kHideTaskBarAndSip, true);
         ForgetInputPanel();
         for (int c = 0; c < kCategoryCount; ++c)
-            pages_[c] = MakeCategoryPage(static_cast<Category>(c));
+            pages_[c] = kCategories[c].make();
 
         // The rows that come before all others (the Calendar page's rule-mode list), then the
         // mode selector with every mode that has a name.
         std::array<ui::ControlGroup, kCategoryCount> made;
         for (int c = 0; c < kCategoryCount; ++c)
-            if (pages_[c])
-                for (const ControlSpec& row : pages_[c]->FirstLayout())
-                    made[c].push_back(Add(row, nullptr));
+            for (const ControlSpec& row : pages_[c]->FirstLayout())
+                made[c].push_back(Add(row, nullptr));
         frame_[kModeSelector] = Add(kFrameLayout[kModeSelector], nullptr);
         ListModes();
         frame_[kEnableBox] = Add(kFrameLayout[kEnableBox], nullptr);
@@ -94,13 +77,10 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
             for (FrameRow row : {kSave, kQuit, kCategorySelector})
                 frame_[row] = Add(kFrameLayout[row], &language);
             for (int c = 0; c < kCategoryCount; ++c)
-                if (pages_[c])
-                    for (const ControlSpec& row : pages_[c]->Layout())
-                        made[c].push_back(Add(row, &language));
+                for (const ControlSpec& row : pages_[c]->Layout())
+                    made[c].push_back(Add(row, &language));
             frame_[kFrame] = Add(kFrameLayout[kFrame], nullptr);
             for (int c = 0; c < kCategoryCount; ++c) {
-                if (!pages_[c])
-                    continue;
                 pages_[c]->Attach(std::move(made[c]));
                 ShowGroup(pages_[c]->Controls(), false);
             }
@@ -108,8 +88,7 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
                 AddEntry(frame_[kCategorySelector], language.Translate(category.name));
             SelectEntry(frame_[kCategorySelector], 0);
             for (auto& page : pages_)
-                if (page)
-                    page->FillLists(*this, language);
+                page->FillLists(*this, language);
         }
         LoadMode(ListedNumber(first));
         SelectShownMode();
@@ -211,15 +190,14 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
         return DecimalValue(document_.Lookup(InfoOf(category).enableKey));
     }
 
-    CategoryPage* PageOf(Category category) const {
-        return pages_[static_cast<std::size_t>(category)].get();
+    CategoryPage& PageOf(Category category) const {
+        return *pages_[static_cast<std::size_t>(category)];
     }
 
     void FillEditorPages() {
         platform::WriteBatch batch;
         for (const FillStep& step : kFillOrder)
-            if (CategoryPage* page = PageOf(step.category))
-                page->Fill(*this, step.part);
+            PageOf(step.category).Fill(*this, step.part);
     }
 
     // The page of the selected category, with the Enable box and its controls following the
@@ -229,8 +207,6 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
     void ShowCategoryPage(int flag) {
         platform::WriteBatch batch;
         for (auto& page : pages_) {
-            if (!page)
-                continue;
             ShowGroup(page->Controls(), false);
             page->Hidden(*this);
         }
@@ -238,17 +214,14 @@ class ModeEditorWindow final : public ui::PanelWindow, public EditorHost {
         SetChecked(frame_[kEnableBox], flag == 1);
         document_.Update(InfoOf(category).enableKey, std::to_wstring(flag));
         Move(frame_[kFrame], 5, 60, 230, InfoOf(category).frameHeight);
-        if (CategoryPage* page = PageOf(category)) {
-            ShowGroup(page->Controls(), true);
-            EnableGroup(page->Controls(), flag != 0);
-            page->Shown(*this, flag);
-        }
+        CategoryPage& page = PageOf(category);
+        ShowGroup(page.Controls(), true);
+        EnableGroup(page.Controls(), flag != 0);
+        page.Shown(*this, flag);
     }
 
     void PageCommand(QWidget* control, WORD code) {
         for (auto& page : pages_) {
-            if (!page)
-                continue;
             const ui::ControlGroup& controls = page->Controls();
             for (std::size_t row = 0; row < controls.size(); ++row) {
                 if (controls[row] == control) {

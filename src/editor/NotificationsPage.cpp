@@ -7,8 +7,9 @@
 
 #include "core/NotificationCapture.h"
 #include "core/NotificationSections.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 #include "editor/FileSearch.h"
-#include "editor/PageRegistry.h"
 #include "platform/base/Text.h"
 #include "platform/sound/Sound.h"
 
@@ -51,6 +52,7 @@ const ui::ControlSpec kLayout[] = {
     {"notification-duration", ControlKind::DropDownList, nullptr, Text::Untranslated, 136, 168, 85,
      150},
 };
+static_assert(std::size(kLayout) == kDurationList + 1);
 
 // The options number of a section: this base, plus one bit per checked box.
 constexpr int kOptionsBase = 0x40000000;

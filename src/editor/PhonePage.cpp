@@ -5,7 +5,8 @@
 
 #include "core/Decimal.h"
 #include "core/SimCode.h"
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 #include "editor/RingModeTable.h"
 #include "editor/RingToneFolder.h"
 #include "platform/base/Text.h"
@@ -44,6 +45,7 @@ const ui::ControlSpec kLayout[] = {
      0x50010003},
     {"sim-code", ControlKind::EditBox, L"", Text::Untranslated, 150, 127, 60, 18, 0x50810001},
 };
+static_assert(std::size(kLayout) == kSimField + 1);
 
 // A SIM PIN has at most eight digits.
 constexpr int kSimCodeLength = 8;

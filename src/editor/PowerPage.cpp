@@ -3,7 +3,8 @@
 #include <string>
 
 #include "core/Decimal.h"
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 #include "editor/TimeoutChoice.h"
 
 using namespace core;
@@ -24,6 +25,7 @@ const ui::ControlSpec kLayout[] = {
      L"On external power - Turn off device if not used for", Text::Translated, 20, 145, 145, 52},
     {"suspend-ac", ControlKind::DropDownList, nullptr, Text::Untranslated, 170, 155, 45, 100},
 };
+static_assert(std::size(kLayout) == kExternalList + 1);
 
 constexpr TimeoutEntry kBatteryMinutes[] = {
     {L"1", 60}, {L"2", 120}, {L"3", 180}, {L"4", 240}, {L"5", 300},

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/Decimal.h"
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 
 using namespace core;
 
@@ -23,6 +24,7 @@ const ui::ControlSpec kLayout[] = {
     {"sound-notifications", ControlKind::CheckBox, L"Notifications (alarms, reminders)",
      Text::Translated, 40, 148, 180, 38},
 };
+static_assert(std::size(kLayout) == kNotificationsBox + 1);
 
 struct Weight {
     Row box;

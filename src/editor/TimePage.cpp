@@ -5,7 +5,8 @@
 #include <array>
 #include <string>
 
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 #include "editor/ReportRows.h"
 #include "platform/clock/Clock.h"
 #include "switching/SwitchSchedule.h"

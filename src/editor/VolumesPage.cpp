@@ -1,6 +1,7 @@
 // The Volumes page: the system, phone and speaker volumes, each a level from 0 to 5 chosen in a
 // list whose position is the stored level.
-#include "editor/PageRegistry.h"
+#include "editor/Categories.h"
+#include "editor/CategoryPage.h"
 
 namespace editor {
 
@@ -21,6 +22,7 @@ const ui::ControlSpec kLayout[] = {
      30, 0x50000000},
     {"speaker-volume", ControlKind::DropDownList, nullptr, Text::Untranslated, 167, 143, 40, 100},
 };
+static_assert(std::size(kLayout) == kSpeakerList + 1);
 
 struct VolumeList {
     Row row;

@@ -8,7 +8,7 @@
 #include "EditorTesting.h"
 #include "core/ModeFiles.h"
 #include "editor/Categories.h"
-#include "editor/PageRegistry.h"
+#include "editor/CategoryPage.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Journal.h"
@@ -31,12 +31,11 @@ const std::vector<std::string> kFrameNames = {"mode-selector",     "enable", "sa
 // The names of a category's page controls, as its page makes them; none for a page to come.
 std::vector<std::string> PageNames(editor::Category category) {
     std::vector<std::string> names;
-    if (auto page = editor::MakeCategoryPage(category)) {
-        for (const ui::ControlSpec& row : page->FirstLayout())
-            names.push_back(row.name);
-        for (const ui::ControlSpec& row : page->Layout())
-            names.push_back(row.name);
-    }
+    const auto page = editor::InfoOf(category).make();
+    for (const ui::ControlSpec& row : page->FirstLayout())
+        names.push_back(row.name);
+    for (const ui::ControlSpec& row : page->Layout())
+        names.push_back(row.name);
     return names;
 }
 
@@ -165,7 +164,7 @@ TEST_F(ModeEditorTest, OpensOnTheCurrentModeOrOnModeOneOrTheFirstListedOne) {
     }
 }
 
-TEST_F(ModeEditorTest, EachCategoryShowsItsOwnPageInsideAFrameOfItsHeight) {
+TEST_F(ModeEditorTest, EachCategoryShowsItsOwnPageInsideAFrameAboveTheButtons) {
     // Each category chosen as a person chooses it, then the page as it shows.
     std::vector<Listing> shown;
     std::vector<std::function<void(HWND)>> turns;
@@ -185,7 +184,9 @@ TEST_F(ModeEditorTest, EachCategoryShowsItsOwnPageInsideAFrameOfItsHeight) {
         SCOPED_TRACE(platform::ToUtf8(info.name));
         const Listing& listing = shown[static_cast<std::size_t>(c)];
         const uitest::ListedControl& frame = listing.Named("frame");
-        EXPECT_EQ(frame.height, info.frameHeight);
+        // The frame holds the page (below) and leaves the buttons under it uncovered.
+        for (const char* button : {"save", "quit"})
+            EXPECT_LE(frame.y + frame.height, listing.Named(button).y) << button;
         EXPECT_EQ(listing.Named("category-selector").selected, c);
         EXPECT_EQ(listing.Named("enable").checked, std::optional<bool>(true));
         std::vector<std::string> expected = PageNames(static_cast<editor::Category>(c));
