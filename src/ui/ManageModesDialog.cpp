@@ -96,15 +96,16 @@ bool IsModeFile(const std::wstring& path) {
     return !modeFile.Lookup(L"Mode Name").empty();
 }
 
-// A global settings file worth restoring names the current mode by its number: a damaged one
-// would leave the phone without a current mode, its switch times and its options.
+// A global settings file worth restoring names the current mode by its number, and the phone has
+// that mode once the mode files are restored: a damaged one, or one of a backup that lacks its
+// current mode, would leave the phone without a current mode, its switch times and its options.
 bool IsGlobalSettingsFile(const std::wstring& path) {
     SettingsFile global;
     global.Load(path);
     const std::wstring current = global.Lookup(kDefaultModeKey);
     for (int n = 1; n <= kModeCount; ++n)
         if (current == std::to_wstring(n))
-            return true;
+            return IsModeFile(ModeFilePath(n));
     return false;
 }
 
@@ -400,6 +401,7 @@ class ManageModesDialog final : public PanelWindow {
         for (int n = 1; n <= kModeCount; ++n)
             if (const std::wstring from = InFolder(folder, ModeFileName(n)); Exists(from))
                 restore(ModeFileName(n), ModeFilePath(n), IsModeFile(from));
+        // After the mode files, so that the current mode it names is looked for among them.
         if (const std::wstring from = InFolder(folder, kGlobalFileName); Exists(from))
             restore(kGlobalFileName, GlobalSettingsPath(), IsGlobalSettingsFile(from));
         if (found) {

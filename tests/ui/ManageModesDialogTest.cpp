@@ -623,6 +623,8 @@ TEST_F(ManageModesDialogTest, RestoreLeavesOutAGlobalFileThatNamesNoCurrentMode)
          "Files copied: 1\nDamaged files left out: MXBPhone.txt"},
         {"a current mode that is no mode's number", "<Moxabell>\r\n\t<DefaultMode : 9>\r\n",
          "Files copied: 1\nDamaged files left out: MXBPhone.txt"},
+        {"a current mode the phone has no file for", "<Moxabell>\r\n\t<DefaultMode : 7>\r\n",
+         "Files copied: 1\nDamaged files left out: MXBPhone.txt"},
         {"a global settings file", otherMode, "Files copied: 2"},
     };
     OpenManage();
