@@ -8,6 +8,7 @@
 #include "core/GlobalSettings.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
+#include "core/SettingsLock.h"
 #include "platform/clock/Clock.h"
 #include "platform/windows/Windows.h"
 
@@ -72,11 +73,27 @@ void StopStackWatch() {
     m.stackWatch = 0;
 }
 
+// The "BT State" of the mode current now.
+std::wstring CurrentModeBluetoothState() {
+    SettingsFile mode;
+    mode.Load(ModeFilePathFromText(ReadGlobalValue(kDefaultModeKey)));
+    std::wstring state = mode.Lookup(L"BT State");
+    mode.Release();
+    return state;
+}
+
 void WatchStack(HWND, UINT, UINT_PTR, DWORD) {
     Monitor& m = TheMonitor();
     if (ReadWidcommStackMode() == 1) {
         StopStackWatch();
-        SwitchWidcommStack(false);
+        // A switch of mode since the call may have asked the stack on for itself: it stays on
+        // when the mode current once that switch is done wants it. The lock waits for a switch
+        // under way, which may be waiting for this very stack.
+        SettingsLock lock;
+        const std::wstring state =
+            BluetoothStateToApply(CurrentModeBluetoothState(), CallUnderWay());
+        if (PlanBluetoothState(DecimalValue(state)).widcomm != WidcommSwitch::On)
+            SwitchWidcommStack(false);
     } else if (GetTickCount() - m.stackWatchSince > kStackWatchMs) {
         StopStackWatch();
     }
@@ -201,12 +218,8 @@ CallEvent CallEventOf(DWORD message, DWORD_PTR param1) {
 void CallBluetoothSwitch(int callBegins) {
     if (callBegins != 0 && callBegins != 1)
         return;
-    std::wstring current = ReadGlobalValue(kDefaultModeKey);
     // The mode current now, not the one at the call's start: a switch during the call counts.
-    SettingsFile mode;
-    mode.Load(ModeFilePathFromText(current));
-    std::optional<std::wstring> state = CallBluetoothState(mode.Lookup(L"BT State"), callBegins);
-    mode.Release();
+    std::optional<std::wstring> state = CallBluetoothState(CurrentModeBluetoothState(), callBegins);
     Monitor& m = TheMonitor();
     if (callBegins) {
         // A new call has the stack as its own mode says, whatever an earlier one asked.

@@ -326,4 +326,33 @@ TEST(PhoneMonitor, ACallThatEndsBeforeTheWidcommStackIsUpLeavesItOff) {
     }
 }
 
+// A mode chosen after a short call that wants the stack on for itself keeps it on: waiting for
+// the stack that came up for the call does not switch off what the new mode asked for.
+TEST(PhoneMonitor, AModeChosenAfterAShortCallKeepsTheStackItWants) {
+    platform::DeviceProfile profile;
+    profile.bluetooth = platform::BluetoothStacks::Widcomm;
+    SwitchingDevice device("2026-12-16T10:00:00", profile);
+    ASSERT_TRUE(device.Device().Device().SetSetting("widcomm.delay_ms", "1500"));
+    SetModeValue(3, L"BT State", L"6");
+    SetModeValue(4, L"BT State", L"4");
+    SetGlobalValue(L"WatchPhone", L"1");
+    Background runtime({"run"});
+    ASSERT_TRUE(WaitFor([] { return WindowOwner(L"Bluetooth Console") != 0; }));
+    ASSERT_TRUE(StartWatcher());
+    StopOnExit stopWatcher(WindowOwner(L"MXBWnd"));
+
+    const std::int64_t since = JournalEnd();
+    ASSERT_EQ(Tool({"call", "incoming", "5550100"}).exitCode, 0);
+    ASSERT_EQ(Tool({"call", "hangup"}).exitCode, 0);
+    // The monitor is opened afresh once the watcher has heard the end, while the stack is still
+    // coming up for the call; the mode is chosen after that.
+    ASSERT_TRUE(WaitFor([&] { return JournalArguments("lineOpen", since).size() == 1; }));
+    ASSERT_EQ(RunProgram({"SetMode", "4"}).exitCode, 0);
+    EXPECT_FALSE(WaitFor([] { return WidcommStack() == "off"; }, 3000))
+        << "the watch for the call's stack switched off the stack the chosen mode wants";
+    EXPECT_EQ(Tool({"send", "MXBWnd", "WM_CLOSE"}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([] { return WindowOwner(L"MXBWnd") == 0; }));
+    EXPECT_EQ(runtime.Stop(), 0);
+}
+
 }  // namespace
