@@ -25,25 +25,12 @@ fs::path TemporaryBase() {
     return base && *base ? fs::path(base) : fs::path("/tmp");
 }
 
-// The owner's process id of a preview folder's name, 0 when the name is none.
-long OwnerOf(std::string_view name) {
-    if (!name.starts_with(kPrefix))
-        return 0;
-    name.remove_prefix(kPrefix.size());
-    long pid = 0;
-    std::size_t digits = 0;
-    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
-         ++digits)
-        pid = pid * 10 + (name[digits] - '0');
-    return digits > 0 && digits < name.size() && name[digits] == '-' ? pid : 0;
-}
-
 }  // namespace
 
 void RemoveLeftPreviewFolders(const fs::path& base) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(base, ec)) {
-        long owner = OwnerOf(entry.path().filename().string());
+        long owner = platform::OwnerInName(entry.path().filename().string(), kPrefix, '-');
         if (owner <= 0 || owner == getpid() || platform::ProcessAlive(owner))
             continue;
         // Only this user's own folders, never through a link: the temporary folder is shared.

@@ -25,19 +25,6 @@ namespace {
 // pass them over, so no one sees a file that is still being written.
 constexpr std::string_view kTempPrefix = ".~mxb.";
 
-// The process that writes a temporary file: its name is the prefix, the pid, a dot and more.
-long TemporaryOwner(std::string_view name) {
-    if (!name.starts_with(kTempPrefix))
-        return 0;
-    name.remove_prefix(kTempPrefix.size());
-    long pid = 0;
-    std::size_t digits = 0;
-    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
-         ++digits)
-        pid = pid * 10 + (name[digits] - '0');
-    return digits > 0 && digits < name.size() && name[digits] == '.' ? pid : 0;
-}
-
 }  // namespace
 
 std::string TemporaryName(std::string_view purpose) {
@@ -50,7 +37,7 @@ void RemoveStaleTemporaries(const fs::path& folder) {
         return;
     long self = getpid();
     while (dirent* entry = readdir(dir)) {
-        long owner = TemporaryOwner(entry->d_name);
+        long owner = OwnerInName(entry->d_name, kTempPrefix, '.');
         if (owner > 0 && owner != self && entry->d_type != DT_DIR && !ProcessAlive(owner))
             unlinkat(dirfd(dir), entry->d_name, 0);
     }

@@ -265,6 +265,18 @@ std::wstring AppFolder() {
     return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
 
+long OwnerInName(std::string_view name, std::string_view prefix, char separator) {
+    if (!name.starts_with(prefix))
+        return 0;
+    name.remove_prefix(prefix.size());
+    long pid = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
+         ++digits)
+        pid = pid * 10 + (name[digits] - '0');
+    return digits > 0 && digits < name.size() && name[digits] == separator ? pid : 0;
+}
+
 bool ProcessAlive(long pid) {
     if (pid <= 0)
         return false;

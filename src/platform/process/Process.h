@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -70,5 +71,9 @@ std::wstring AppFolder();
 
 // True while the process lives (and is not a zombie).
 bool ProcessAlive(long pid);
+// The process id that a temporary file's or folder's name carries right after its prefix and
+// before the separator, so that what a process left behind when it died can be told from what
+// a live one is still writing; 0 when the name carries none.
+long OwnerInName(std::string_view name, std::string_view prefix, char separator);
 
 }  // namespace platform
