@@ -55,4 +55,6 @@ std::vector<StatusLine> BluetoothStatus() {
              mode >= 0 && mode <= 2 ? kModes[mode] : std::to_string(mode)}};
 }
 
+const ServiceDescriptor kBluetoothService{BluetoothStatus};
+
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "platform/storage/StatusLine.h"
+#include "platform/storage/ServiceDescriptor.h"
 
 constexpr DWORD BTH_POWER_OFF = 0;
 constexpr DWORD BTH_CONNECTABLE = 1;
@@ -21,5 +21,6 @@ namespace platform {
 
 // The platform stack's mode, or that the phone has none.
 std::vector<StatusLine> BluetoothStatus();
+extern const ServiceDescriptor kBluetoothService;
 
 }  // namespace platform

@@ -304,4 +304,6 @@ std::vector<StatusLine> DisplayStatus() {
     return lines;
 }
 
+const ServiceDescriptor kDisplayService{DisplayStatus};
+
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "platform/storage/StatusLine.h"
+#include "platform/storage/ServiceDescriptor.h"
 
 // The screen's device context (window null) or a window's, which draws on the same screen.
 // Null for a handle that is not a window.
@@ -135,5 +135,6 @@ namespace platform {
 
 // Screen power and orientation, system power, the injected keys.
 std::vector<StatusLine> DisplayStatus();
+extern const ServiceDescriptor kDisplayService;
 
 }  // namespace platform

@@ -151,4 +151,6 @@ std::vector<StatusLine> EventsStatus() {
     return lines;
 }
 
+const ServiceDescriptor kEventsService{EventsStatus};
+
 }  // namespace platform

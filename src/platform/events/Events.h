@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "platform/storage/StatusLine.h"
+#include "platform/storage/ServiceDescriptor.h"
 
 constexpr DWORD EVENT_PULSE = 1;
 constexpr DWORD EVENT_RESET = 2;
@@ -36,5 +36,6 @@ std::vector<NamedEventInfo> NamedEvents();
 long long NamedEventSignals(const std::wstring& name);
 
 std::vector<StatusLine> EventsStatus();
+extern const ServiceDescriptor kEventsService;
 
 }  // namespace platform

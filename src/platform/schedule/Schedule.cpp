@@ -143,4 +143,6 @@ std::vector<StatusLine> ScheduleStatus() {
     return lines;
 }
 
+const ServiceDescriptor kScheduleService{ScheduleStatus};
+
 }  // namespace platform

@@ -10,7 +10,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/clock/Clock.h"
-#include "platform/storage/StatusLine.h"
+#include "platform/storage/ServiceDescriptor.h"
 
 // Registers the program's start at a local time (to the second), replacing the pending one of
 // the same program; a null time removes the pending one. The start is due from the first moment
@@ -40,5 +40,6 @@ std::vector<StartRegistration> PendingStarts();
 std::vector<StartRegistration> TakeDueStarts(std::int64_t nowMs);
 
 std::vector<StatusLine> ScheduleStatus();
+extern const ServiceDescriptor kScheduleService;
 
 }  // namespace platform

@@ -110,4 +110,6 @@ std::vector<StatusLine> ShellStatus() {
     return lines;
 }
 
+const ServiceDescriptor kShellService{ShellStatus};
+
 }  // namespace platform

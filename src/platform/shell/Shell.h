@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "platform/storage/StatusLine.h"
+#include "platform/storage/ServiceDescriptor.h"
 
 constexpr DWORD SHIDIM_FLAGS = 0x0001;
 
@@ -59,5 +59,6 @@ BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, SHACTIVA
 namespace platform {
 
 std::vector<StatusLine> ShellStatus();
+extern const ServiceDescriptor kShellService;
 
 }  // namespace platform

@@ -205,4 +205,6 @@ std::vector<StatusLine> SoundStatus() {
     return lines;
 }
 
+const ServiceDescriptor kSoundService{SoundStatus};
+
 }  // namespace platform

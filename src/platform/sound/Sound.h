@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "platform/storage/StatusLine.h"
+#include "platform/storage/ServiceDescriptor.h"
 
 struct HWAVEOUT__;
 using HWAVEOUT = HWAVEOUT__*;
@@ -56,5 +56,6 @@ namespace platform {
 
 // Wave volume, audio settings, the last sound played and the beeps.
 std::vector<StatusLine> SoundStatus();
+extern const ServiceDescriptor kSoundService;
 
 }  // namespace platform

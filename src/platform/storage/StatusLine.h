@@ -1,6 +1,7 @@
 // What a service shows of its state in `mxbdevice status`: label and value lines a person reads.
 // Each service gives its own lines (SoundStatus(), TelephonyStatus(), ...); DeviceServicesStatus()
-// gives them all, in a fixed order. Nothing secret is ever among them.
+// gives them all, in the order of DeviceServices() (ServiceDescriptor.h). Nothing secret is ever
+// among them.
 #pragma once
 
 #include <string>

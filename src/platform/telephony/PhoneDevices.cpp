@@ -314,4 +314,6 @@ std::vector<StatusLine> PhoneDevicesStatus() {
     return lines;
 }
 
+const ServiceDescriptor kPhoneDevicesService{PhoneDevicesStatus};
+
 }  // namespace platform

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/base/Result.h"
-#include "platform/storage/StatusLine.h"
+#include "platform/storage/ServiceDescriptor.h"
 #include "platform/telephony/Telephony.h"
 
 struct HPHONEAPP__;
@@ -165,5 +165,6 @@ std::vector<PhoneDeviceConfig> PhoneDevices();
 
 // Each phone device with its handset volume.
 std::vector<StatusLine> PhoneDevicesStatus();
+extern const ServiceDescriptor kPhoneDevicesService;
 
 }  // namespace platform

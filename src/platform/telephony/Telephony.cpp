@@ -404,4 +404,6 @@ std::vector<StatusLine> TelephonyStatus() {
     return lines;
 }
 
+const ServiceDescriptor kTelephonyService{TelephonyStatus};
+
 }  // namespace platform

@@ -15,7 +15,7 @@
 #include "platform/base/Result.h"
 #include "platform/base/Types.h"
 #include "platform/base/Unique.h"
-#include "platform/storage/StatusLine.h"
+#include "platform/storage/ServiceDescriptor.h"
 
 using DWORD_PTR = std::uintptr_t;
 
@@ -231,6 +231,7 @@ Status SetLineReinitFor(DWORD milliseconds);
 // The radio's equipment state and registration, the line devices and their monitors, the
 // calls (see Calls.h) and the SIM (see Sim.h).
 std::vector<StatusLine> TelephonyStatus();
+extern const ServiceDescriptor kTelephonyService;
 // The radio's part of it.
 std::vector<StatusLine> RadioStatus();
 
