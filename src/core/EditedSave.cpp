@@ -33,11 +33,11 @@ std::vector<std::wstring> ValueKeys(const std::wstring& text) {
 
 }  // namespace
 
-bool SaveEdits(SettingsFile& edited, const std::wstring& loaded) {
+platform::Status SaveEdits(SettingsFile& edited, const std::wstring& loaded) {
     SettingsLock lock;
     SettingsFile now;
     if (!now.Load(edited.Path()) || now.Text() == loaded)
-        return edited.Save();
+        return SaveSettings(edited);
     SettingsFile before;
     before.Text() = loaded;
     for (const std::wstring& key : ValueKeys(edited.Text())) {
@@ -53,10 +53,10 @@ bool SaveEdits(SettingsFile& edited, const std::wstring& loaded) {
         if (options != optionsBefore || duration != durationBefore || wave != waveBefore)
             WriteNotificationSection(now, name, options, duration, wave);
     }
-    if (!now.Save())
-        return false;
+    if (platform::Status saved = SaveSettings(now); !saved)
+        return saved;
     edited.Text() = now.Text();
-    return true;
+    return {};
 }
 
 }  // namespace core

@@ -8,11 +8,12 @@
 #include <string>
 
 #include "core/SettingsFile.h"
+#include "platform/base/Result.h"
 
 namespace core {
 
 // loaded: the document's text as it was loaded. When the file was written the document holds
-// its new text. Whether the file was written.
-[[nodiscard]] bool SaveEdits(SettingsFile& edited, const std::wstring& loaded);
+// its new text. Fails, saying why, when the file was not written.
+platform::Status SaveEdits(SettingsFile& edited, const std::wstring& loaded);
 
 }  // namespace core

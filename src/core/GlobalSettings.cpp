@@ -19,13 +19,13 @@ int CurrentModeNumber() {
     return DecimalValue(ReadGlobalValue(kDefaultModeKey));
 }
 
-bool WriteGlobalValues(const std::vector<GlobalSetting>& values) {
+platform::Status WriteGlobalValues(const std::vector<GlobalSetting>& values) {
     SettingsLock lock;
     SettingsFile global;
     global.Load(GlobalSettingsPath());
     for (const GlobalSetting& value : values)
         global.Update(value.key, value.value);
-    return global.Save();
+    return SaveSettings(global);
 }
 
 std::optional<GlobalChange> GlobalChange::Make(const std::vector<GlobalSetting>& values) {
@@ -46,16 +46,16 @@ std::optional<GlobalChange> GlobalChange::Make(const std::vector<GlobalSetting>&
     return change;
 }
 
-bool GlobalChange::TakeBack() {
+platform::Status GlobalChange::TakeBack() {
     SettingsLock lock;
     if (kept_ && kept_->PutBack())
-        return true;
+        return {};
     SettingsFile global;
     global.Load(GlobalSettingsPath());
     for (std::size_t n = 0; n < written_.size(); ++n)
         if (global.Lookup(written_[n].key) == written_[n].value)
             global.Update(replaced_[n].key, replaced_[n].value);
-    return global.Save();
+    return SaveSettings(global);
 }
 
 namespace {

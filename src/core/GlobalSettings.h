@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Result.h"
 #include "platform/files/Files.h"
 
 namespace core {
@@ -62,8 +63,9 @@ struct GlobalSetting {
     std::wstring value;
 };
 // Sets the values in the order given, in one load and save of the file under the SettingsLock, so
-// that what other processes write into other keys stays. Whether the file was written.
-[[nodiscard]] bool WriteGlobalValues(const std::vector<GlobalSetting>& values);
+// that what other processes write into other keys stays. Fails, saying why, when the file was not
+// written.
+platform::Status WriteGlobalValues(const std::vector<GlobalSetting>& values);
 
 // Values set as WriteGlobalValues sets them, in a change that can be taken back until the
 // object goes: the file as it was is kept beside it (platform::KeptFile), so taking the change
@@ -74,8 +76,8 @@ class GlobalChange {
     static std::optional<GlobalChange> Make(const std::vector<GlobalSetting>& values);
     // The file as it was, when no other process has written it since; else the replaced values
     // in the keys that still hold what the change wrote (another process's values stay).
-    // Whether the file was written.
-    [[nodiscard]] bool TakeBack();
+    // Fails, saying why, when the file was not written.
+    platform::Status TakeBack();
 
   private:
     GlobalChange() = default;

@@ -63,7 +63,7 @@ bool RecordRefusedSimCode(std::wstring_view code) {
     for (const std::wstring& one : sealed)
         value += one + L" ";
     value += added;
-    return WriteGlobalValues({{kRefusedSimCodesKey, value}});
+    return WriteGlobalValues({{kRefusedSimCodesKey, value}}).ok();
 }
 
 }  // namespace core

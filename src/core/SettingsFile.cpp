@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/base/CodePage.h"
+#include "platform/base/Text.h"
 #include "platform/files/Files.h"
 
 namespace core {
@@ -132,6 +133,15 @@ int SettingsFile::CountNotifications() const {
          at = text_.find(kSection, at + kSection.size()))
         ++count;
     return count;
+}
+
+platform::Status SaveSettings(SettingsFile& document) {
+    if (document.Text().empty())
+        return platform::Status::Error("nothing to write into " +
+                                       platform::ToUtf8(document.Path()));
+    if (!document.Save())
+        return platform::Status::Error("cannot write " + platform::ToUtf8(document.Path()));
+    return {};
 }
 
 }  // namespace core

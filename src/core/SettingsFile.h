@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/DocumentText.h"
+#include "platform/base/Result.h"
 
 namespace core {
 
@@ -53,5 +54,9 @@ class SettingsFile {
     DocumentEncoding encoding_ = DocumentEncoding::CodePage;
     std::string oddByte_;
 };
+
+// Saves the document for a caller that passes the failure on: its reason names the file and
+// says whether there was nothing to write or the file could not be written.
+platform::Status SaveSettings(SettingsFile& document);
 
 }  // namespace core

@@ -215,7 +215,7 @@ class Reader {
 
 }  // namespace
 
-std::variant<Timeline, ReadError> ReadTimeline(std::string_view text) {
+TimelineRead ReadTimeline(std::string_view text) {
     Reader reader;
     int lineNumber = 0;
     while (!text.empty()) {

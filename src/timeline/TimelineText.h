@@ -75,6 +75,20 @@ struct ReadError {
     QString message;
 };
 
-std::variant<Timeline, ReadError> ReadTimeline(std::string_view text);
+// What reading gives: the timeline, or the error that stopped the reading, which travels with the
+// failure as a Result's reason does.
+class TimelineRead : public std::variant<Timeline, ReadError> {
+  public:
+    using Alternatives = std::variant<Timeline, ReadError>;
+    using Alternatives::Alternatives;
+
+    bool ok() const { return std::holds_alternative<Timeline>(*this); }
+    explicit operator bool() const { return ok(); }
+    Timeline& value() { return std::get<Timeline>(*this); }
+    const Timeline& value() const { return std::get<Timeline>(*this); }
+    const ReadError& error() const { return std::get<ReadError>(*this); }
+};
+
+TimelineRead ReadTimeline(std::string_view text);
 
 }  // namespace timeline

@@ -79,12 +79,13 @@ int main(int argc, char** argv) {
     const std::string text{std::istreambuf_iterator<char>(std::cin),
                            std::istreambuf_iterator<char>()};
     auto read = timeline::ReadTimeline(text);
-    if (auto* error = std::get_if<timeline::ReadError>(&read)) {
-        if (error->line)
-            std::fprintf(stderr, "mxbtimeline: line %d: %s\n", error->line,
-                         error->message.toUtf8().constData());
+    if (!read) {
+        const timeline::ReadError& error = read.error();
+        if (error.line)
+            std::fprintf(stderr, "mxbtimeline: line %d: %s\n", error.line,
+                         error.message.toUtf8().constData());
         else
-            std::fprintf(stderr, "mxbtimeline: %s\n", error->message.toUtf8().constData());
+            std::fprintf(stderr, "mxbtimeline: %s\n", error.message.toUtf8().constData());
         return 2;
     }
 
@@ -95,8 +96,7 @@ int main(int argc, char** argv) {
     toolkitMessages = qInstallMessageHandler(FilterToolkitMessage);
     QGuiApplication application(argc, argv);
     const QString path = QString::fromLocal8Bit(out);
-    const QString failure =
-        timeline::WritePng(timeline::DrawTimeline(std::get<timeline::Timeline>(read), scale), path);
+    const QString failure = timeline::WritePng(timeline::DrawTimeline(read.value(), scale), path);
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "mxbtimeline: cannot write %s: %s\n", out,
                      failure.toUtf8().constData());
