@@ -336,6 +336,31 @@ TEST(SettingsFileSave, AFileThatCannotBeWrittenIsSkippedQuietly) {
     EXPECT_FALSE(std::filesystem::exists(device.Host(L"\\No Such Folder")));
 }
 
+TEST(SettingsFileSave, AFailedSaveThatIsPassedOnSaysWhyAndNamesTheFile) {
+    TempDevice device;
+    struct Case {
+        std::wstring path;
+        std::wstring text;
+        std::string reason;  // "" when the file is written
+    };
+    const Case cases[] = {
+        {kPath, L"\t<A : 1>", ""},
+        {kPath, L"", "nothing to write into \\My Documents\\Settings.txt"},
+        {L"\\No Such Folder\\Settings.txt", L"\t<A : 1>",
+         "cannot write \\No Such Folder\\Settings.txt"},
+    };
+    for (const Case& c : cases) {
+        SettingsFile document;
+        document.Load(c.path);
+        document.Text() = c.text;
+        const platform::Status saved = SaveSettings(document);
+        EXPECT_EQ(saved.ok(), c.reason.empty()) << c.reason;
+        if (!saved.ok()) {
+            EXPECT_EQ(saved.message(), c.reason);
+        }
+    }
+}
+
 TEST(SettingsFileSave, TellsItsCallerWhenAFolderCannotBeWritten) {
     TempDevice device;
     const std::filesystem::path folder = device.Host(L"\\My Documents");
