@@ -26,7 +26,7 @@
 #include "BenchDevice.h"
 #include "BenchProcess.h"
 #include "platform/base/Text.h"
-#include "platform/storage/StandardProfile.h"
+#include "platform/files/ProgramLinks.h"
 #include "platform/windows/Windows.h"
 
 namespace {

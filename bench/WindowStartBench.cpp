@@ -29,8 +29,8 @@
 #include "BenchProcess.h"
 #include "platform/calendar/Calendar.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/ProgramLinks.h"
 #include "platform/storage/Device.h"
-#include "platform/storage/StandardProfile.h"
 #include "platform/windows/Windows.h"
 
 namespace {

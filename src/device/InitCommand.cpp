@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/Commands.h"
-#include "platform/storage/StandardProfile.h"
+#include "platform/files/ProgramLinks.h"
 
 namespace mxbdevice {
 

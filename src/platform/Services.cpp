@@ -3,6 +3,8 @@
 #include "platform/bluetooth/Bluetooth.h"
 #include "platform/display/Display.h"
 #include "platform/events/Events.h"
+#include "platform/files/ProgramLinks.h"
+#include "platform/registry/Registry.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/shell/Shell.h"
 #include "platform/sound/Sound.h"
@@ -15,7 +17,8 @@ namespace platform {
 std::span<const ServiceDescriptor* const> DeviceServices() {
     static const ServiceDescriptor* const kAll[] = {
         &kSoundService,        &kEventsService,    &kDisplayService, &kTelephonyService,
-        &kPhoneDevicesService, &kBluetoothService, &kShellService,   &kScheduleService};
+        &kPhoneDevicesService, &kBluetoothService, &kShellService,   &kScheduleService,
+        &kRegistryService,     &kFilesService};
     return kAll;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/StandardProfile.h"
+#include "platform/files/ProgramLinks.h"
 #include "program/CommandWindows.h"
 
 namespace commandwindows {

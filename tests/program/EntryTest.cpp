@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/ModeFiles.h"
+#include "platform/files/ProgramLinks.h"
 #include "platform/process/Process.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
-#include "platform/storage/StandardProfile.h"
 #include "support/DeviceTool.h"
 #include "support/Golden.h"
 #include "support/PeerProcess.h"

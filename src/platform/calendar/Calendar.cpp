@@ -15,9 +15,9 @@
 #include "platform/clock/Clock.h"
 #include "platform/files/HostRead.h"
 #include "platform/files/HostReplace.h"
+#include "platform/files/ProgramLinks.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/DeviceFaults.h"
-#include "platform/storage/StandardProfile.h"
 
 namespace platform {
 

@@ -18,6 +18,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/Unique.h"
 #include "platform/clock/Clock.h"
+#include "platform/storage/ServiceDescriptor.h"
 
 inline const HKEY HKEY_CLASSES_ROOT =
     reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000000u));
@@ -84,5 +85,8 @@ using UniqueKey = Unique<HKEY, RegCloseKey>;
 // ("HKEY_CURRENT_USER\ControlPanel\Volume", with the names as first written), as the journal
 // and mxbdevice write them. Empty for a handle that is not open.
 std::wstring RegistryKeyPath(HKEY key);
+
+// The keys a new device comes with.
+extern const ServiceDescriptor kRegistryService;
 
 }  // namespace platform

@@ -205,6 +205,4 @@ std::vector<StatusLine> SoundStatus() {
     return lines;
 }
 
-const ServiceDescriptor kSoundService{SoundStatus};
-
 }  // namespace platform

@@ -6,16 +6,25 @@
 #include <span>
 #include <vector>
 
+#include "platform/base/Result.h"
 #include "platform/storage/StatusLine.h"
 
 namespace platform {
 
+class Device;
+struct DeviceProfile;
+
+// A service leaves out what it does not have.
 struct ServiceDescriptor {
     // The service's lines in `mxbdevice status`.
-    std::vector<StatusLine> (*status)();
+    std::vector<StatusLine> (*status)() = nullptr;
+    // Writes what a new device of the profile holds of the service: called once, on the device
+    // being made (schema and settings exist), before anyone else can open it.
+    Status (*seed)(Device& device, const DeviceProfile& profile) = nullptr;
 };
 
-// Every service of the device, in the order their status lines are shown.
+// Every service of the device, in the order their status lines are shown and their parts of a
+// new device are written.
 std::span<const ServiceDescriptor* const> DeviceServices();
 
 }  // namespace platform
