@@ -1,9 +1,10 @@
 // The one list of the device's services. It sits above storage so that storage, which walks it,
 // includes no service; a new service adds its descriptor here.
 #include "platform/bluetooth/Bluetooth.h"
+#include "platform/clock/ClockService.h"
 #include "platform/display/Display.h"
 #include "platform/events/Events.h"
-#include "platform/files/ProgramLinks.h"
+#include "platform/files/FilesService.h"
 #include "platform/registry/Registry.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/shell/Shell.h"
@@ -18,7 +19,7 @@ std::span<const ServiceDescriptor* const> DeviceServices() {
     static const ServiceDescriptor* const kAll[] = {
         &kSoundService,        &kEventsService,    &kDisplayService, &kTelephonyService,
         &kPhoneDevicesService, &kBluetoothService, &kShellService,   &kScheduleService,
-        &kRegistryService,     &kFilesService};
+        &kRegistryService,     &kClockService,     &kFilesService};
     return kAll;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/clock/Clock.h"
+#include "platform/clock/ClockService.h"
 #include "platform/storage/Device.h"
 
 namespace platform {
@@ -119,6 +120,8 @@ Status SetDeviceTime(std::int64_t ms) {
         return Status::Error("cannot write the device clock");
     return {};
 }
+
+const ServiceDescriptor kClockService{.opened = FollowDeviceZone};
 
 }  // namespace platform
 

@@ -8,14 +8,6 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-Status LinkBuiltPrograms(Device& device, const DeviceProfile&) {
-    return InstallProgramLinks(device, HostBinaryFolder());
-}
-
-}  // namespace
-
 Status InstallProgramLinks(Device& device, const fs::path& binFolder) {
     std::error_code ec;
     fs::path target = device.Root() / "Program Files" / "MXBTools";
@@ -46,7 +38,5 @@ fs::path HostBinaryFolder() {
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : self.parent_path();
 }
-
-const ServiceDescriptor kFilesService{.seed = LinkBuiltPrograms};
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 
 #include "platform/base/Result.h"
 #include "platform/storage/Device.h"
-#include "platform/storage/ServiceDescriptor.h"
 
 namespace platform {
 
@@ -14,8 +13,5 @@ Status InstallProgramLinks(Device& device, const std::filesystem::path& binFolde
 
 // The folder of the running executable on the host: where the built binaries are.
 std::filesystem::path HostBinaryFolder();
-
-// The links of a new device, to the binaries beside the running one.
-extern const ServiceDescriptor kFilesService;
 
 }  // namespace platform

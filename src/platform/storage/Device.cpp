@@ -17,10 +17,10 @@
 
 #include "platform/base/CodePage.h"
 #include "platform/clock/Clock.h"
-#include "platform/files/HostReplace.h"
 #include "platform/process/Process.h"
 #include "platform/storage/DeviceFaults.h"
 #include "platform/storage/Schema.h"
+#include "platform/storage/ServiceDescriptor.h"
 #include "platform/storage/StandardProfile.h"
 
 namespace platform {
@@ -295,11 +295,9 @@ Device* Device::Current() {
         if (!opened)
             return refuse(opened.message());
         slot.device = std::move(opened.value());
-        // Local times are the device's from the first on, also those read before the clock.
-        FollowDeviceZone(*slot.device);
-        // The calendar's copies are written in the device folder, by a command that may not run
-        // again for long: what a crashed one left goes when the device opens.
-        RemoveStaleTemporaries(folder);
+        for (const ServiceDescriptor* service : DeviceServices())
+            if (service->opened)
+                service->opened(*slot.device);
     }
     return slot.device.get();
 }

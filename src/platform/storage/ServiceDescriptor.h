@@ -21,10 +21,12 @@ struct ServiceDescriptor {
     // Writes what a new device of the profile holds of the service: called once, on the device
     // being made (schema and settings exist), before anyone else can open it.
     Status (*seed)(Device& device, const DeviceProfile& profile) = nullptr;
+    // Readies this process's use of the service once it has opened the device.
+    void (*opened)(Device& device) = nullptr;
 };
 
-// Every service of the device, in the order their status lines are shown and their parts of a
-// new device are written.
+// Every service of the device, in the order their status lines are shown, their parts of a new
+// device written and their opening steps taken.
 std::span<const ServiceDescriptor* const> DeviceServices();
 
 }  // namespace platform
