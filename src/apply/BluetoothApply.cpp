@@ -15,10 +15,6 @@ using namespace core;
 namespace {
 
 constexpr wchar_t kWidcommKey[] = L"SOFTWARE\\Widcomm\\BtConfig\\General";
-constexpr wchar_t kTrayClass[] = L"WCE_BTTRAY";
-constexpr wchar_t kTrayTitle[] = L"Bluetooth Console";
-constexpr WPARAM kStackOff = 4097;
-constexpr WPARAM kStackOn = 4098;
 
 constexpr int kMaxSleeps = 50;
 constexpr DWORD kSleepMs = 100;
@@ -27,7 +23,7 @@ constexpr int kSlowSleeps = 35;
 constexpr wchar_t kHeadsetKey[] = L"\\Software\\HTC\\BTProfile";
 
 HWND WidcommTray() {
-    return FindWindowW(kTrayClass, kTrayTitle);
+    return FindWindowW(platform::kWidcommTrayClass, platform::kWidcommTrayTitle);
 }
 
 // Serves what this thread's windows and timers have waiting. A quit request is held back and
@@ -53,7 +49,7 @@ int SwitchWidcommOn() {
         return -2;
     if (mode == 1)
         return 0;
-    SendMessageW(tray, WM_COMMAND, kStackOn, 0);
+    SendMessageW(tray, WM_COMMAND, platform::kWidcommStackOn, 0);
     // The stack takes its time to come up and says so only in its registry value.
     int sleeps = 0;
     bool quit = false;
@@ -72,7 +68,7 @@ int SwitchWidcommOn() {
 int SwitchWidcommOff() {
     if (ReadWidcommStackMode() == 1)
         if (HWND tray = WidcommTray())
-            SendMessageW(tray, WM_COMMAND, kStackOff, 0);
+            SendMessageW(tray, WM_COMMAND, platform::kWidcommStackOff, 0);
     return 0;
 }
 

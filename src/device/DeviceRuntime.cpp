@@ -9,6 +9,7 @@
 #include "device/MessageLoop.h"
 #include "device/WindowJournal.h"
 #include "platform/base/Text.h"
+#include "platform/bluetooth/Bluetooth.h"
 #include "platform/clock/Clock.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr UINT kRefreshMessage = 0x628;
 constexpr wchar_t kTodayScreenTitle[] = L"Desktop";
-constexpr WPARAM kStackOff = 4097;
-constexpr WPARAM kStackOn = 4098;
 constexpr UINT_PTR kStackOnTimer = 1;
 constexpr UINT_PTR kSchedulerTimer = 2;
 // The platform looks at its registrations this often; the device clock may also be set
@@ -58,7 +57,7 @@ void SetWidcommStackMode(DWORD mode) {
 // The Widcomm stack's tray window: it switches the stack off at once and on only after a
 // while, as the real stack takes its time to come up (the program polls for it).
 LRESULT WidcommTrayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
-    if (message == WM_COMMAND && (wParam & 0xFFFF) == kStackOn) {
+    if (message == WM_COMMAND && (wParam & 0xFFFF) == platform::kWidcommStackOn) {
         platform::Device* device = platform::Device::Current();
         long long delay = device ? device->SettingInt("widcomm.delay_ms", 500) : 500;
         if (delay <= 0) {
@@ -66,7 +65,7 @@ LRESULT WidcommTrayProcedure(HWND window, UINT message, WPARAM wParam, LPARAM) {
         } else {
             SetTimer(window, kStackOnTimer, static_cast<UINT>(delay), nullptr);
         }
-    } else if (message == WM_COMMAND && (wParam & 0xFFFF) == kStackOff) {
+    } else if (message == WM_COMMAND && (wParam & 0xFFFF) == platform::kWidcommStackOff) {
         KillTimer(window, kStackOnTimer);
         SetWidcommStackMode(0);
     } else if (message == WM_TIMER && wParam == kStackOnTimer) {
@@ -118,8 +117,8 @@ platform::Result<std::unique_ptr<RuntimeWindows>> RuntimeWindows::Make() {
     windows.push_back(MakeToolWindow(L"MXBTodayItem", L"MXBToday", CompanionProcedure, today));
     windows.push_back(MakeToolWindow(L"MXBTrayWindow", L"MXBTray", CompanionProcedure, nullptr));
     if (stacks == "widcomm" || stacks == "both")
-        windows.push_back(
-            MakeToolWindow(L"WCE_BTTRAY", L"Bluetooth Console", WidcommTrayProcedure, nullptr));
+        windows.push_back(MakeToolWindow(platform::kWidcommTrayClass, platform::kWidcommTrayTitle,
+                                         WidcommTrayProcedure, nullptr));
     for (HWND window : windows)
         if (!window)
             return platform::Status::Error("cannot make the runtime's windows");

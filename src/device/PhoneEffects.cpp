@@ -249,11 +249,13 @@ std::optional<PhoneEffect> FollowJournalLine(const platform::JournalLine& line,
         std::string_view rest;
         auto title =
             platform::ReadJournalText(std::string_view(line.arguments).substr(quote), &rest);
-        if (!title || *title != "Bluetooth Console")
+        if (!title || *title != platform::ToUtf8(platform::kWidcommTrayTitle))
             return std::nullopt;
         std::vector<std::string_view> words = platform::SplitText(rest, ' ');
-        if (words.size() >= 2 && words[0] == "0x111" && (words[1] == "4098" || words[1] == "4097"))
-            settings[kBluetooth] = words[1] == "4098" ? "on" : "off";
+        const std::string on = std::to_string(platform::kWidcommStackOn);
+        const std::string off = std::to_string(platform::kWidcommStackOff);
+        if (words.size() >= 2 && words[0] == "0x111" && (words[1] == on || words[1] == off))
+            settings[kBluetooth] = words[1] == on ? "on" : "off";
     }
     return std::nullopt;
 }

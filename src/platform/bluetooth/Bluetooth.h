@@ -19,6 +19,13 @@ int BthGetMode(DWORD* mode);
 
 namespace platform {
 
+// The other stack's tray window, as the program finds it and the device runtime shows it, and
+// the commands (WM_COMMAND's word) that switch that stack.
+inline constexpr wchar_t kWidcommTrayClass[] = L"WCE_BTTRAY";
+inline constexpr wchar_t kWidcommTrayTitle[] = L"Bluetooth Console";
+inline constexpr WPARAM kWidcommStackOff = 4097;
+inline constexpr WPARAM kWidcommStackOn = 4098;
+
 // The platform stack's mode, or that the phone has none.
 std::vector<StatusLine> BluetoothStatus();
 extern const ServiceDescriptor kBluetoothService;
