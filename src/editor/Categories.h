@@ -1,8 +1,9 @@
-// The mode editor's pages, one row each: the category's place in the category selector, its
-// name, the Enable key that says whether applying the mode applies the category, the height of
-// the group frame that holds its page, where its page is filled, and the factory of the page.
-// The checks below the table refuse to compile a table that leaves a category out, lists one
-// twice or out of order, or fills a page at no step or two pages at one.
+// The mode editor's pages, one row each in MXB_EDITOR_PAGES: the category, its name, the Enable
+// key that says whether applying the mode applies the category, the height of the group frame
+// that holds its page, and where its page is filled. A row makes the category's enumerator,
+// its page factory's declaration and its entry of kCategories, so a page is its row and its
+// file (CategoryPage.h has the recipe). The checks below the table refuse to compile a table
+// that does not follow the enum, or fills a page at no step or two pages at one.
 #pragma once
 
 #include <array>
@@ -14,77 +15,74 @@ namespace editor {
 
 class CategoryPage;
 
-// The position of a category's entry in the category selector.
-enum class Category {
-    Volumes,
-    Phone,
-    Notifications,
-    Communication,
-    Sounds,
-    BacklightBattery,
-    BacklightPower,
-    Power,
-    Misc,
-    Time,
-    Calendar,
-    Count,  // keep last: the table below must have a row for every category before it
-};
-
-// One factory per page, each defined in its page's file (the two backlight pages share one).
-std::unique_ptr<CategoryPage> MakeVolumesPage();
-std::unique_ptr<CategoryPage> MakePhonePage();
-std::unique_ptr<CategoryPage> MakeNotificationsPage();
-std::unique_ptr<CategoryPage> MakeCommunicationPage();
-std::unique_ptr<CategoryPage> MakeSoundsPage();
-std::unique_ptr<CategoryPage> MakeBacklightBatteryPage();
-std::unique_ptr<CategoryPage> MakeBacklightPowerPage();
-std::unique_ptr<CategoryPage> MakePowerPage();
-std::unique_ptr<CategoryPage> MakeMiscPage();
-std::unique_ptr<CategoryPage> MakeTimePage();
-std::unique_ptr<CategoryPage> MakeCalendarPage();
-
 // A page part that is never filled (every page but the Phone page has part 0 only).
 inline constexpr int kNoFill = -1;
+
+// In the category selector's order. The fill steps are the steps of FillEditorPages
+// (ModeEditor.cpp) at which the page's parts 0 and 1 are filled, counted from 0 over all pages;
+// kNoFill for a part the page does not have. The Phone page is filled in two parts (0: ring
+// tone and ring mode; 1: auto pick-up and SIM code) with the Communication page between them,
+// the Notifications page last, since it first adds to the document a section for every
+// notification of the device that the document lacks. "EnableProgrammedSwitches" and
+// "EnableOutlook" are read by the editor only: switching looks at the switch times and
+// calendar rules themselves.
+// clang-format off
+#define MXB_EDITOR_PAGES(PAGE)                                                                   \
+    /*   category          name                  Enable key                  frame  fill steps */ \
+    PAGE(Volumes,          L"Volumes",           L"EnableVolume",             120,  0, kNoFill)   \
+    PAGE(Phone,            L"Phone",             L"EnableRing",               140,  1, 3)         \
+    PAGE(Notifications,    L"Notifications",     L"EnableNotifs",             137, 11, kNoFill)   \
+    PAGE(Communication,    L"Communication",     L"EnableRadioBT",             99,  2, kNoFill)   \
+    PAGE(Sounds,           L"Sounds",            L"Enablesound",              130,  4, kNoFill)   \
+    PAGE(BacklightBattery, L"Backlight Battery", L"EnableBckLightBatt",       145,  6, kNoFill)   \
+    PAGE(BacklightPower,   L"Backlight Power",   L"EnableBckLightAC",         145,  7, kNoFill)   \
+    PAGE(Power,            L"Power",             L"EnablePower",              140,  8, kNoFill)   \
+    PAGE(Misc,             L"Misc",              L"EnableProgramRun",         130,  5, kNoFill)   \
+    PAGE(Time,             L"Time",              L"EnableProgrammedSwitches", 145,  9, kNoFill)   \
+    PAGE(Calendar,         L"Calendar",          L"EnableOutlook",            145, 10, kNoFill)
+// clang-format on
+
+// The position of a category's entry in the category selector.
+// clang-format off
+enum class Category {
+#define MXB_CATEGORY_ENUMERATOR(category, ...) category,
+    MXB_EDITOR_PAGES(MXB_CATEGORY_ENUMERATOR)
+#undef MXB_CATEGORY_ENUMERATOR
+    Count,  // keep last: the number of categories
+};
+// clang-format on
+
+// The page of a category, defined in its page's file as
+//   template <> std::unique_ptr<CategoryPage> MakePage<Category::Name>() { ... }
+// A category whose page no file defines fails to link.
+template <Category>
+std::unique_ptr<CategoryPage> MakePage();
+#define MXB_DECLARE_PAGE_FACTORY(category, ...) \
+    template <>                                 \
+    std::unique_ptr<CategoryPage> MakePage<Category::category>();
+MXB_EDITOR_PAGES(MXB_DECLARE_PAGE_FACTORY)
+#undef MXB_DECLARE_PAGE_FACTORY
 
 struct CategoryInfo {
     Category category;
     const wchar_t* name;       // the selector's entry, translated
     const wchar_t* enableKey;  // the mode file's flag: "1" applies the category
     int frameHeight;           // in layout units; the frame starts at (5, 60), 230 wide
-    // The steps of FillEditorPages (ModeEditor.cpp) at which the page's parts 0 and 1 are
-    // filled, counted from 0 over all pages; kNoFill for a part the page does not have.
     std::array<int, 2> fillSteps;
     std::unique_ptr<CategoryPage> (*make)();
 };
 
-// By category, in the selector's order. "EnableProgrammedSwitches" and "EnableOutlook" are read
-// by the editor only: switching looks at the switch times and calendar rules themselves.
-// The fill order: the Phone page in two parts (0: ring tone and ring mode; 1: auto pick-up and
-// SIM code) with the Communication page between them, the Notifications page last, since it
-// first adds to the document a section for every notification of the device that the document
-// lacks.
-// clang-format off
+// By category, in the selector's order.
 inline constexpr CategoryInfo kCategories[] = {
-    {Category::Volumes, L"Volumes", L"EnableVolume", 120, {0, kNoFill}, MakeVolumesPage},
-    {Category::Phone, L"Phone", L"EnableRing", 140, {1, 3}, MakePhonePage},
-    {Category::Notifications, L"Notifications", L"EnableNotifs", 137, {11, kNoFill},
-     MakeNotificationsPage},
-    {Category::Communication, L"Communication", L"EnableRadioBT", 99, {2, kNoFill},
-     MakeCommunicationPage},
-    {Category::Sounds, L"Sounds", L"Enablesound", 130, {4, kNoFill}, MakeSoundsPage},
-    {Category::BacklightBattery, L"Backlight Battery", L"EnableBckLightBatt", 145, {6, kNoFill},
-     MakeBacklightBatteryPage},
-    {Category::BacklightPower, L"Backlight Power", L"EnableBckLightAC", 145, {7, kNoFill},
-     MakeBacklightPowerPage},
-    {Category::Power, L"Power", L"EnablePower", 140, {8, kNoFill}, MakePowerPage},
-    {Category::Misc, L"Misc", L"EnableProgramRun", 130, {5, kNoFill}, MakeMiscPage},
-    {Category::Time, L"Time", L"EnableProgrammedSwitches", 145, {9, kNoFill}, MakeTimePage},
-    {Category::Calendar, L"Calendar", L"EnableOutlook", 145, {10, kNoFill}, MakeCalendarPage},
+#define MXB_CATEGORY_ROW(category, name, key, height, part0, part1) \
+    {Category::category, name, key, height, {part0, part1}, &MakePage<Category::category>},
+    MXB_EDITOR_PAGES(MXB_CATEGORY_ROW)
+#undef MXB_CATEGORY_ROW
 };
-// clang-format on
 inline constexpr int kCategoryCount = static_cast<int>(std::size(kCategories));
 
-// One row per category before Count, in the enum's order, each with its page's factory.
+// One row per category before Count, in the enum's order, each with its page's factory: what
+// InfoOf and the editor rely on when they index the table by category.
 constexpr bool EveryCategoryOnceInOrder(std::span<const CategoryInfo> table) {
     if (table.size() != static_cast<std::size_t>(Category::Count))
         return false;

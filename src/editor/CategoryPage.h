@@ -5,13 +5,15 @@
 // moments.
 //
 // Adding a page (this recipe is the only one; the other files point here):
-//   1. Write src/editor/<Name>Page.cpp, listed in this folder's CMakeLists.txt: a class derived
-//      from CategoryPage in an anonymous namespace, its Row enum with a static_assert that the
-//      control table has one row per enumerator, and its factory returning a new one.
-//   2. In Categories.h, add the category to the enum and its row to kCategories (name, Enable
-//      key, frame height, fill step, factory) with the factory's declaration above the table.
-//      The table's checks refuse to compile a category without its row, a row out of order,
-//      and a fill step missing or given twice; FillEditorPages fills the page at its step.
+//   1. Write src/editor/pages/<Name>Page.cpp (every file there is built): a class derived from
+//      CategoryPage in an anonymous namespace, its Row enum with a static_assert that the
+//      control table has one row per enumerator, and its factory, the specialisation
+//      MakePage<Category::<Name>> of Categories.h.
+//   2. Add its row to MXB_EDITOR_PAGES in Categories.h (category, name, Enable key, frame
+//      height, fill steps): the row makes the enumerator, declares the factory and enters the
+//      page in kCategories. A row whose page has no factory fails to link, and the table's
+//      checks refuse to compile a fill step missing or given twice; FillEditorPages fills the
+//      page at its step.
 // Control names are the page's own words, unique in the whole editor (automation and the tests
 // find controls by them; a test checks that no two are the same, and that every page's
 // controls lie inside its frame). Tests of a page go into tests/editor/<Name>PageTest.cpp,

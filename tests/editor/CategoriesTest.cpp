@@ -1,5 +1,5 @@
-// The page table's checks, which Categories.h asserts at compile time, shown refusing the tables
-// a newcomer adding a page could write by mistake.
+// The page table's checks, which Categories.h asserts at compile time, shown refusing broken
+// tables: rows that part from the enum or lack a factory, fill steps missing or given twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -208,7 +208,8 @@ class NotificationsPage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakeNotificationsPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Notifications>() {
     return std::make_unique<NotificationsPage>();
 }
 

@@ -175,7 +175,8 @@ class TimePage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakeTimePage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Time>() {
     return std::make_unique<TimePage>();
 }
 

@@ -59,7 +59,8 @@ class VolumesPage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakeVolumesPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Volumes>() {
     return std::make_unique<VolumesPage>();
 }
 

@@ -195,7 +195,8 @@ class PhonePage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakePhonePage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Phone>() {
     return std::make_unique<PhonePage>();
 }
 

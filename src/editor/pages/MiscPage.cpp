@@ -147,7 +147,8 @@ class MiscPage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakeMiscPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Misc>() {
     return std::make_unique<MiscPage>();
 }
 

@@ -82,7 +82,8 @@ class SoundsPage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakeSoundsPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Sounds>() {
     return std::make_unique<SoundsPage>();
 }
 

@@ -87,7 +87,8 @@ class PowerPage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakePowerPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Power>() {
     return std::make_unique<PowerPage>();
 }
 

@@ -224,7 +224,8 @@ class CalendarPage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakeCalendarPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Calendar>() {
     return std::make_unique<CalendarPage>();
 }
 

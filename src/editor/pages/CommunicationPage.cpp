@@ -61,7 +61,8 @@ class CommunicationPage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakeCommunicationPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::Communication>() {
     return std::make_unique<CommunicationPage>();
 }
 

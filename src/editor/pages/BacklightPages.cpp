@@ -172,11 +172,13 @@ class BacklightPage final : public CategoryPage {
 
 }  // namespace
 
-std::unique_ptr<CategoryPage> MakeBacklightBatteryPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::BacklightBattery>() {
     return std::make_unique<BacklightPage>(kBattery);
 }
 
-std::unique_ptr<CategoryPage> MakeBacklightPowerPage() {
+template <>
+std::unique_ptr<CategoryPage> MakePage<Category::BacklightPower>() {
     return std::make_unique<BacklightPage>(kPower);
 }
 
