@@ -3,8 +3,8 @@
 #include "core/ModeFiles.h"
 #include "editor/ModeEditor.h"
 #include "platform/files/Files.h"
+#include "support/InProcess.h"
 #include "support/ProgramFiles.h"
-#include "ui/InProcess.h"
 
 using namespace core;
 

@@ -11,7 +11,7 @@
 
 #include "platform/windows/Windows.h"
 #include "support/TempDevice.h"
-#include "ui/WindowTesting.h"
+#include "support/WindowTesting.h"
 
 namespace editortest {
 

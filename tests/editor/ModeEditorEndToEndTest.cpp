@@ -12,7 +12,7 @@
 #include "platform/files/Files.h"
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
-#include "ui/WindowTesting.h"
+#include "support/WindowTesting.h"
 
 using namespace core;
 

@@ -12,9 +12,9 @@
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Journal.h"
+#include "support/InProcess.h"
 #include "support/ProgramFiles.h"
 #include "support/ReadOnlyFolder.h"
-#include "ui/InProcess.h"
 
 using namespace core;
 

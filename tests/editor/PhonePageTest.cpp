@@ -13,8 +13,8 @@
 #include "platform/files/Files.h"
 #include "platform/registry/Registry.h"
 #include "platform/storage/Journal.h"
+#include "support/InProcess.h"
 #include "support/ProgramFiles.h"
-#include "ui/InProcess.h"
 #include "ui/PanelWindow.h"
 
 using namespace core;

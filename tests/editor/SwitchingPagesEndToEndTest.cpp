@@ -7,7 +7,7 @@
 #include "core/ModeFiles.h"
 #include "support/ProgramFiles.h"
 #include "support/TestCalendar.h"
-#include "ui/WindowTesting.h"
+#include "support/WindowTesting.h"
 
 using namespace core;
 

@@ -4,12 +4,12 @@
 
 #include <QImage>
 
-#include "InProcess.h"
-#include "WindowTesting.h"
 #include "core/ModeFiles.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Journal.h"
+#include "support/InProcess.h"
 #include "support/ProgramFiles.h"
+#include "support/WindowTesting.h"
 #include "ui/WindowOpeners.h"
 
 using namespace core;

@@ -15,12 +15,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "InProcess.h"
-#include "WindowTesting.h"
 #include "core/ModeFiles.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
+#include "support/InProcess.h"
 #include "support/ProgramFiles.h"
+#include "support/WindowTesting.h"
 #include "ui/Automation.h"
 #include "ui/PanelWindow.h"
 #include "ui/ReportList.h"

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "InProcess.h"
 #include "core/ModeFiles.h"
+#include "support/InProcess.h"
 #include "support/TempDevice.h"
 #include "ui/Conventions.h"
 #include "ui/ModePicture.h"

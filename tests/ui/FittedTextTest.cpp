@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
-#include "InProcess.h"
+#include "support/InProcess.h"
 #include "ui/FittedText.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "WindowTesting.h"
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
+#include "support/WindowTesting.h"
 
 using namespace core;
 

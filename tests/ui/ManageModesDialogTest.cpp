@@ -7,12 +7,12 @@
 #include <functional>
 #include <map>
 
-#include "WindowTesting.h"
 #include "core/ModeFiles.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
+#include "support/WindowTesting.h"
 
 using namespace core;
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "WindowTesting.h"
 #include "core/Moments.h"
 #include "platform/storage/Journal.h"
 #include "support/PeerProcess.h"
 #include "support/ProgramFiles.h"
+#include "support/WindowTesting.h"
 
 using namespace core;
 

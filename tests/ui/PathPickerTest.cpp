@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "InProcess.h"
-#include "WindowTesting.h"
+#include "support/InProcess.h"
 #include "support/ProgramFiles.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/WindowTesting.h"
 #include "ui/ImageList.h"
 #include "ui/WindowOpeners.h"
 

@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "InProcess.h"
 #include "platform/clock/Clock.h"
 #include "platform/schedule/Schedule.h"
 #include "support/DeviceTool.h"
+#include "support/InProcess.h"
 #include "support/ProgramFiles.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "InProcess.h"
+#include "support/InProcess.h"
 #include "support/LoopWatchdog.h"
 #include "support/TempDevice.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "InProcess.h"
+#include "support/InProcess.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 #include "timeline/TimelinePicture.h"

@@ -1,12 +1,12 @@
 // The tools window ("MXBTools Tools") and the options dialog it opens with "Control".
 #include <gtest/gtest.h>
 
-#include "WindowTesting.h"
 #include "core/ModeFiles.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/storage/Journal.h"
 #include "support/ProgramFiles.h"
+#include "support/WindowTesting.h"
 
 using namespace core;
 

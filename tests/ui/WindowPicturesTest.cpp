@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "WindowTesting.h"
 #include "core/ModeFiles.h"
 #include "platform/files/Files.h"
 #include "support/ProgramFiles.h"
+#include "support/WindowTesting.h"
 
 using namespace core;
 

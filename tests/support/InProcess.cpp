@@ -1,4 +1,4 @@
-#include "InProcess.h"
+#include "support/InProcess.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
