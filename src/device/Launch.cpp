@@ -14,6 +14,7 @@
 #include "platform/storage/Device.h"
 #include "platform/storage/DeviceFaults.h"
 #include "platform/windows/Windows.h"
+#include "switching/Watcher.h"
 
 namespace mxbdevice {
 
@@ -60,7 +61,7 @@ std::optional<Ending> WindowEnding(long pid, bool untilShown) {
     for (const platform::WindowInfo& window : platform::ListWindows()) {
         if (window.pid != pid || window.parent != nullptr)
             continue;
-        if (window.title == kWatcherTitle)
+        if (window.title == switching::kWatcherTitle)
             return Ending::BecameWatcher;
         if (untilShown && window.visible)
             return Ending::Shown;

@@ -9,9 +9,6 @@
 
 namespace mxbdevice {
 
-// The title of the program's watcher window, which a run that ends becomes when none runs.
-inline constexpr wchar_t kWatcherTitle[] = L"MXBWnd";
-
 // The device path a program word names: "MXBTools" is the installed program, anything else a
 // device path ("\Windows\x.exe"; "/" may stand for "\").
 std::wstring ProgramPath(const std::string& word);

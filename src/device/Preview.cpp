@@ -25,6 +25,7 @@
 #include "platform/storage/Device.h"
 #include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
+#include "switching/Watcher.h"
 
 using namespace core;
 
@@ -152,7 +153,7 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
     // The program becomes the watcher when none runs; on the copy one always seems to, so that
     // every run ends.
     HWND watcher = MakeToolWindow(
-        L"MXBPreviewWatcher", kWatcherTitle,
+        L"MXBPreviewWatcher", switching::kWatcherTitle,
         [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, false);
     if (!watcher)
         return platform::Status::Error("cannot make the watcher's stand-in on the copy");
