@@ -1,8 +1,11 @@
 #include "platform/files/DevicePaths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cwctype>
@@ -49,7 +52,7 @@ std::optional<std::vector<std::wstring_view>> DeviceNames(std::wstring_view path
 
 // The entry of a folder whose name equals `name` without regard to case; of several, the first
 // in byte order, so the choice is always the same.
-std::optional<std::string> FindNoCase(const fs::path& folder, std::wstring_view name) {
+std::optional<std::string> FindNoCase(const std::string& folder, std::wstring_view name) {
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return std::nullopt;
@@ -118,6 +121,21 @@ std::optional<fs::path> LinkInside(const fs::path& link, const fs::path& root) {
     return below == "." ? root : root / below;
 }
 
+// Whether every name of a host path is there as spelled and none of them is a link (the last
+// may be one where it is meant itself): the kernel answers that in one look-up where the walk
+// below takes one per name. Any other answer (a link on the way, a name spelled in another case
+// or not there yet, a kernel without openat2) leaves the path to the walk.
+bool PlainPath(const std::string& host, LastLink lastLink) {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC | (lastLink == LastLink::Followed ? 0 : O_NOFOLLOW);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (fd < 0)
+        return false;
+    close(static_cast<int>(fd));
+    return true;
+}
+
 }  // namespace
 
 std::optional<fs::path> HostPath(const std::wstring& devicePath, LastLink lastLink) {
@@ -128,38 +146,48 @@ std::optional<fs::path> HostPath(const std::wstring& devicePath, LastLink lastLi
     if (!names)
         return std::nullopt;
     const fs::path root = device->Root();
-    fs::path host = root;
+    // Built as text and made a path once: a path's append parses all of it again.
+    std::string host = root.native();
+    for (std::wstring_view name : *names) {
+        host += '/';
+        host += ToUtf8(name);
+    }
+    if (names->empty() || PlainPath(host, lastLink))
+        return fs::path(std::move(host));
+    host = root.native();
     bool existing = true;
     for (std::size_t n = 0; n < names->size(); ++n) {
         std::wstring_view name = (*names)[n];
-        std::string spelled = ToUtf8(name);
-        if (existing) {
-            fs::path entry = host / spelled;
-            struct stat st;
-            bool found = lstat(entry.c_str(), &st) == 0;
-            if (!found) {
-                if (auto match = FindNoCase(host, name)) {
-                    entry = host / *match;
-                    found = lstat(entry.c_str(), &st) == 0;
-                }
+        const std::size_t folderEnd = host.size();
+        host += '/';
+        host += ToUtf8(name);
+        if (!existing)
+            continue;
+        struct stat st;
+        bool found = lstat(host.c_str(), &st) == 0;
+        if (!found) {
+            std::string folder = host.substr(0, folderEnd);
+            if (auto match = FindNoCase(folder, name)) {
+                host = std::move(folder) + '/' + *match;
+                found = lstat(host.c_str(), &st) == 0;
             }
-            if (found) {
-                bool last = n + 1 == names->size();
-                if (!S_ISLNK(st.st_mode) || (last && lastLink != LastLink::Followed)) {
-                    host = std::move(entry);
-                    continue;
-                }
-                auto inside = LinkInside(entry, root);
-                if (!inside)
-                    return std::nullopt;
-                host = std::move(*inside);
-                continue;
-            }
-            existing = false;
         }
-        host /= spelled;
+        if (!found) {
+            existing = false;
+            host.resize(folderEnd);
+            host += '/';
+            host += ToUtf8(name);
+            continue;
+        }
+        bool last = n + 1 == names->size();
+        if (!S_ISLNK(st.st_mode) || (last && lastLink != LastLink::Followed))
+            continue;
+        auto inside = LinkInside(host, root);
+        if (!inside)
+            return std::nullopt;
+        host = inside->native();
     }
-    return host;
+    return fs::path(std::move(host));
 }
 
 std::optional<std::wstring> DevicePath(const fs::path& hostPath) {
