@@ -191,15 +191,19 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     if (LONG rc = Reach(key, ref, db, data || !size))
         return rc;
     std::wstring_view name = valueName ? valueName : L"";
-    return WriteTx(*db, [&] {
-        LONG rc = SetValueIn(*db, ref, name, type, data, size);
-        if (rc == ERROR_SUCCESS) {
-            std::vector<BYTE> bytes(data, data + size);
-            Journal("RegSetValueExW",
-                    ToUtf8(ref.path) + " " + JournalName(name) + " " + JournalRegData(type, bytes));
-        }
-        return rc;
-    });
+    // A value that could not be set has not changed, and its journal line comes after it.
+    return WriteTx(
+        *db,
+        [&] {
+            LONG rc = SetValueIn(*db, ref, name, type, data, size);
+            if (rc == ERROR_SUCCESS) {
+                std::vector<BYTE> bytes(data, data + size);
+                Journal("RegSetValueExW", ToUtf8(ref.path) + " " + JournalName(name) + " " +
+                                              JournalRegData(type, bytes));
+            }
+            return rc;
+        },
+        FailedWrite::LeavesNothing);
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {

@@ -140,12 +140,14 @@ LONG CreateWalk(Database& db, const KeyRef& base, const std::vector<std::wstring
     return ERROR_SUCCESS;
 }
 
-LONG WriteTx(Database& db, const std::function<LONG()>& fn) {
+LONG WriteTx(Database& db, const std::function<LONG()>& fn, FailedWrite failed) {
     LONG result = ERROR_SUCCESS;
-    bool ok = db.Write([&] {
-        result = fn();
-        return result == ERROR_SUCCESS;
-    });
+    bool ok = db.Write(
+        [&] {
+            result = fn();
+            return result == ERROR_SUCCESS;
+        },
+        failed);
     if (result != ERROR_SUCCESS)
         return result;
     return ok ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;

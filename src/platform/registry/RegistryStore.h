@@ -15,10 +15,7 @@
 #include "platform/base/Types.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryData.h"
-
-namespace platform {
-class Database;
-}
+#include "platform/storage/Database.h"
 
 namespace platform::registry {
 
@@ -55,8 +52,9 @@ LONG CreateWalk(Database& db, const KeyRef& base, const std::vector<std::wstring
                 KeyRef& out, bool& created);
 
 // Runs fn as one transaction (or inside the open batch); its error is kept, a transaction that
-// could not be had or committed is an I/O failure.
-LONG WriteTx(Database& db, const std::function<LONG()>& fn);
+// could not be had or committed is an I/O failure. failed: see Database::Write.
+LONG WriteTx(Database& db, const std::function<LONG()>& fn,
+             FailedWrite failed = FailedWrite::RollsBack);
 LONG SetValueIn(Database& db, const KeyRef& key, std::wstring_view name, DWORD type,
                 const BYTE* data, std::size_t size);
 LONG DeleteValueIn(Database& db, const KeyRef& key, std::wstring_view name);

@@ -89,11 +89,13 @@ bool NoteRefusal(sqlite3* db, int rc, const char* sql) {
 }  // namespace
 
 Statement& Statement::Bind(int index, std::int64_t value) {
+    used_ = true;
     sqlite3_bind_int64(stmt_, index, value);
     return *this;
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
+    used_ = true;
     sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return *this;
 }
@@ -103,16 +105,19 @@ Statement& Statement::Bind(int index, const std::wstring& text) {
 }
 
 Statement& Statement::BindBlob(int index, const void* data, std::size_t size) {
+    used_ = true;
     sqlite3_bind_blob(stmt_, index, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
     return *this;
 }
 
 Statement& Statement::BindNull(int index) {
+    used_ = true;
     sqlite3_bind_null(stmt_, index);
     return *this;
 }
 
 bool Statement::Step() {
+    used_ = true;
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -135,6 +140,7 @@ void Statement::Reset() {
         sqlite3_clear_bindings(stmt_);  // unlike the others, it does not accept a null statement
     }
     failed_ = false;
+    used_ = false;
 }
 
 std::string Statement::Text(int column) const {
@@ -210,15 +216,23 @@ void Database::Invalidate() {
 Database::~Database() {
     if (batchOpen_)
         Commit();
+    byAddress_.clear();
     statements_.clear();
     sqlite3_close(db_);
 }
 
 Statement& Database::Prepare(const char* sql) {
-    auto it = statements_.find(sql);
-    if (it != statements_.end()) {
-        it->second->Reset();
-        return *it->second;
+    auto ready = [](Statement& statement) -> Statement& {
+        if (statement.used_ || statement.failed_)
+            statement.Reset();
+        return statement;
+    };
+    if (auto known = byAddress_.find(sql);
+        known != byAddress_.end() && std::strcmp(known->second->Sql(), sql) == 0)
+        return ready(*known->second);
+    if (auto it = statements_.find(sql); it != statements_.end()) {
+        byAddress_[sql] = it->second.get();
+        return ready(*it->second);
     }
     sqlite3_stmt* stmt = nullptr;
     if (int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -231,7 +245,9 @@ Statement& Database::Prepare(const char* sql) {
         unprepared_.Reset();
         return unprepared_;
     }
-    return *(statements_[sql] = std::make_unique<Statement>(stmt, this));
+    Statement& made = *(statements_[sql] = std::make_unique<Statement>(stmt, this));
+    byAddress_[sql] = &made;
+    return made;
 }
 
 void Database::Refused(int rc, const char* sql) {
@@ -281,7 +297,7 @@ unsigned Database::DataVersion() {
 
 // A write of which the device refused any statement (a journal line included) fails whole: what
 // the caller hears of and what the device holds then agree.
-bool Database::Write(const std::function<bool()>& fn) {
+bool Database::Write(const std::function<bool()>& fn, FailedWrite failed) {
     if (inWrite_)
         return fn();  // a write inside a write joins it
     const std::uint64_t refusals = refusals_;
@@ -296,6 +312,14 @@ bool Database::Write(const std::function<bool()>& fn) {
         // is tried in it.
         if (refusals_ != batchRefusals_)
             return false;
+        if (failed == FailedWrite::LeavesNothing) {
+            inWrite_ = true;
+            bool ok = fn() && refusals_ == refusals;
+            inWrite_ = false;
+            if (!ok)
+                generation_ = NewGeneration();
+            return ok;
+        }
         // A savepoint lets one failed write of a batch undo itself without losing the others.
         if (!Prepare("SAVEPOINT write").Run())
             return false;

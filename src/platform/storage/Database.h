@@ -30,6 +30,9 @@ class Statement {
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt_); }
 
+    // The text it was prepared from.
+    const char* Sql() const { return sqlite3_sql(stmt_); }
+
     // Binding is 1-based, as in SQLite. Each returns *this so calls chain.
     Statement& Bind(int index, std::int64_t value);
     Statement& Bind(int index, std::string_view text);
@@ -55,14 +58,24 @@ class Statement {
     sqlite3_stmt* stmt_;
     Database* owner_;
     bool failed_ = false;
+    bool used_ = false;  // bound or stepped since its last reset
+    friend class Database;
 };
+
+// How a write that fails inside a batch is undone. Most writes roll back to a savepoint taken
+// before them; a write that leaves nothing to undo when it fails (its one change is its last
+// statement that can fail it: SQLite undoes a failed statement by itself) needs none, and saves
+// the savepoint's two statements.
+enum class FailedWrite { RollsBack, LeavesNothing };
 
 class Database {
   public:
     static Result<std::unique_ptr<Database>> Open(const std::filesystem::path& file);
     ~Database();
 
-    // A prepared statement, reset and cleared, cached for the process's life by its text.
+    // A prepared statement, reset and cleared, cached for the process's life by its text (and
+    // found first by the text's address: the texts are literals, so looking one up seldom needs
+    // more than comparing it with the statement's own).
     Statement& Prepare(const char* sql);
     [[nodiscard]] bool Exec(const char* sql);
     std::string LastError() const { return sqlite3_errmsg(db_); }
@@ -72,7 +85,8 @@ class Database {
     // Runs fn inside a write transaction; fn returns false to roll it back, and so does a
     // statement of fn that the device refuses. Inside a batch fn joins the batch's transaction.
     // Gives false when the transaction could not be had or fn failed.
-    [[nodiscard]] bool Write(const std::function<bool()>& fn);
+    [[nodiscard]] bool Write(const std::function<bool()>& fn,
+                             FailedWrite failed = FailedWrite::RollsBack);
 
     // Batches nest; the outermost EndBatch commits. FlushBatch commits what the batch holds so
     // far (the batch goes on with a new transaction at its next write): call it before waiting
@@ -108,6 +122,7 @@ class Database {
 
     sqlite3* db_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
+    std::unordered_map<const char*, Statement*> byAddress_;
     Statement unprepared_{nullptr, nullptr};
     int batchDepth_ = 0;
     bool batchOpen_ = false;

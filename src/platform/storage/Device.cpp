@@ -459,7 +459,8 @@ std::optional<std::string> ReadKv(Database& db, const char* sql, const std::stri
 }
 
 bool WriteKv(Database& db, const char* sql, const std::string& name, const std::string& value) {
-    return db.Write([&] { return db.Prepare(sql).Bind(1, name).Bind(2, value).Run(); });
+    return db.Write([&] { return db.Prepare(sql).Bind(1, name).Bind(2, value).Run(); },
+                    FailedWrite::LeavesNothing);
 }
 
 long long ToInt(const std::string& text, long long fallback) {

@@ -34,25 +34,27 @@ void Journal(std::string_view operation, std::string_view arguments) {
     // A line the device refuses fails the write it tells of, which it joins (see
     // Database::Write); a line that cannot be written for another reason is lost, never the
     // effect it tells of.
-    (void)db.Write([&] {
-        // Read inside the transaction, where the clock's offset is known without a query.
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        bool ok = db.Prepare("INSERT INTO journal(time, pid, op, args) VALUES(?, ?, ?, ?)")
-                      .Bind(1, FormatLocalTime(now))
-                      .Bind(2, OwnPid())
-                      .Bind(3, operation)
-                      .Bind(4, arguments)
-                      .Run();
-        std::int64_t seq = db.LastInsertId();
-        // Trimming in steps keeps the cost of a line constant; a trim that fails leaves the old
-        // lines to the next one.
-        if (ok && seq % 1000 == 0)
-            (void)db.Prepare("DELETE FROM journal WHERE seq <= ?")
-                .Bind(1, seq - kJournalKeep)
-                .Run();
-        return ok;
-    });
+    (void)db.Write(
+        [&] {
+            // Read inside the transaction, where the clock's offset is known without a query.
+            SYSTEMTIME now;
+            GetLocalTime(&now);
+            bool ok = db.Prepare("INSERT INTO journal(time, pid, op, args) VALUES(?, ?, ?, ?)")
+                          .Bind(1, FormatLocalTime(now))
+                          .Bind(2, OwnPid())
+                          .Bind(3, operation)
+                          .Bind(4, arguments)
+                          .Run();
+            std::int64_t seq = db.LastInsertId();
+            // Trimming in steps keeps the cost of a line constant; a trim that fails leaves the old
+            // lines to the next one.
+            if (ok && seq % 1000 == 0)
+                (void)db.Prepare("DELETE FROM journal WHERE seq <= ?")
+                    .Bind(1, seq - kJournalKeep)
+                    .Run();
+            return ok;
+        },
+        FailedWrite::LeavesNothing);
 }
 
 std::string JournalLine::Format() const {
