@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,12 @@ MXB_CHILD_TASK(ReportProcess) {
     out << "session " << getsid(0) << "\n";
     out << "stdin " << fs::read_symlink("/proc/self/fd/0").string() << "\n";
     out << "stdout " << fs::read_symlink("/proc/self/fd/1").string() << "\n";
+    // The starter blocks every signal while it makes the program's process; the program must
+    // not keep that.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigBlk:"))
+            out << "blocked " << line.substr(line.find_first_not_of(" \t", 7)) << "\n";
     return platform::WriteDeviceFile(L"\\report.txt", out.str()) ? 0 : 1;
 }
 
@@ -92,6 +99,9 @@ TEST_F(Processes, ADeviceProgramStartsDetachedWithItsWords) {
     EXPECT_NE(info.dwProcessId, 0u);
     EXPECT_TRUE(CloseHandle(info.hProcess));
     EXPECT_TRUE(CloseHandle(info.hThread));
+    // Nobody's child: the starter has none to reap.
+    EXPECT_EQ(waitpid(static_cast<pid_t>(info.dwProcessId), nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
     WaitUntilEnded(info.dwProcessId);
 
     auto report = platform::ReadDeviceFile(L"\\report.txt");
@@ -103,7 +113,7 @@ TEST_F(Processes, ADeviceProgramStartsDetachedWithItsWords) {
              << "device " << device_.Folder().string() << "\n"
              << "module \\Program Files\\Tests\\Child.exe\n"
              << "folder \\Program Files\\Tests\n"
-             << "stdin /dev/null\nstdout /dev/null\n";
+             << "stdin /dev/null\nstdout /dev/null\nblocked 0000000000000000\n";
     // It runs in a session of its own, not in the test's.
     std::size_t at = report->find("session ");
     ASSERT_NE(at, std::string::npos);

@@ -1,7 +1,10 @@
 #include "platform/process/Process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,9 +97,68 @@ DWORD ExecError(int error) {
     }
 }
 
-// Starts the program detached, as a tap on its icon does: the grandchild runs in its own
-// session with no terminal input or output, and the starter keeps no child to reap. The pid,
-// and a failed exec's errno, come back through a pipe that the exec closes.
+// What the two processes of a start are handed. They run in the starter's memory, each on a
+// stack of its own, until the program's exec: so they make system calls only (no allocation,
+// no lock, nothing a sanitizer keeps account of for the starter), and tell what they have to
+// tell through the pipe, which also holds where the memory is a copy after all (a tool that
+// runs these as forks, in whatever order).
+struct StartReport {
+    pid_t pid = 0;      // the program's, from the process between; -1 when it could not be made
+    int execError = 0;  // from the program's process, when its exec failed
+};
+
+struct DetachedStart {
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+    const char* folder;
+    int report;                    // the pipe's end to write to
+    char* programStack = nullptr;  // the top of the program's stack
+};
+
+// The program's process, up to its exec.
+__attribute__((no_sanitize("address", "undefined"))) int RunProgram(void* data) {
+    auto* start = static_cast<DetachedStart*>(data);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP)
+            sigaction(sig, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        if (null > 2)
+            close(null);
+    }
+    // Nothing of the starter's open files goes along except stderr.
+    close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    if (chdir(start->folder) == 0)
+        execve(start->program, start->argv, start->envp);
+    StartReport failed{0, errno};
+    WriteAll(start->report, &failed, sizeof failed);
+    _exit(127);
+}
+
+// The process between the starter and the program: it gives the program a session of its own
+// and ends, so the program is nobody's child. The program's process shares its memory too, so
+// it goes on once the program has made its exec (or failed to), and tells the program's pid.
+__attribute__((no_sanitize("address", "undefined"))) int DetachProgram(void* data) {
+    auto* start = static_cast<DetachedStart*>(data);
+    setsid();
+    StartReport started{
+        clone(RunProgram, start->programStack, CLONE_VM | CLONE_VFORK | SIGCHLD, data)};
+    WriteAll(start->report, &started, sizeof started);
+    _exit(0);
+}
+
+// Starts the program detached, as a tap on its icon does: the program runs in its own session
+// with no terminal input or output, and the starter keeps no child to reap. Neither process in
+// between copies the starter's memory, which for a large starter (the preview, with the
+// calendar read) would cost more than the program's own run; the starter waits meanwhile.
 // Gives the pid, or 0 with the reason in *error.
 long StartDetached(const fs::path& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment, const fs::path& folder,
@@ -114,59 +176,42 @@ long StartDetached(const fs::path& program, const std::vector<std::string>& argu
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0)
         return 0;
-    pid_t middle = fork();
-    if (middle < 0) {
-        close(report[0]);
-        close(report[1]);
-        return 0;
-    }
-    if (middle == 0) {
-        // Only async-signal-safe calls from here to the exec.
-        close(report[0]);
-        setsid();
-        pid_t child = fork();
-        if (child != 0) {
-            pid_t sent = child;  // -1 tells the starter that the second fork failed
-            WriteAll(report[1], &sent, sizeof sent);
-            _exit(0);
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        struct sigaction standard {};
-        standard.sa_handler = SIG_DFL;
-        for (int sig = 1; sig < NSIG; ++sig)
-            if (sig != SIGKILL && sig != SIGSTOP)
-                sigaction(sig, &standard, nullptr);
-        int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, 0);
-            dup2(null, 1);
-            if (null > 2)
-                close(null);
-        }
-        // Nothing of the starter's open files goes along except stderr.
-        close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-        if (chdir(folder.c_str()) == 0)
-            execve(program.c_str(), argv.data(), envp.data());
-        int execError = errno;
-        WriteAll(report[1], &execError, sizeof execError);
-        _exit(127);
+    constexpr std::size_t kStack = 64 * 1024;
+    void* stacks = mmap(nullptr, 2 * kStack, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    pid_t middle = -1;
+    if (stacks != MAP_FAILED) {
+        char* stack = static_cast<char*>(stacks);
+        DetachedStart start{program.c_str(), argv.data(), envp.data(), folder.c_str(), report[1]};
+        start.programStack = stack + 2 * kStack;
+        // No handler of the starter's may run in a process that shares its memory; the
+        // program's process sets every signal back to its default before it takes any.
+        sigset_t all, saved;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &saved);
+        middle = clone(DetachProgram, stack + kStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+        munmap(stacks, 2 * kStack);
     }
     close(report[1]);
+    // The pipe ends when both processes are gone or have made their exec.
     pid_t child = -1;
-    int execErrno = 0;
-    bool gotPid = ReadAll(report[0], &child, sizeof child) == sizeof child;
-    bool execFailed =
-        gotPid && ReadAll(report[0], &execErrno, sizeof execErrno) == sizeof execErrno;
+    int execError = 0;
+    StartReport told;
+    while (middle > 0 && ReadAll(report[0], &told, sizeof told) == sizeof told) {
+        if (told.pid != 0)
+            child = told.pid;
+        if (told.execError != 0)
+            execError = told.execError;
+    }
     close(report[0]);
     int status = 0;
-    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    while (middle > 0 && waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!gotPid || child <= 0)
+    if (child <= 0)
         return 0;
-    if (execFailed) {
-        *error = ExecError(execErrno);
+    if (execError != 0) {
+        *error = ExecError(execError);
         return 0;
     }
     *error = ERROR_SUCCESS;
