@@ -67,6 +67,11 @@ void ApplyRadio(const SettingsFile& mode) {
 void ApplyMode(const std::wstring& path) {
     SettingsFile mode;
     mode.Load(path);  // a file that does not load is empty: every flag reads 0
+    ApplyMode(mode);
+    mode.Release();
+}
+
+void ApplyMode(const SettingsFile& mode) {
     // One apply is one durable transaction of the device, committed early only where the apply
     // waits for another process.
     platform::WriteBatch batch;
@@ -121,7 +126,6 @@ void ApplyMode(const std::wstring& path) {
     }
     if (radio)
         ApplyRadio(mode);
-    mode.Release();
 }
 
 }  // namespace apply

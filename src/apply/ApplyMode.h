@@ -3,9 +3,13 @@
 
 #include <string>
 
+#include "core/SettingsFile.h"
+
 namespace apply {
 
 // path: the mode file. A file that does not load applies nothing.
 void ApplyMode(const std::wstring& path);
+// The same with the mode file loaded (empty when it did not load).
+void ApplyMode(const core::SettingsFile& mode);
 
 }  // namespace apply

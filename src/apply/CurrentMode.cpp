@@ -20,8 +20,12 @@ using namespace core;
 void ApplyModeFile(const std::wstring& path) {
     // Each apply's own batch joins this one.
     platform::WriteBatch batch;
-    ApplyMode(path);
-    ApplyNotifications(path);
+    // One reading of the file for both.
+    SettingsFile mode;
+    mode.Load(path);
+    ApplyMode(mode);
+    ApplyNotifications(mode);
+    mode.Release();
 }
 
 namespace {

@@ -70,6 +70,10 @@ void WriteKind(HKEY kind, const Section& s) {
 void ApplyNotifications(const std::wstring& path) {
     SettingsFile mode;
     mode.Load(path);
+    ApplyNotifications(mode);
+}
+
+void ApplyNotifications(SettingsFile& mode) {
     if (!NotificationsOn(mode))
         return;
     ModeSections sections(mode);
