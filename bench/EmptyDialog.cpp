@@ -1,40 +1,16 @@
-// The floor of the window start benchmark: the least a Qt Widgets program does to show one
-// empty dialog, and the same signal the program's windows give when they are up: the window
-// enters the device's list, visible, once its first frame is finished.
+// The floor of a window's start: a Qt Widgets program that shows one empty dialog (FloorDialog.h)
+// and waits to be ended; with a word, the dialog shows it as one line of text.
+//
+//   mxb_bench_empty_dialog [TEXT]
 #include <QApplication>
-#include <QDialog>
 
-#include "platform/windows/Windows.h"
-
-namespace {
-
-class EmptyDialog final : public QDialog {
-  protected:
-    void paintEvent(QPaintEvent* event) override {
-        QDialog::paintEvent(event);
-        if (listed_)
-            return;
-        listed_ = true;
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
-    }
-    void customEvent(QEvent* event) override {
-        if (event->type() == QEvent::User)
-            CreateWindowExW(0, L"Dialog", L"MXBBenchFloor", WS_POPUP | WS_VISIBLE, 0, 0, 130, 122,
-                            nullptr, nullptr, nullptr, nullptr);
-        QDialog::customEvent(event);
-    }
-
-  private:
-    bool listed_ = false;
-};
-
-}  // namespace
+#include "FloorDialog.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    EmptyDialog dialog;
-    dialog.resize(130, 122);
+    FloorDialog dialog(L"Dialog", L"MXBBenchFloor",
+                       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString());
     return dialog.exec();
 }
