@@ -3,15 +3,18 @@
 // than their whole work. Its windows are in the windowed image of the same program,
 // MXBToolsWindows beside it, which runs the same entry with the Qt windows.
 //
-// The entry reaches the windows through these three functions, which each image implements:
-// MXBTools replaces itself with the windowed image (same process, same command line, so the
-// program's path stays the device's), MXBToolsWindows opens the window. Each returns when its
-// window has ended; without a windowed image beside the program they say why on standard error
-// and return at once.
+// The entry reaches the windows through the functions below, which each image implements. A
+// command that opens a window first calls EnterWindowedImage, before the entry does anything
+// else: MXBTools replaces itself with the windowed image there (same process, same command line,
+// so the program's path stays the device's), which runs the entry from the start; in
+// MXBToolsWindows it does nothing. The Open functions open the window and return when it has
+// ended; MXBTools reaches them only when the windowed image could not be run (EnterWindowedImage
+// said why on standard error), and they return at once.
 #pragma once
 
 namespace commandwindows {
 
+void EnterWindowedImage();
 void OpenGraphWindow();
 void OpenMenuWindow();
 void OpenToolsWindow();

@@ -59,32 +59,69 @@ void SetMode(const std::wstring& number) {
         SwitchOrder::RecordThenApply);
 }
 
-void Dispatch(const std::vector<std::wstring>& words) {
-    if (words.size() <= 1) {
-        commandwindows::OpenGraphWindow();
-    } else if (words.size() == 2) {
+// The commands of the command line.
+enum class Command { None, Graph, Menu, Tools, AppRunAtTime, ReSchedule, SetMode };
+
+Command CommandOf(const std::vector<std::wstring>& words) {
+    if (words.size() <= 1)
+        return Command::Graph;
+    if (words.size() == 2) {
         const std::wstring& command = words[1];
-        if (command == L"Menu") {
+        if (command == L"Menu")
+            return Command::Menu;
+        if (command == L"Tools")
+            return Command::Tools;
+        if (command == L"AppRunAtTime")
+            return Command::AppRunAtTime;
+        if (command == L"ReSchedule")
+            return Command::ReSchedule;
+    } else if (words.size() == 3 && words[1] == L"SetMode") {
+        return Command::SetMode;
+    }
+    return Command::None;
+}
+
+bool OpensWindow(Command command) {
+    return command == Command::Graph || command == Command::Menu || command == Command::Tools;
+}
+
+void Dispatch(Command command, const std::vector<std::wstring>& words) {
+    switch (command) {
+        case Command::Graph:
+            commandwindows::OpenGraphWindow();
+            break;
+        case Command::Menu:
             commandwindows::OpenMenuWindow();
-        } else if (command == L"Tools") {
+            break;
+        case Command::Tools:
             commandwindows::OpenToolsWindow();
             AfterToolsWindow();
-        } else if (command == L"AppRunAtTime") {
+            break;
+        case Command::AppRunAtTime:
             ScheduledRun();
-        } else if (command == L"ReSchedule") {
+            break;
+        case Command::ReSchedule:
             ScheduleNextSwitch();
             MessageBeep(MB_ICONEXCLAMATION);
-        }
-    } else if (words.size() == 3 && words[1] == L"SetMode") {
-        SetMode(words[2]);
+            break;
+        case Command::SetMode:
+            SetMode(words[2]);
+            break;
+        case Command::None:
+            break;
     }
 }
 
 }  // namespace
 
 int RunEntry(const std::vector<std::wstring>& words) {
+    const Command command = CommandOf(words);
+    // The windowed image runs the whole entry again: what this image did before handing over
+    // would be done twice, and the window comes up that much later.
+    if (OpensWindow(command))
+        commandwindows::EnterWindowedImage();
     EnsureFirstRunFiles();
-    Dispatch(words);
+    Dispatch(command, words);
     EnsureWatcher();
     return ReportDeviceFaults() ? 1 : 0;
 }

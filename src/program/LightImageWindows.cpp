@@ -1,5 +1,5 @@
 // The light image's windows: the process goes on as the windowed image, which runs the command
-// line from the start.
+// line from the start; the windows themselves open only there.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,10 +40,12 @@ std::vector<std::string> OwnArguments() {
     return words;
 }
 
+}  // namespace
+
 // Returns only when the windowed image cannot be run: the window then does not open, and the
 // run goes on to its end. Nobody looks at the program's output, but standard error of a program
 // the device started is kept in its programs.log, so the reason is told there.
-void ContinueAsWindowedProgram() {
+void EnterWindowedImage() {
     std::string program = (platform::HostBinaryFolder() / kWindowedProgramFileName).string();
     std::vector<std::string> words = OwnArguments();
     if (words.empty()) {
@@ -59,16 +61,9 @@ void ContinueAsWindowedProgram() {
                  std::strerror(errno));
 }
 
-}  // namespace
-
-void OpenGraphWindow() {
-    ContinueAsWindowedProgram();
-}
-void OpenMenuWindow() {
-    ContinueAsWindowedProgram();
-}
-void OpenToolsWindow() {
-    ContinueAsWindowedProgram();
-}
+// Reached only when the windowed image could not be run: EnterWindowedImage told why.
+void OpenGraphWindow() {}
+void OpenMenuWindow() {}
+void OpenToolsWindow() {}
 
 }  // namespace commandwindows

@@ -7,6 +7,9 @@
 
 namespace commandwindows {
 
+// This is the windowed image.
+void EnterWindowedImage() {}
+
 void OpenGraphWindow() {
     ui::EnsureApplication();
     ui::OpenGraphWindow();

@@ -41,6 +41,8 @@ void Log(const char* window) {
 
 namespace commandwindows {
 
+void EnterWindowedImage() {}
+
 void OpenGraphWindow() {
     Log("graph");
 }
