@@ -1,7 +1,7 @@
 #include "core/SwitchRecord.h"
 
 #include "platform/base/Text.h"
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 
 namespace core::switchrecord {
 

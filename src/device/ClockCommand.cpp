@@ -8,9 +8,11 @@
 #include "device/Commands.h"
 #include "device/DeviceRuntime.h"
 #include "device/Launch.h"
+#include "platform/base/HostZones.h"
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/schedule/Schedule.h"
+#include "platform/storage/DeviceTime.h"
 
 namespace mxbdevice {
 

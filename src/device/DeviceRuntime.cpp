@@ -10,11 +10,11 @@
 #include "device/WindowJournal.h"
 #include "platform/base/Text.h"
 #include "platform/bluetooth/Bluetooth.h"
-#include "platform/clock/Clock.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceTime.h"
 #include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 

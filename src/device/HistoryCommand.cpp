@@ -9,7 +9,7 @@
 #include "device/PreviewReport.h"
 #include "device/TextColumns.h"
 #include "device/TimelineOptions.h"
-#include "platform/clock/Clock.h"
+#include "platform/storage/DeviceTime.h"
 
 namespace mxbdevice {
 

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/base/ProcessIdentity.h"
 #include "platform/base/Text.h"
 #include "platform/base/Types.h"
 #include "platform/process/Process.h"

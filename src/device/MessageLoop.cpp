@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/base/ProcessIdentity.h"
 #include "platform/process/Process.h"
 #include "platform/windows/EventLoop.h"
 #include "platform/windows/Windows.h"

@@ -23,6 +23,7 @@
 #include "platform/files/DevicePaths.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceTime.h"
 #include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 #include "switching/Watcher.h"

@@ -20,9 +20,9 @@
 #include "device/PreviewReport.h"
 #include "device/TextColumns.h"
 #include "device/TimelineOptions.h"
-#include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 #include "platform/storage/DeviceCopy.h"
+#include "platform/storage/DeviceTime.h"
 
 namespace mxbdevice {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/process/Process.h"
+#include "platform/base/ProcessIdentity.h"
 
 namespace mxbdevice {
 

@@ -9,7 +9,7 @@
 
 #include "device/TextColumns.h"
 #include "platform/base/Text.h"
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 
 namespace mxbdevice {
 

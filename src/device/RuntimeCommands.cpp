@@ -11,6 +11,7 @@
 #include "platform/base/Text.h"
 #include "platform/clock/Clock.h"
 #include "platform/schedule/Schedule.h"
+#include "platform/storage/DeviceTime.h"
 
 namespace mxbdevice {
 

@@ -9,7 +9,7 @@
 #include "core/ModeFiles.h"
 #include "core/SettingsFile.h"
 #include "core/SettingsLock.h"
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/windows/Windows.h"
 
 namespace switching {

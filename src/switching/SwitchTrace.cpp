@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "core/SwitchRecord.h"
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/process/DebugOutput.h"
 
 namespace switching {

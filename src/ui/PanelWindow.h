@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "ui/Conventions.h"
 #include "ui/TreeControl.h"
 

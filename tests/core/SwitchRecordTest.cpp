@@ -8,7 +8,7 @@
 
 #include "core/SwitchRecord.h"
 #include "platform/base/Text.h"
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "support/TempDevice.h"
 
 using namespace core::switchrecord;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/process/Process.h"
+#include "platform/base/ProcessIdentity.h"
 #include "support/DeviceTool.h"
 #include "support/WaitFor.h"
 

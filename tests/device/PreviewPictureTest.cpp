@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/schedule/Schedule.h"
 #include "support/DeviceTool.h"
 #include "support/InProcess.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/schedule/Schedule.h"
 #include "support/DeviceTool.h"
 #include "support/ScriptForms.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/registry/Registry.h"
 #include "platform/schedule/Schedule.h"
 #include "platform/windows/Windows.h"

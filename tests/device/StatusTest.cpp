@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/telephony/Sim.h"
 #include "support/DeviceTool.h"
 

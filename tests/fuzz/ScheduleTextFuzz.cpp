@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/base/Text.h"
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "switching/CalendarRules.h"
 #include "switching/SwitchSchedule.h"
 

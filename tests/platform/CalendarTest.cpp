@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/base/Time.h"
 #include "platform/calendar/Calendar.h"
-#include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"

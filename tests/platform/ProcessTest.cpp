@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/ProcessIdentity.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/process/Process.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ProcessIdentity.h"
 #include "platform/base/Text.h"
-#include "platform/process/ProcessIdentity.h"
 #include "platform/storage/Journal.h"
 #include "platform/windows/Windows.h"
 #include "support/PeerProcess.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ModeFiles.h"
+#include "platform/base/ProcessIdentity.h"
 #include "platform/files/ProgramLinks.h"
 #include "platform/process/Process.h"
 #include "platform/storage/Device.h"

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/base/HostZones.h"
 #include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
 #include "support/TempDevice.h"

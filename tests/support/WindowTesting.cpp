@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "core/ModeFiles.h"
+#include "platform/base/ProcessIdentity.h"
 #include "platform/base/Text.h"
 #include "platform/files/Files.h"
 #include "platform/process/Process.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/base/Time.h"
 #include "platform/calendar/Calendar.h"
-#include "platform/clock/Clock.h"
 #include "support/TempDevice.h"
 #include "support/TestCalendar.h"
 #include "switching/CalendarAccess.h"

@@ -12,6 +12,7 @@
 
 #include "SwitchingSupport.h"
 #include "core/WindowTitles.h"
+#include "platform/base/ProcessIdentity.h"
 #include "platform/process/Process.h"
 #include "platform/storage/Journal.h"
 #include "platform/telephony/Calls.h"

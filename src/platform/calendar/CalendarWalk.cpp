@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/base/Time.h"
 #include "platform/calendar/CalendarStore.h"
-#include "platform/clock/Clock.h"
 
 namespace platform::calendar {
 

@@ -12,9 +12,9 @@
 #include <limits>
 #include <optional>
 
+#include "platform/base/Time.h"
 #include "platform/calendar/CalendarScan.h"
 #include "platform/calendar/CalendarStore.h"
-#include "platform/clock/Clock.h"
 
 namespace platform::calendar {
 

@@ -1,92 +1,20 @@
-// The parts of the clock that read or set the device: its offset from the host clock lives in
-// the device's settings. Clock.cpp holds the conversions, which need no device.
-#include <time.h>
-#include <unistd.h>
+// The device clock's calls: reading it goes through storage's DeviceNowMs, which follows the
+// device's zone; setting it writes the device's settings.
+#include "platform/clock/Clock.h"
 
-#include <cctype>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <thread>
 
-#include "platform/clock/Clock.h"
+#include "platform/base/HostZones.h"
 #include "platform/clock/ClockService.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceTime.h"
 
 namespace platform {
 
-namespace {
-
-constexpr const char* kZoneSetting = "clock.zone";
-
-std::filesystem::path ZoneFolder() {
-    const char* folder = std::getenv("TZDIR");
-    return folder && *folder ? folder : "/usr/share/zoneinfo";
-}
-
-// The process reads local times in the device's zone. It follows the setting whenever that
-// changes (a long-lived process, such as the watcher, sees a change at its next look at the
-// clock), and leaves TZ alone otherwise, so a process may still choose its own zone for itself.
-}  // namespace
-
-void FollowDeviceZone(Device& device) {
-    std::string zone = device.Setting(kZoneSetting);
-    if (zone.empty() || zone == device.FollowedZone())
-        return;
-    device.FollowedZone() = zone;
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-}
-
-std::int64_t DeviceNowMs() {
-    Device* device = Device::Current();
-    if (!device)
-        return HostNowMs();
-    FollowDeviceZone(*device);
-    return HostNowMs() + device->SettingInt("clock.offset", 0);
-}
-
-bool IsZoneName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.size() > 255)
-        return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' ||
-              c == '+'))
-            return false;
-    for (std::size_t at = 0; at != std::string_view::npos;) {
-        std::size_t slash = name.find('/', at);
-        std::string_view part =
-            name.substr(at, slash == std::string_view::npos ? slash : slash - at);
-        if (part.empty())
-            return false;
-        at = slash == std::string_view::npos ? slash : slash + 1;
-    }
-    std::ifstream file(ZoneFolder() / std::string(name), std::ios::binary);
-    char magic[4] = {};
-    return file.read(magic, 4) && std::string_view(magic, 4) == "TZif";
-}
-
-std::string HostZoneName() {
-    if (const char* tz = std::getenv("TZ"); tz && *tz)
-        return tz[0] == ':' ? tz + 1 : tz;
-    std::error_code ec;
-    std::filesystem::path target = std::filesystem::read_symlink("/etc/localtime", ec);
-    std::string text = target.string();
-    if (std::size_t at = text.find("zoneinfo/");
-        !ec && at != std::string::npos && IsZoneName(text.substr(at + 9)))
-        return text.substr(at + 9);
-    std::ifstream timezone("/etc/timezone");
-    std::string line;
-    if (std::getline(timezone, line) && IsZoneName(line))
-        return line;
-    return "UTC";
-}
-
 std::string DeviceZone() {
     Device* device = Device::Current();
-    std::string zone = device ? device->Setting(kZoneSetting) : "";
+    std::string zone = device ? device->Setting(kClockZoneSetting) : "";
     // A device made before the zone was its own reads the host's.
     return zone.empty() ? HostZoneName() : zone;
 }
@@ -98,7 +26,7 @@ Status SetDeviceZone(const std::string& name) {
     Device* device = Device::Current();
     if (!device)
         return Status::Error(Device::OpenError());
-    if (!device->SetSetting(kZoneSetting, name))
+    if (!device->SetSetting(kClockZoneSetting, name))
         return Status::Error("cannot write the device's time zone");
     FollowDeviceZone(*device);
     return {};
@@ -116,7 +44,7 @@ Status SetDeviceTime(std::int64_t ms) {
     if (!device)
         return Status::Error(Device::OpenError());
     std::int64_t offset = ms - HostNowMs();
-    if (!device->SetSetting("clock.offset", std::to_string(offset)))
+    if (!device->SetSetting(kClockOffsetSetting, std::to_string(offset)))
         return Status::Error("cannot write the device clock");
     return {};
 }

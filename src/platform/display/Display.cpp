@@ -6,7 +6,8 @@
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
+#include "platform/storage/DeviceTime.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
 #include "platform/windows/Windows.h"

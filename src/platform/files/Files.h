@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Time.h"
 #include "platform/base/Types.h"
-#include "platform/clock/Clock.h"
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;

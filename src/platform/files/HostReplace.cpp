@@ -11,8 +11,8 @@
 
 #include <cerrno>
 
+#include "platform/base/ProcessIdentity.h"
 #include "platform/files/FilesInternal.h"
-#include "platform/process/Process.h"
 
 namespace platform {
 

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
-#include <fstream>
 
 #include "platform/base/Handles.h"
 #include "platform/base/Text.h"
@@ -308,35 +307,6 @@ std::wstring AppFolder() {
     std::wstring path = ModulePath();
     std::size_t cut = path.rfind(L'\\');
     return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
-}
-
-long OwnerInName(std::string_view name, std::string_view prefix, char separator) {
-    if (!name.starts_with(prefix))
-        return 0;
-    name.remove_prefix(prefix.size());
-    long pid = 0;
-    std::size_t digits = 0;
-    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
-         ++digits)
-        pid = pid * 10 + (name[digits] - '0');
-    return digits > 0 && digits < name.size() && name[digits] == separator ? pid : 0;
-}
-
-bool ProcessAlive(long pid) {
-    if (pid <= 0)
-        return false;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
-        return false;
-    // A process that has ended but is not reaped yet still answers kill(); its state says so.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    std::size_t end = line.rfind(')');  // the name in parentheses may hold anything
-    if (end == std::string::npos || end + 2 >= line.size())
-        return false;
-    char state = line[end + 2];
-    return state != 'Z' && state != 'X';
 }
 
 }  // namespace platform

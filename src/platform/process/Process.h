@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/base/Types.h"
@@ -68,12 +67,5 @@ void SetProgramPath(const char* argv0);
 std::wstring ModulePath();
 // ModulePath() without its last backslash and what follows: the program's folder.
 std::wstring AppFolder();
-
-// True while the process lives (and is not a zombie).
-bool ProcessAlive(long pid);
-// The process id that a temporary file's or folder's name carries right after its prefix and
-// before the separator, so that what a process left behind when it died can be told from what
-// a live one is still writing; 0 when the name carries none.
-long OwnerInName(std::string_view name, std::string_view prefix, char separator);
 
 }  // namespace platform

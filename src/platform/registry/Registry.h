@@ -15,9 +15,9 @@
 
 #include <string>
 
+#include "platform/base/Time.h"
 #include "platform/base/Types.h"
 #include "platform/base/Unique.h"
-#include "platform/clock/Clock.h"
 #include "platform/storage/ServiceDescriptor.h"
 
 inline const HKEY HKEY_CLASSES_ROOT =

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Time.h"
 #include "platform/base/Types.h"
-#include "platform/clock/Clock.h"
 #include "platform/storage/ServiceDescriptor.h"
 
 // Registers the program's start at a local time (to the second), replacing the pending one of

@@ -9,6 +9,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/HostRead.h"
 #include "platform/registry/Registry.h"
+#include "platform/storage/DeviceTime.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
 

@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "platform/base/CodePage.h"
-#include "platform/clock/Clock.h"
-#include "platform/process/Process.h"
+#include "platform/base/HostZones.h"
+#include "platform/base/ProcessIdentity.h"
 #include "platform/storage/DeviceFaults.h"
+#include "platform/storage/DeviceTime.h"
 #include "platform/storage/Schema.h"
 #include "platform/storage/ServiceDescriptor.h"
 #include "platform/storage/StandardProfile.h"
@@ -390,8 +391,9 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
                   staged.SetSetting("profile.headsetkey", profile.headsetKey ? "1" : "0") &&
                   staged.SetSetting("profile.model", profile.model) &&
                   staged.SetSetting("profile.powerescapes", profile.powerEscapes ? "1" : "0") &&
-                  staged.SetSetting("codepage", "1252") && staged.SetSetting("clock.offset", "0") &&
-                  staged.SetSetting("clock.zone", HostZoneName());
+                  staged.SetSetting("codepage", "1252") &&
+                  staged.SetSetting(kClockOffsetSetting, "0") &&
+                  staged.SetSetting(kClockZoneSetting, HostZoneName());
         if (!ok) {
             cleanup();
             return Status::Error("cannot write the device settings");

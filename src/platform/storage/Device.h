@@ -84,7 +84,7 @@ class Device {
     [[nodiscard]] bool SetState(const std::string& name, const std::string& value);
     long long StateInt(const std::string& name, long long fallback);
 
-    // The time zone ("clock.zone") this process last took from the device (platform/clock).
+    // The time zone ("clock.zone") this process last took from the device (DeviceTime.h).
     std::string& FollowedZone() { return followedZone_; }
 
   private:

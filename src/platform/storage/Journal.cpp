@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/base/Text.h"
-#include "platform/clock/Clock.h"
 #include "platform/storage/Device.h"
+#include "platform/storage/DeviceTime.h"
 
 namespace platform {
 
@@ -37,10 +37,8 @@ void Journal(std::string_view operation, std::string_view arguments) {
     (void)db.Write(
         [&] {
             // Read inside the transaction, where the clock's offset is known without a query.
-            SYSTEMTIME now;
-            GetLocalTime(&now);
             bool ok = db.Prepare("INSERT INTO journal(time, pid, op, args) VALUES(?, ?, ?, ?)")
-                          .Bind(1, FormatLocalTime(now))
+                          .Bind(1, DeviceTimeText())
                           .Bind(2, OwnPid())
                           .Bind(3, operation)
                           .Bind(4, arguments)

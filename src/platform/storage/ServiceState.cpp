@@ -1,7 +1,5 @@
 #include "platform/storage/ServiceState.h"
 
-#include "platform/clock/Clock.h"
-
 namespace platform {
 
 bool DeviceEffect(const std::function<bool(Device&)>& fn) {
@@ -25,12 +23,6 @@ bool AddToState(Device& device, const std::string& name, long long delta) {
                 .Run();
         },
         FailedWrite::LeavesNothing);
-}
-
-std::string DeviceTimeText() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return FormatLocalTime(now);
 }
 
 }  // namespace platform

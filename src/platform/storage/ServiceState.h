@@ -16,7 +16,4 @@ bool DeviceEffect(const std::function<bool(Device&)>& fn);
 // once lose nothing. A missing value counts from 0.
 bool AddToState(Device& device, const std::string& name, long long delta);
 
-// The device's local time now, in the spelling of the journal.
-std::string DeviceTimeText();
-
 }  // namespace platform

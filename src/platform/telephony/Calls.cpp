@@ -2,10 +2,11 @@
 
 #include <cwctype>
 
+#include "platform/base/ProcessIdentity.h"
 #include "platform/base/Text.h"
-#include "platform/process/ProcessIdentity.h"
 #include "platform/registry/RegistryByPath.h"
 #include "platform/registry/RegistryData.h"
+#include "platform/storage/DeviceTime.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
 #include "platform/telephony/LineEvents.h"

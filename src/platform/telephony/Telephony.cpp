@@ -8,9 +8,10 @@
 #include <map>
 #include <optional>
 
+#include "platform/base/ProcessIdentity.h"
 #include "platform/base/Text.h"
-#include "platform/clock/Clock.h"
-#include "platform/process/ProcessIdentity.h"
+#include "platform/base/Time.h"
+#include "platform/storage/DeviceTime.h"
 #include "platform/storage/Journal.h"
 #include "platform/storage/ServiceState.h"
 #include "platform/telephony/Calls.h"

@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/process/ProcessIdentity.h"
+#include "platform/base/ProcessIdentity.h"
 #include "platform/windows/Endpoint.h"
 #include "platform/windows/EndpointFrames.h"
 #include "platform/windows/EndpointServer.h"

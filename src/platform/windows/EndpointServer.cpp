@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/process/ProcessIdentity.h"
+#include "platform/base/ProcessIdentity.h"
 #include "platform/windows/DeviceRemoval.h"
 #include "platform/windows/EndpointClient.h"
 #include "platform/windows/EndpointFrames.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/windows/EventLoop.h"
 #include "platform/windows/WindowsInternal.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/process/ProcessIdentity.h"
+#include "platform/base/ProcessIdentity.h"
 #include "platform/windows/WindowsInternal.h"
 
 namespace platform::detail {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/storage/Journal.h"
 #include "platform/windows/Endpoint.h"
 #include "platform/windows/WindowList.h"

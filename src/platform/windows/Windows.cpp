@@ -7,7 +7,7 @@
 #include <map>
 
 #include "platform/base/Text.h"
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 #include "platform/windows/WindowList.h"
 #include "platform/windows/WindowsInternal.h"
 

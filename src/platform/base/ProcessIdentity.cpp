@@ -1,16 +1,48 @@
-#include "platform/process/ProcessIdentity.h"
+#include "platform/base/ProcessIdentity.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+long OwnerInName(std::string_view name, std::string_view prefix, char separator) {
+    if (!name.starts_with(prefix))
+        return 0;
+    name.remove_prefix(prefix.size());
+    long pid = 0;
+    std::size_t digits = 0;
+    for (; digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9';
+         ++digits)
+        pid = pid * 10 + (name[digits] - '0');
+    return digits > 0 && digits < name.size() && name[digits] == separator ? pid : 0;
+}
+
+bool ProcessAlive(long pid) {
+    if (pid <= 0)
+        return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A process that has ended but is not reaped yet still answers kill(); its state says so.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    std::size_t end = line.rfind(')');  // the name in parentheses may hold anything
+    if (end == std::string::npos || end + 2 >= line.size())
+        return false;
+    char state = line[end + 2];
+    return state != 'Z' && state != 'X';
+}
 
 std::optional<std::uint64_t> ProcessStartTime(long pid) {
     if (pid <= 0)

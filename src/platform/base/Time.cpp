@@ -1,4 +1,4 @@
-#include "platform/clock/Clock.h"
+#include "platform/base/Time.h"
 
 #include <time.h>
 
