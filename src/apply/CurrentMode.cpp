@@ -82,20 +82,23 @@ bool MakeModeCurrent(const ModeRecord& record, SwitchOrder order, Refresh refres
     // The mode is recorded first, so whoever asked for it sees it at once; applying it can take
     // a while. A record the device refused is not followed by the apply: the phone then stays
     // in the mode the file names.
-    std::optional<GlobalChange> recorded;
-    {
+    std::optional<std::string> recordRefused;
+    platform::Result<GlobalChange> recorded = [&] {
         platform::DeviceFaultWatch watch;
-        recorded = GlobalChange::Make(values);
-        if (watch.Fault())
-            return Refused(record.mode, kNotCurrent, *watch.Fault());
-    }
+        platform::Result<GlobalChange> change = GlobalChange::Make(values);
+        recordRefused = watch.Fault();
+        return change;
+    }();
+    if (recordRefused)
+        return Refused(record.mode, kNotCurrent, *recordRefused);
     if (refresh == Refresh::Tell)
         BroadcastRefresh();
     std::optional<std::string> why = ApplyRefused(record.mode);
     if (!why)
         return true;
     // The file names the mode the phone is still in, as it did before the record. A file that
-    // cannot be put back either has told why.
+    // cannot be put back either has told why. A record that was not written (no global file)
+    // has nothing to take back.
     if (recorded) {
         (void)recorded->TakeBack();
         if (refresh == Refresh::Tell)

@@ -28,7 +28,7 @@ platform::Status WriteGlobalValues(const std::vector<GlobalSetting>& values) {
     return SaveSettings(global);
 }
 
-std::optional<GlobalChange> GlobalChange::Make(const std::vector<GlobalSetting>& values) {
+platform::Result<GlobalChange> GlobalChange::Make(const std::vector<GlobalSetting>& values) {
     SettingsLock lock;
     SettingsFile global;
     global.Load(GlobalSettingsPath());
@@ -39,8 +39,8 @@ std::optional<GlobalChange> GlobalChange::Make(const std::vector<GlobalSetting>&
         global.Update(value.key, value.value);
     }
     change.kept_ = platform::KeptFile::Keep(GlobalSettingsPath());
-    if (!global.Save())
-        return std::nullopt;
+    if (platform::Status saved = SaveSettings(global); !saved)
+        return saved;
     if (change.kept_)
         change.kept_->Replaced();
     return change;

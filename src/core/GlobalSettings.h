@@ -72,8 +72,8 @@ platform::Status WriteGlobalValues(const std::vector<GlobalSetting>& values);
 // back needs no room on a disk that has filled up meanwhile.
 class GlobalChange {
   public:
-    // nullopt when the file was not written.
-    static std::optional<GlobalChange> Make(const std::vector<GlobalSetting>& values);
+    // Fails, saying why, when the file was not written.
+    static platform::Result<GlobalChange> Make(const std::vector<GlobalSetting>& values);
     // The file as it was, when no other process has written it since; else the replaced values
     // in the keys that still hold what the change wrote (another process's values stay).
     // Fails, saying why, when the file was not written.
