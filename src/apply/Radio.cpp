@@ -53,7 +53,7 @@ HRESULT SendSimCode(HSIM sim, const std::wstring& code) {
         return SIM_E_INCORRECTPASSWORD;
     }
     HRESULT unlocked = SimUnlockPhone(sim, code.c_str(), L"");
-    if (unlocked == SIM_E_INCORRECTPASSWORD && RecordRefusedSimCode(code))
+    if (unlocked == SIM_E_INCORRECTPASSWORD && RecordRefusedSimCode(code).ok())
         OutputDebugStringW(
             L"SIM code refused by the SIM: it is not sent again until the mode "
             L"holds another code");

@@ -48,9 +48,9 @@ bool IsRefusedSimCode(std::wstring_view code) {
     return false;
 }
 
-bool RecordRefusedSimCode(std::wstring_view code) {
+platform::Status RecordRefusedSimCode(std::wstring_view code) {
     if (code.empty())
-        return false;
+        return platform::Status::Error("no SIM code to keep");
     // The codes kept by another process meanwhile stay.
     SettingsLock lock;
     std::vector<std::wstring> sealed = SealedCodes();
@@ -58,12 +58,12 @@ bool RecordRefusedSimCode(std::wstring_view code) {
         sealed.erase(sealed.begin(), sealed.end() - (kModeCount - 1));
     const std::wstring added = SealSimCode(code);
     if (added.empty())
-        return false;
+        return platform::Status::Error("the SIM code cannot be sealed");
     std::wstring value;
     for (const std::wstring& one : sealed)
         value += one + L" ";
     value += added;
-    return WriteGlobalValues({{kRefusedSimCodesKey, value}}).ok();
+    return WriteGlobalValues({{kRefusedSimCodesKey, value}});
 }
 
 }  // namespace core

@@ -6,12 +6,14 @@
 
 #include <string_view>
 
+#include "platform/base/Result.h"
+
 namespace core {
 
 // Whether the card has refused this code; never for "".
 bool IsRefusedSimCode(std::wstring_view code);
 // Keeps the code as one the card refused, beside the others it refused (the newest few: one for
-// each mode that can hold a code). Whether it was kept.
-bool RecordRefusedSimCode(std::wstring_view code);
+// each mode that can hold a code). Fails, saying why, when it was not kept ("" is never kept).
+platform::Status RecordRefusedSimCode(std::wstring_view code);
 
 }  // namespace core

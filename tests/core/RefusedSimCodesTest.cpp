@@ -40,7 +40,7 @@ TEST(RefusedSimCodes, AreTheCodesRecordedAndTheNewestSevenOfThem) {
         mxbtest::TempDevice device;
         EnsureFirstRunFiles();
         for (const std::wstring& code : c.recorded)
-            EXPECT_EQ(RecordRefusedSimCode(code), !code.empty());
+            EXPECT_EQ(RecordRefusedSimCode(code).ok(), !code.empty());
         EXPECT_EQ(IsRefusedSimCode(c.asked), c.refused);
         // Each code kept is a word of its own, sealed: none stands in clear.
         const std::wstring kept = ReadGlobalValue(kRefusedSimCodesKey);
@@ -58,14 +58,17 @@ TEST(RefusedSimCodes, ARecordThatDoesNotUnsealHoldsNoCode) {
     // Changed by hand: a sealed value that does not unseal, and blanks around it.
     ASSERT_TRUE(WriteGlobalValues({{kRefusedSimCodesKey, L" sealed.00ff  "}}));
     EXPECT_FALSE(IsRefusedSimCode(L"1234"));
-    ASSERT_TRUE(RecordRefusedSimCode(L"5678"));
+    ASSERT_TRUE(RecordRefusedSimCode(L"5678").ok());
     EXPECT_TRUE(IsRefusedSimCode(L"5678"));
     EXPECT_FALSE(IsRefusedSimCode(L"1234"));
 }
 
-TEST(RefusedSimCodes, WithoutTheProgramsFilesNothingIsRecorded) {
+TEST(RefusedSimCodes, WithoutTheProgramsFilesNothingIsRecordedAndTheReasonNamesTheFile) {
     mxbtest::TempDevice device;
-    EXPECT_FALSE(RecordRefusedSimCode(L"1234"));
+    platform::Status kept = RecordRefusedSimCode(L"1234");
+    ASSERT_FALSE(kept.ok());
+    EXPECT_NE(kept.message().find(platform::ToUtf8(GlobalSettingsPath())), std::string::npos)
+        << kept.message();
     EXPECT_FALSE(IsRefusedSimCode(L"1234"));
 }
 
