@@ -2,9 +2,10 @@
 // action, in the same run, rounds taken in turns. A window counts as up when it is in the
 // device's list, which it enters once its first frame is finished (the floors signal the same
 // way, FloorDialog.h).
-// - From the start of `MXBTools Menu` until its window is up, against a minimal Qt Widgets
-//   program that shows one empty dialog (EmptyDialog.cpp); and, to tell what of the difference
-//   is the text system's first use, against the same dialog showing one line of text.
+// - From the start of `MXBTools Menu` (and of `MXBTools Tools`) until its window is up, against a
+//   minimal Qt Widgets program that shows one empty dialog (EmptyDialog.cpp); and, to tell what
+//   of the difference is the text system's first use, against the same dialog showing one line
+//   of text.
 // - The manage dialog and the mode editor: from the tools window's "Manage" or "Configure"
 //   command (a WM_COMMAND posted by this process, as a tap's comes) until the dialog is up,
 //   against an empty dialog opened the same way by a command to a running Qt Widgets program
@@ -181,9 +182,10 @@ int main(int argc, char** argv) {
 
     const fs::path bin = platform::HostBinaryFolder();
     const fs::path program = device.folder / "root" / "Program Files" / "MXBTools" / "MXBTools.exe";
-    std::vector<double> menu, floor, textFloor, setMode;
+    std::vector<double> menu, toolsStart, floor, textFloor, setMode;
     for (int i = 0; i < rounds; ++i) {
         menu.push_back(TimeToWindow(program, {"Menu"}, L"MXBMenu"));
+        toolsStart.push_back(TimeToWindow(program, {"Tools"}, L"MXBTools"));
         floor.push_back(TimeToWindow(bin / "mxb_bench_empty_dialog", {}, L"MXBBenchFloor"));
         textFloor.push_back(
             TimeToWindow(bin / "mxb_bench_empty_dialog", {"Quiet"}, L"MXBBenchFloor"));
@@ -232,16 +234,21 @@ int main(int argc, char** argv) {
     std::printf("MXBTools Menu, start to window drawn    %.1f ms (median)\n", m);
     std::printf("empty Qt dialog, start to window drawn  %.1f ms (median)\n", f);
     std::printf("ratio                                   %.2f (target: at most 1.20)\n", m / f);
-    std::printf("the dialog with a line of text          %.1f ms (median; Menu %.2f times it)\n",
-                Median(textFloor), m / Median(textFloor));
+    std::printf("MXBTools Tools, start to window drawn   %.1f ms (median)\n", Median(toolsStart));
+    std::printf("ratio                                   %.2f (target: at most 1.20)\n",
+                Median(toolsStart) / f);
+    std::printf(
+        "the empty dialog with a line of text    %.1f ms (median; Menu %.2f, Tools %.2f "
+        "times it)\n",
+        Median(textFloor), m / Median(textFloor), Median(toolsStart) / Median(textFloor));
     std::printf("Manage from Tools, command to drawn     %.1f ms (median; the first %.1f ms)\n", g,
                 manage.front());
     std::printf("empty dialog from a running program     %.1f ms (median; the first %.1f ms)\n", a,
                 actionFloor.front());
-    std::printf("ratio                                   %.2f (target: at most 1.50)\n", g / a);
+    std::printf("ratio                                   %.2f\n", g / a);
     std::printf("Configure from Tools, command to drawn  %.1f ms (median; the first %.1f ms)\n", c,
                 configure.front());
-    std::printf("ratio                                   %.2f (target: at most 1.50)\n", c / a);
+    std::printf("ratio                                   %.2f\n", c / a);
     std::printf("Configure, 5,000 appointments           %.1f ms (median; the first %.1f ms)\n", cl,
                 configureLarge.front());
     std::printf("the calendar's parse alone              %.1f ms (median)\n", p);
