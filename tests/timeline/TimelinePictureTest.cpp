@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
@@ -13,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/InProcess.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDevice.h"
 #include "timeline/TimelinePicture.h"
@@ -140,11 +140,23 @@ TEST(TimelineReaderTest, ReadsEveryRecord) {
     EXPECT_EQ(Read(ManyDays(timeline::kMostRows)).days.size(), std::size_t(timeline::kMostRows));
 }
 
+// Qt lays out and draws text only inside its application: the offscreen one, as mxbtimeline
+// makes it, made once for the whole test program and kept until it ends.
+void EnsureDrawingApplication() {
+    if (QGuiApplication::instance())
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "mxb_tests_timeline";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
 // A picture in a folder of its own, removed after the test.
 class TimelinePictureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        uitest::EnsureInProcessApplication();
+        EnsureDrawingApplication();
         std::string pattern = (fs::temp_directory_path() / "mxbtimeline-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
