@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/base/Text.h"
+#include "platform/calendar/CalendarEvent.h"
 #include "platform/calendar/CalendarScan.h"
 #include "platform/calendar/CalendarStore.h"
 
@@ -63,165 +64,6 @@ bool NamesPossibleDays(const icalrecurrencetype& rule, const icaltimetype& start
 }
 
 namespace {
-
-struct RawTime {
-    icaltimetype time = icaltime_null_time();
-    std::string tzid;
-    bool present = false;
-};
-
-struct RawExtra {
-    RawTime start;
-    RawTime periodEnd;
-    std::optional<std::int64_t> periodSeconds;
-};
-
-struct RawEvent {
-    std::size_t scope = 0;
-    std::size_t order = 0;
-    std::size_t firstLine = 0, lastLine = 0;
-    std::vector<std::string> errors;  // what the parser could not take from its lines
-    std::string uid;
-    int sequence = 0;
-    RawTime start, end, recurrenceId;
-    std::optional<std::int64_t> durationSeconds;
-    std::vector<icalrecurrencetype> rules;
-    std::vector<RawExtra> extras;
-    std::vector<RawTime> exdates;
-    bool cancelled = false, transparent = false, tentative = false;
-    LONG cdoBusy = -1;
-    std::vector<std::string> categories;
-    std::string summary;
-};
-
-RawTime TimeOf(icalproperty* property, icaltimetype value) {
-    RawTime raw;
-    if (!PlausibleTime(value))
-        return raw;
-    raw.time = value;
-    raw.present = true;
-    if (icalparameter* tz = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
-        if (const char* id = icalparameter_get_tzid(tz))
-            raw.tzid = std::string(Trim(id));
-    }
-    return raw;
-}
-
-LONG CdoBusyStatus(std::string_view value) {
-    value = Trim(value);
-    if (SameUpper(value, "FREE"))
-        return 0;
-    if (SameUpper(value, "TENTATIVE"))
-        return 1;
-    if (SameUpper(value, "BUSY"))
-        return 2;
-    if (SameUpper(value, "OOF"))
-        return 3;
-    return -1;
-}
-
-std::int64_t DurationSeconds(icaldurationtype duration) {
-    return std::max<std::int64_t>(0, icaldurationtype_as_int(duration));
-}
-
-RawEvent ReadEvent(icalcomponent* event) {
-    RawEvent raw;
-    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY); p;
-         p = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
-        switch (icalproperty_isa(p)) {
-            case ICAL_DTSTART_PROPERTY:
-                raw.start = TimeOf(p, icalproperty_get_dtstart(p));
-                break;
-            case ICAL_DTEND_PROPERTY:
-                raw.end = TimeOf(p, icalproperty_get_dtend(p));
-                break;
-            case ICAL_DURATION_PROPERTY:
-                raw.durationSeconds = DurationSeconds(icalproperty_get_duration(p));
-                break;
-            case ICAL_RECURRENCEID_PROPERTY:
-                raw.recurrenceId = TimeOf(p, icalproperty_get_recurrenceid(p));
-                break;
-            case ICAL_RRULE_PROPERTY: {
-                icalrecurrencetype rule = icalproperty_get_rrule(p);
-                // The calendar scale belongs to the property's value; only Gregorian rules are
-                // expanded here.
-                rule.rscale = nullptr;
-                if (rule.freq != ICAL_NO_RECURRENCE)
-                    raw.rules.push_back(rule);
-                break;
-            }
-            case ICAL_RDATE_PROPERTY: {
-                icaldatetimeperiodtype value = icalproperty_get_rdate(p);
-                RawExtra extra;
-                if (!icalperiodtype_is_null_period(value.period)) {
-                    extra.start = TimeOf(p, value.period.start);
-                    if (!icaltime_is_null_time(value.period.end))
-                        extra.periodEnd = TimeOf(p, value.period.end);
-                    else
-                        extra.periodSeconds = DurationSeconds(value.period.duration);
-                } else {
-                    extra.start = TimeOf(p, value.time);
-                }
-                if (extra.start.present)
-                    raw.extras.push_back(std::move(extra));
-                break;
-            }
-            case ICAL_EXDATE_PROPERTY: {
-                // The value itself: libical's own getter looks the TZID up among its built-in
-                // zones and then on disk, for each EXDATE again, though TimeOf takes the TZID
-                // as it is and the zones are resolved once for the file.
-                RawTime t = TimeOf(p, icalvalue_get_datetime(icalproperty_get_value(p)));
-                if (t.present)
-                    raw.exdates.push_back(std::move(t));
-                break;
-            }
-            case ICAL_UID_PROPERTY:
-                if (const char* uid = icalproperty_get_uid(p))
-                    raw.uid = uid;
-                break;
-            case ICAL_SEQUENCE_PROPERTY:
-                raw.sequence = icalproperty_get_sequence(p);
-                break;
-            case ICAL_STATUS_PROPERTY: {
-                icalproperty_status status = icalproperty_get_status(p);
-                raw.cancelled = status == ICAL_STATUS_CANCELLED;
-                raw.tentative = status == ICAL_STATUS_TENTATIVE;
-                break;
-            }
-            case ICAL_TRANSP_PROPERTY: {
-                icalproperty_transp transp = icalproperty_get_transp(p);
-                raw.transparent = transp == ICAL_TRANSP_TRANSPARENT ||
-                                  transp == ICAL_TRANSP_TRANSPARENTNOCONFLICT;
-                break;
-            }
-            case ICAL_CATEGORIES_PROPERTY:
-                if (const char* value = icalproperty_get_categories(p)) {
-                    std::string_view name = Trim(value);
-                    if (!name.empty())
-                        raw.categories.emplace_back(name);
-                }
-                break;
-            case ICAL_SUMMARY_PROPERTY:
-                if (const char* summary = icalproperty_get_summary(p))
-                    raw.summary = summary;
-                break;
-            case ICAL_XLICERROR_PROPERTY:
-                if (const char* message = icalproperty_get_xlicerror(p))
-                    raw.errors.emplace_back(Trim(message));
-                break;
-            case ICAL_X_PROPERTY: {
-                const char* name = icalproperty_get_x_name(p);
-                const char* value = icalproperty_get_x(p);
-                if (name && value && SameUpper(name, "X-MICROSOFT-CDO-BUSYSTATUS"))
-                    raw.cdoBusy = CdoBusyStatus(value);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    return raw;
-}
 
 // A time of the file as the series that use it count: a wall-clock time without a libical zone,
 // and how to read it.
@@ -419,28 +261,21 @@ class Collector : public ComponentReceiver {
   public:
     explicit Collector(Store& store) : store_(store), zones_(*store.zones) {}
 
-    void Take(icalcomponent* component, std::size_t scope, std::size_t firstLine,
-              std::size_t lastLine) override {
-        switch (icalcomponent_isa(component)) {
-            case ICAL_VEVENT_COMPONENT: {
-                RawEvent raw = ReadEvent(component);
-                raw.scope = scope;
-                raw.order = events_.size();
-                raw.firstLine = firstLine;
-                raw.lastLine = lastLine;
-                events_.push_back(std::move(raw));
-                break;
-            }
-            case ICAL_VTIMEZONE_COMPONENT: {
-                std::string why;
-                if (!zones_.Add(scope, component, why))
-                    store_.skipped.push_back({firstLine, lastLine, why});
-                break;
-            }
-            default:
-                break;
-        }
-        icalcomponent_free(component);
+    void TakeEvent(RawEvent raw, std::size_t scope, std::size_t firstLine,
+                   std::size_t lastLine) override {
+        raw.scope = scope;
+        raw.order = events_.size();
+        raw.firstLine = firstLine;
+        raw.lastLine = lastLine;
+        events_.push_back(std::move(raw));
+    }
+
+    void TakeZone(icalcomponent* zone, std::size_t scope, std::size_t firstLine,
+                  std::size_t lastLine) override {
+        std::string why;
+        if (!zones_.Add(scope, zone, why))
+            store_.skipped.push_back({firstLine, lastLine, why});
+        icalcomponent_free(zone);
     }
 
     void Build();

@@ -20,10 +20,19 @@ constexpr std::string_view kEventProperties[] = {"DTSTART",       "DTEND",
                                                  "TRANSP",        "CATEGORIES",
                                                  "SUMMARY",       "X-MICROSOFT-CDO-BUSYSTATUS"};
 
+// Names and keywords are ASCII: they are told apart by ASCII rules, whatever the locale.
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
 std::string Upper(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = AsciiUpper(c);
     return upper;
 }
 
@@ -75,7 +84,10 @@ class LineReader {
 };
 
 std::string_view PropertyName(std::string_view line) {
-    return line.substr(0, std::min(line.find_first_of(";:"), line.size()));
+    std::size_t end = 0;
+    while (end < line.size() && line[end] != ';' && line[end] != ':')
+        ++end;
+    return line.substr(0, end);
 }
 
 // A content line: a name of letters, digits and "-" (as PropertyName takes it from the line),
@@ -85,9 +97,7 @@ bool IsContentLine(std::string_view line, std::string_view name) {
         return false;
     if (line[name.size()] == ';' && line.find(':', name.size()) == std::string_view::npos)
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(), IsNameCharacter);
 }
 
 // The component that a BEGIN or END line names, in capitals.
@@ -97,9 +107,7 @@ std::string ComponentName(std::string_view line) {
 }
 
 bool IsComponentName(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
-    });
+    return !name.empty() && std::all_of(name.begin(), name.end(), IsNameCharacter);
 }
 
 bool IsEventProperty(std::string_view name) {
@@ -189,8 +197,7 @@ class Scanner {
                 while (!nested_.empty())
                     CloseNested();
                 FlushMalformed();
-                icalcomponent* done = icalparser_add_line(parser_, line.data());
-                Hand(done, last);
+                Close(line, last);
                 return;
             }
             if (component != "VCALENDAR") {
@@ -224,21 +231,65 @@ class Scanner {
             Feed(line, last);
     }
 
+    // An event's lines are kept until its end, when they are read at once; a zone's go to the
+    // parser as they come.
     void Feed(std::string& line, std::size_t last) {
         lastLine_ = last;
+        if (reading_ == Reading::Event) {
+            if (eventLines_.size() == eventLineCount_)
+                eventLines_.emplace_back();
+            eventLines_[eventLineCount_++].swap(line);
+            return;
+        }
         if (icalcomponent* done = icalparser_add_line(parser_, line.data()))
             Hand(done, last);  // the parser closed it on its own
     }
 
+    // Ends the component being read with its END line.
+    void Close(std::string& end, std::size_t last) {
+        if (reading_ == Reading::Event) {
+            RawEvent event;
+            std::size_t count = eventLineCount_;
+            eventLineCount_ = 0;
+            // The first line is the event's BEGIN.
+            if (eventLines_[0] == "BEGIN:VEVENT" && end == "END:VEVENT" &&
+                ReadPlainEvent(eventLines_.data() + 1, count - 1, event)) {
+                reading_ = Reading::None;
+                nested_.clear();
+                receiver_.TakeEvent(std::move(event), scope_, firstLine_, last);
+                return;
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                icalparser_add_line(parser_, eventLines_[i].data());
+        }
+        Hand(icalparser_add_line(parser_, end.data()), last);
+    }
+
     void Hand(icalcomponent* component, std::size_t last) {
-        const char* kind = reading_ == Reading::Event ? "VEVENT" : "VTIMEZONE";
+        const Reading kind = reading_;
         reading_ = Reading::None;
         nested_.clear();
-        if (component)
-            receiver_.Take(component, scope_, firstLine_, last);
-        else
-            store_.skipped.push_back(
-                {firstLine_, last, std::string("a ") + kind + " that cannot be parsed"});
+        if (!component) {
+            store_.skipped.push_back({firstLine_, last,
+                                      std::string("a ") +
+                                          (kind == Reading::Event ? "VEVENT" : "VTIMEZONE") +
+                                          " that cannot be parsed"});
+            return;
+        }
+        switch (icalcomponent_isa(component)) {
+            case ICAL_VEVENT_COMPONENT: {
+                RawEvent event = ReadEvent(component);
+                icalcomponent_free(component);
+                receiver_.TakeEvent(std::move(event), scope_, firstLine_, last);
+                break;
+            }
+            case ICAL_VTIMEZONE_COMPONENT:
+                receiver_.TakeZone(component, scope_, firstLine_, last);
+                break;
+            default:
+                icalcomponent_free(component);
+                break;
+        }
     }
 
     void CloseNested() {
@@ -257,8 +308,7 @@ class Scanner {
             CloseNested();
         FlushMalformed();
         std::string end = reading_ == Reading::Event ? "END:VEVENT" : "END:VTIMEZONE";
-        icalcomponent* done = icalparser_add_line(parser_, end.data());
-        Hand(done, std::max(firstLine_, std::min(last, lastLine_)));
+        Close(end, std::max(firstLine_, std::min(last, lastLine_)));
     }
 
     // Lines that are no iCalendar, noted as one stretch while they follow each other.
@@ -286,7 +336,9 @@ class Scanner {
     ComponentReceiver& receiver_;
     icalparser* parser_;
     Reading reading_ = Reading::None;
-    std::vector<std::string> nested_;  // parts open inside the component being read
+    std::vector<std::string> nested_;      // parts open inside the component being read
+    std::vector<std::string> eventLines_;  // of the event being read: its first eventLineCount_
+    std::size_t eventLineCount_ = 0;
     std::size_t firstLine_ = 0, lastLine_ = 0;
     int unknownDepth_ = 0;  // components open that the store does not read
     int calendarDepth_ = 0;
@@ -300,7 +352,7 @@ bool SameUpper(std::string_view text, std::string_view upper) {
     if (text.size() != upper.size())
         return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i])
+        if (AsciiUpper(text[i]) != upper[i])
             return false;
     return true;
 }

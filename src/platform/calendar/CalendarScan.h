@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/calendar/CalendarEvent.h"
 #include "platform/calendar/CalendarStore.h"
 
 namespace platform::calendar {
@@ -18,15 +19,18 @@ namespace platform::calendar {
 class ComponentReceiver {
   public:
     virtual ~ComponentReceiver() = default;
-    // Takes the component over. scope: the VCALENDAR that holds it (1, 2, ... in the order of
-    // the file), 0 for one that stands outside any.
-    virtual void Take(icalcomponent* component, std::size_t scope, std::size_t firstLine,
-                      std::size_t lastLine) = 0;
+    // scope: the VCALENDAR that holds the component (1, 2, ... in the order of the file), 0 for
+    // one that stands outside any.
+    virtual void TakeEvent(RawEvent event, std::size_t scope, std::size_t firstLine,
+                           std::size_t lastLine) = 0;
+    // Takes the zone over.
+    virtual void TakeZone(icalcomponent* zone, std::size_t scope, std::size_t firstLine,
+                          std::size_t lastLine) = 0;
 };
 
-// Hands each VEVENT (with only the properties the store reads) and each VTIMEZONE of the text to
-// the receiver, in the order of the file; notes in the store whether the text held anything of
-// a calendar, and what it skipped. passed, when given, is told from time to time how much of the
+// Hands each VEVENT (read from only the properties the store reads) and each VTIMEZONE of the
+// text to the receiver, in the order of the file; notes in the store whether the text held anything
+// of a calendar, and what it skipped. passed, when given, is told from time to time how much of the
 // text from its start the scan is done with.
 void ScanCalendarText(std::string_view text, Store& store, ComponentReceiver& receiver,
                       const std::function<void(std::size_t)>& passed = {});
