@@ -37,17 +37,21 @@ std::uint64_t Checksum(std::string_view bytes) {
 class Writer {
   public:
     void U8(std::uint8_t v) { bytes_.push_back(static_cast<char>(v)); }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            U8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void U64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i)
-            U8(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
+    void U32(std::uint32_t v) { Number(v, 4); }
+    void U64(std::uint64_t v) { Number(v, 8); }
     void Bytes(std::string_view text) {
         U32(static_cast<std::uint32_t>(text.size()));
         bytes_.append(text);
+    }
+    // A text counted in UTF-32 units, each as a U32.
+    void Units(std::wstring_view text) {
+        U32(static_cast<std::uint32_t>(text.size()));
+        std::size_t at = bytes_.size();
+        bytes_.resize(at + 4 * text.size());
+        for (wchar_t c : text) {
+            Put(bytes_.data() + at, static_cast<std::uint32_t>(c), 4);
+            at += 4;
+        }
     }
     void Identity(const FileIdentity& id) {
         U8(id.exists ? 1 : 0);
@@ -60,6 +64,16 @@ class Writer {
     std::string& Text() { return bytes_; }
 
   private:
+    static void Put(char* to, std::uint64_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            to[i] = static_cast<char>(v >> (8 * i));
+    }
+    void Number(std::uint64_t v, int size) {
+        char little[8];
+        Put(little, v, size);
+        bytes_.append(little, static_cast<std::size_t>(size));
+    }
+
     std::string bytes_;
 };
 
@@ -148,12 +162,13 @@ constexpr std::size_t kPlaceSize = 8 + 4 + 8;
 constexpr std::size_t kDaySize = 4;
 
 std::string EncodeDay(const CachedWalk& day) {
-    std::vector<const std::wstring*> texts;
-    std::unordered_map<std::wstring, std::uint32_t> textIndex;
-    auto indexOf = [&](const std::wstring& text) {
+    // The texts are the occurrences' own, which outlive the table.
+    std::vector<std::wstring_view> texts;
+    std::unordered_map<std::wstring_view, std::uint32_t> textIndex;
+    auto indexOf = [&](std::wstring_view text) {
         auto [at, added] = textIndex.emplace(text, static_cast<std::uint32_t>(texts.size()));
         if (added)
-            texts.push_back(&at->first);
+            texts.push_back(text);
         return at->second;
     };
     std::vector<std::pair<std::uint32_t, std::uint32_t>> occurrenceTexts;
@@ -164,11 +179,8 @@ std::string EncodeDay(const CachedWalk& day) {
     Writer out;
     out.U8(day.ended ? 1 : 0);
     out.U32(static_cast<std::uint32_t>(texts.size()));
-    for (const std::wstring* text : texts) {
-        out.U32(static_cast<std::uint32_t>(text->size()));
-        for (wchar_t c : *text)
-            out.U32(static_cast<std::uint32_t>(c));
-    }
+    for (std::wstring_view text : texts)
+        out.Units(text);
     out.U32(static_cast<std::uint32_t>(day.occurrences.size()));
     for (std::size_t i = 0; i < day.occurrences.size(); ++i) {
         const CalendarOccurrence& o = day.occurrences[i];
