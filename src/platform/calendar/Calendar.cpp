@@ -1,6 +1,5 @@
 #include "platform/calendar/Calendar.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +10,7 @@
 #include <cstring>
 
 #include "platform/calendar/CalendarCache.h"
-#include "platform/calendar/CalendarEngine.h"
+#include "platform/calendar/CalendarReader.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/HostRead.h"
 #include "platform/files/HostReplace.h"
@@ -26,6 +25,7 @@ using calendar::ParsedCalendar;
 
 namespace {
 
+using calendar::EmptyParsedCalendar;
 using calendar::FileIdentity;
 
 std::string HostZone() {
@@ -131,164 +131,6 @@ Cache& TheCache() {
     return cache;
 }
 
-// What a missing or empty file holds, known without the module.
-class EmptyCalendar : public ParsedCalendar {
-  public:
-    bool HadCalendar() const override { return false; }
-    std::size_t AppointmentCount() const override { return 0; }
-    std::vector<CalendarSkip> Skipped() const override { return {}; }
-    std::unique_ptr<calendar::OccurrenceSource> OccurrencesEndingFrom(
-        std::uint64_t) const override {
-        struct Nothing : calendar::OccurrenceSource {
-            bool Next(CalendarOccurrence&) override { return false; }
-        };
-        return std::make_unique<Nothing>();
-    }
-    std::vector<CalendarOccurrence> AppointmentsStartingFrom(std::uint64_t) const override {
-        return {};
-    }
-    std::unique_ptr<calendar::DayWalks> WalksFromDays(std::uint64_t, std::uint64_t) const override {
-        struct NoDays : calendar::DayWalks {
-            explicit NoDays(const EmptyCalendar& calendar) : calendar_(calendar) {}
-            std::unique_ptr<calendar::OccurrenceSource> From(std::uint64_t day) override {
-                return calendar_.OccurrencesEndingFrom(day);
-            }
-            const EmptyCalendar& calendar_;
-        };
-        return std::make_unique<NoDays>(*this);
-    }
-};
-
-std::shared_ptr<const ParsedCalendar> EmptyStore() {
-    static const std::shared_ptr<const ParsedCalendar> empty = std::make_shared<EmptyCalendar>();
-    return empty;
-}
-
-// The reader module, loaded the first time there is text to read; it stays loaded, since the
-// parsed copies the process keeps are its objects.
-Result<const MxbCalendarModule*> Reader() {
-    static const Result<const MxbCalendarModule*> reader =
-        []() -> Result<const MxbCalendarModule*> {
-        fs::path file = HostBinaryFolder() / kCalendarModuleFileName;
-        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return Status::Error(std::string("cannot load the calendar reader: ") + dlerror());
-        auto entry = reinterpret_cast<MxbCalendarModuleEntryFunction>(
-            dlsym(handle, kCalendarModuleEntryName));
-        const MxbCalendarModule* module = entry ? entry() : nullptr;
-        if (!module || module->abiVersion != kCalendarModuleAbiVersion)
-            return Status::Error("the calendar reader " + file.string() + " is of another build");
-        return module;
-    }();
-    return reader;
-}
-
-// A walk of the module's, its occurrences copied out as they come.
-class ModuleWalk : public calendar::OccurrenceSource {
-  public:
-    ModuleWalk(const MxbCalendarModule* module, MxbCalendarWalk* walk)
-        : module_(module), walk_(walk) {}
-    ~ModuleWalk() override {
-        if (walk_)
-            module_->endWalk(walk_);
-    }
-    ModuleWalk(const ModuleWalk&) = delete;
-    ModuleWalk& operator=(const ModuleWalk&) = delete;
-
-    bool Next(CalendarOccurrence& occurrence) override {
-        MxbCalendarOccurrence next{};
-        if (!walk_ || !module_->next(walk_, &next))
-            return false;
-        occurrence.start = next.start;
-        occurrence.end = next.end;
-        occurrence.startUtc = next.startUtc;
-        occurrence.endUtc = next.endUtc;
-        occurrence.busyStatus = next.busyStatus;
-        occurrence.allDay = next.allDay != 0;
-        occurrence.categories.assign(next.categories, next.categoriesLength);
-        occurrence.summary.assign(next.summary, next.summaryLength);
-        return true;
-    }
-
-  private:
-    const MxbCalendarModule* module_;
-    MxbCalendarWalk* walk_;  // null when the module could not start it: a walk without occurrences
-};
-
-class ModuleDays : public calendar::DayWalks {
-  public:
-    ModuleDays(const MxbCalendarModule* module, MxbCalendarDays* days)
-        : module_(module), days_(days) {}
-    ~ModuleDays() override {
-        if (days_)
-            module_->releaseDays(days_);
-    }
-    ModuleDays(const ModuleDays&) = delete;
-    ModuleDays& operator=(const ModuleDays&) = delete;
-
-    std::unique_ptr<calendar::OccurrenceSource> From(std::uint64_t day) override {
-        return std::make_unique<ModuleWalk>(module_,
-                                            days_ ? module_->walkFromDay(days_, day) : nullptr);
-    }
-
-  private:
-    const MxbCalendarModule* module_;
-    MxbCalendarDays* days_;  // null when the module could not make them: walks without occurrences
-};
-
-class ModuleCalendar : public ParsedCalendar {
-  public:
-    ModuleCalendar(const MxbCalendarModule* module, MxbCalendarStore* store)
-        : module_(module), store_(store) {}
-    ~ModuleCalendar() override { module_->releaseStore(store_); }
-    ModuleCalendar(const ModuleCalendar&) = delete;
-    ModuleCalendar& operator=(const ModuleCalendar&) = delete;
-
-    bool HadCalendar() const override { return module_->hadCalendar(store_) != 0; }
-    std::size_t AppointmentCount() const override { return module_->appointmentCount(store_); }
-    std::vector<CalendarSkip> Skipped() const override {
-        std::vector<CalendarSkip> skipped;
-        MxbCalendarSkip skip{};
-        for (std::size_t i = 0; module_->skipped(store_, i, &skip); ++i)
-            skipped.push_back(
-                {skip.firstLine, skip.lastLine, std::string(skip.why, skip.whyLength)});
-        return skipped;
-    }
-    std::unique_ptr<calendar::OccurrenceSource> OccurrencesEndingFrom(
-        std::uint64_t endsFrom) const override {
-        return std::make_unique<ModuleWalk>(module_,
-                                            module_->occurrencesEndingFrom(store_, endsFrom));
-    }
-    std::vector<CalendarOccurrence> AppointmentsStartingFrom(
-        std::uint64_t startsFrom) const override {
-        ModuleWalk walk(module_, module_->appointmentsStartingFrom(store_, startsFrom));
-        std::vector<CalendarOccurrence> found;
-        CalendarOccurrence occurrence;
-        while (walk.Next(occurrence))
-            found.push_back(occurrence);
-        return found;
-    }
-    std::unique_ptr<calendar::DayWalks> WalksFromDays(std::uint64_t firstDay,
-                                                      std::uint64_t lastDay) const override {
-        return std::make_unique<ModuleDays>(module_,
-                                            module_->walksFromDays(store_, firstDay, lastDay));
-    }
-
-  private:
-    const MxbCalendarModule* module_;
-    MxbCalendarStore* store_;
-};
-
-Result<std::shared_ptr<const ParsedCalendar>> Parse(std::string_view text) {
-    if (text.empty())
-        return EmptyStore();
-    const MxbCalendarModule* module = MXB_TRY(Reader());
-    MxbCalendarStore* store = module->parse(text.data(), text.size());
-    if (!store)
-        return Status::Error("the calendar reader ran out of memory");
-    return std::shared_ptr<const ParsedCalendar>(std::make_shared<ModuleCalendar>(module, store));
-}
-
 struct CheckedFile {
     std::string bytes;
     std::shared_ptr<const ParsedCalendar> store;
@@ -300,7 +142,7 @@ Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
     auto text = MXB_TRY(ReadWhole(file));
     if (!text.first.identity.exists)
         return Status::Error("no such file: " + file.string());
-    auto store = MXB_TRY(Parse(text.second));
+    auto store = MXB_TRY(calendar::ParseWithModule(text.second));
     if (!store->HadCalendar())
         return Status::Error(file.string() +
                              " is not an iCalendar file (no VCALENDAR, VEVENT or VTIMEZONE)");
@@ -312,14 +154,8 @@ Result<CheckedFile> ReadCalendarFile(const fs::path& file) {
 // empty calendar.
 std::shared_ptr<const ParsedCalendar> ParseDeviceText(const OpenFile& file) {
     ++TheCache().parses;
-    auto reader = Reader();
-    if (!reader)
-        return EmptyStore();
-    const MxbCalendarModule* module = reader.value();
-    MxbCalendarStore* store = module->parseFile(file.Descriptor());
-    if (!store)
-        return EmptyStore();
-    return std::make_shared<ModuleCalendar>(module, store);
+    auto parsed = calendar::ParseFileWithModule(file.Descriptor());
+    return parsed ? parsed.value() : EmptyParsedCalendar();
 }
 
 // What a cache of this text must have been made from; nullopt without a reader to parse it.
@@ -381,7 +217,7 @@ std::optional<calendar::CacheFront> ReadCacheFront(const FileText& cache,
 // this one. A calendar from the cache reads the text only when a question goes past the cache.
 std::shared_ptr<const ParsedCalendar> ReadDeviceCalendar(const Device& device, FileText text) {
     if (!text.file || text.identity.size == 0)
-        return EmptyStore();
+        return EmptyParsedCalendar();
     fs::path cacheFile = device.CalendarCacheFile();
     std::optional<calendar::CacheSource> source = CacheSourceOf(text);
     if (source) {
@@ -399,7 +235,7 @@ std::shared_ptr<const ParsedCalendar> ReadDeviceCalendar(const Device& device, F
                 auto parse = [cached, calendarText = text.file, cacheFile, source = *source] {
                     std::shared_ptr<const ParsedCalendar> parsed = ParseDeviceText(*calendarText);
                     std::string bytes;
-                    if (parsed != EmptyStore() &&
+                    if (parsed != EmptyParsedCalendar() &&
                         (cached->ReadAll(bytes) != 0 || !calendar::DecodeCache(bytes, source)))
                         WriteCache(cacheFile, source, *parsed);
                     return parsed;
@@ -408,7 +244,7 @@ std::shared_ptr<const ParsedCalendar> ReadDeviceCalendar(const Device& device, F
             }
     }
     std::shared_ptr<const ParsedCalendar> store = ParseDeviceText(*text.file);
-    if (source && store != EmptyStore())
+    if (source && store != EmptyParsedCalendar())
         WriteCache(cacheFile, *source, *store);
     return store;
 }
@@ -439,7 +275,7 @@ Result<Calendar> Calendar::Open() {
     if (!text) {
         cache.identity = identityNow();
         cache.zone = zone;
-        cache.store = EmptyStore();
+        cache.store = EmptyParsedCalendar();
     } else {
         cache.identity = text->identity;
         cache.zone = text->zone;

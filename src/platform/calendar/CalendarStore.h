@@ -100,6 +100,8 @@ std::uint64_t LocalFileTime(const icaltimetype& time, const TimeBase& base);
 // The moment a time of a series happens, as a UTC file time. A floating time that the device's
 // clocks skip is read with the offset from before the change; a day begins at its first moment.
 std::uint64_t UtcFileTime(const icaltimetype& time, const TimeBase& base);
+// A local file time said the way a series counts its times.
+icaltimetype SeriesTime(std::uint64_t localFileTime, const Series& series);
 // An occurrence of a series from its start and its wall-clock length.
 void FillOccurrence(const Series& series, const icaltimetype& start, std::int64_t duration,
                     CalendarOccurrence& occurrence);
