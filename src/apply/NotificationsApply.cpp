@@ -1,6 +1,5 @@
 #include "apply/NotificationsApply.h"
 
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -82,18 +81,11 @@ void ApplyNotifications(SettingsFile& mode) {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationsKey, 0, KEY_READ, root.Put()) !=
         ERROR_SUCCESS)
         return;
-    DWORD kinds = 0;
-    if (RegQueryInfoKeyW(root.Get(), nullptr, nullptr, nullptr, &kinds, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return;
     const std::wstring prefix = std::wstring(kNotificationsKey) + L"\\";
     platform::WriteBatch batch;
-    for (DWORD index = 0; index < kinds; ++index) {
-        std::optional<std::wstring> name = SubKeyName(root.Get(), index);
-        if (!name)
-            continue;
+    for (const std::wstring& name : SubKeyNames(root.Get())) {
         platform::UniqueKey kind;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, (prefix + *name).c_str(), 0, KEY_READ | KEY_WRITE,
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, (prefix + name).c_str(), 0, KEY_READ | KEY_WRITE,
                           kind.Put()) != ERROR_SUCCESS)
             continue;
         if (const Section* s = sections.For(QueryTextValue(kind.Get(), nullptr)))

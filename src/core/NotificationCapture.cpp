@@ -1,6 +1,5 @@
 #include "core/NotificationCapture.h"
 
-#include <optional>
 #include <string>
 
 #include "core/NotificationSections.h"
@@ -20,18 +19,10 @@ int CaptureNotifications(SettingsFile& document) {
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kNotificationsKey, 0, KEY_READ, root.Put()) !=
         ERROR_SUCCESS)
         return 0;
-    DWORD subKeys = 0;
-    if (RegQueryInfoKeyW(root.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-        subKeys == 0)
-        return 0;
     const std::wstring prefix = std::wstring(kNotificationsKey) + L"\\";
     int count = 0;
-    for (DWORD index = 0; index < subKeys; ++index) {
-        std::optional<std::wstring> name = SubKeyName(root.Get(), index);
-        if (!name)
-            continue;
-        std::wstring path = prefix + *name;
+    for (const std::wstring& name : SubKeyNames(root.Get())) {
+        std::wstring path = prefix + name;
         // The phone's own ring is the ring tone's business, not a notification a mode keeps.
         if (path == prefix + L"Phone")
             continue;

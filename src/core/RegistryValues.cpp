@@ -55,10 +55,11 @@ std::optional<std::wstring> ReadText(HKEY root, const wchar_t* path, const wchar
     return present ? std::optional<std::wstring>(std::move(text)) : std::nullopt;
 }
 
-std::optional<std::wstring> SubKeyName(HKEY key, DWORD index) {
+std::vector<std::wstring> SubKeyNames(HKEY key) {
+    std::vector<std::wstring> names;
     // Key names are at most 255 characters on the phone; a longer one still comes out whole.
     std::vector<wchar_t> buffer(256);
-    for (;;) {
+    for (DWORD index = 0;;) {
         DWORD length = static_cast<DWORD>(buffer.size() - 1);
         LONG rc =
             RegEnumKeyExW(key, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
@@ -66,9 +67,11 @@ std::optional<std::wstring> SubKeyName(HKEY key, DWORD index) {
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        if (rc != ERROR_SUCCESS)
-            return std::nullopt;
-        return std::wstring(buffer.data(), std::min<std::size_t>(length, buffer.size() - 1));
+        if (rc == ERROR_SUCCESS)
+            names.emplace_back(buffer.data(), std::min<std::size_t>(length, buffer.size() - 1));
+        else if (rc != ERROR_MORE_DATA)
+            return names;  // past the last, or the key is gone or cannot be read
+        ++index;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/registry/Registry.h"
 
@@ -19,7 +20,8 @@ std::optional<DWORD> ReadDword(HKEY root, const wchar_t* path, const wchar_t* na
 // value is missing.
 std::optional<std::wstring> ReadText(HKEY root, const wchar_t* path, const wchar_t* name);
 
-// The name of the subkey at index, whole; nullopt when there is none or it cannot be read.
-std::optional<std::wstring> SubKeyName(HKEY key, DWORD index);
+// The names of a key's subkeys in their order, each whole, listed to the last (no count asked
+// first: that is a query of its own); a name that cannot be read is left out.
+std::vector<std::wstring> SubKeyNames(HKEY key);
 
 }  // namespace core
