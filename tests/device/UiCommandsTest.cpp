@@ -11,11 +11,6 @@ namespace {
 
 using namespace mxbtest;
 
-long StartedPid(const std::string& out) {
-    auto at = out.find("as process ");
-    return at == std::string::npos ? 0 : std::stol(out.substr(at + 11));
-}
-
 TEST(MxbdeviceUi, ListShotAndClickInTheMenuWindow) {
     TempDevice device;
     auto started = Tool({"start", "MXBTools", "Menu"});

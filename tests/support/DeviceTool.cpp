@@ -60,6 +60,11 @@ StopOnExit::~StopOnExit() {
         kill(static_cast<pid_t>(pid), SIGTERM);
 }
 
+long StartedPid(const std::string& out) {
+    auto at = out.find("as process ");
+    return at == std::string::npos ? 0 : std::stol(out.substr(at + 11));
+}
+
 long WindowOwner(const std::wstring& title) {
     for (const auto& window : platform::ListWindows())
         if (window.title == title)

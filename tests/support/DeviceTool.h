@@ -54,6 +54,9 @@ struct StopOnExit {
     StopOnExit& operator=(const StopOnExit&) = delete;
 };
 
+// The process of a program mxbdevice start reports ("... as process 42"), 0 when none.
+long StartedPid(const std::string& out);
+
 // The process of the first window with this title, 0 when there is none.
 long WindowOwner(const std::wstring& title);
 

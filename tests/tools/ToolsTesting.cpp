@@ -32,9 +32,4 @@ std::vector<std::string> Complete(const std::filesystem::path& completion,
     return candidates;
 }
 
-long StartedPid(const std::string& out) {
-    auto at = out.find("as process ");
-    return at == std::string::npos ? 0 : std::stol(out.substr(at + 11));
-}
-
 }  // namespace mxbtest

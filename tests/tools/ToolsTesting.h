@@ -1,5 +1,5 @@
 // What the tests of the tools share: bash completing a command line of mxbdevice as it does at
-// a TAB, and the program a test starts on its device with a window up.
+// a TAB.
 #pragma once
 
 #include <filesystem>
@@ -13,8 +13,5 @@ namespace mxbtest {
 std::vector<std::string> Complete(const std::filesystem::path& completion,
                                   const std::filesystem::path& binFolder,
                                   const std::vector<std::string>& words);
-
-// The process of a program mxbdevice start reports ("... as process 42"), 0 when none.
-long StartedPid(const std::string& out);
 
 }  // namespace mxbtest
