@@ -137,6 +137,9 @@ platform::Result<Preview> PreviewOnCopy(const std::filesystem::path& copy,
                                        platform::Device::OpenError());
     if (!device->SetSetting("process.start", "record"))
         return platform::Status::Error("cannot keep the copy's programs from starting");
+    // The copy goes at the end: what its runs write need not reach the disk.
+    if (!device->SetSetting("storage.sync", "off"))
+        return platform::Status::Error("cannot write the copy's settings");
     const std::wstring program = ProgramPath("MXBTools");
     std::optional<std::filesystem::path> installed =
         platform::HostPath(program, platform::LastLink::Program);

@@ -661,6 +661,47 @@ std::string DeviceContent() {
 
 }  // namespace
 
+// A throw-away copy of a phone (the preview's) keeps its writes without waiting for the disk;
+// every other device does, and so does every file outside the copy.
+TEST(Device, OnlyADeviceThatSaysSoSavesWithoutWaitingForTheDisk) {
+    mxbtest::TempDevice device;
+    auto synchronous = [&] {
+        auto& st = device.Device().Db().Prepare("PRAGMA synchronous");
+        long long level = st.Step() ? st.Int(0) : -1;
+        st.Reset();
+        return level;
+    };
+    const fs::path note = device.Host(L"\\My Documents\\note.txt");
+    const fs::path calendar = device.Device().CalendarFile();
+    const fs::path outside = device.Folder().parent_path() / "picture.png";
+    const fs::path namesake = fs::path(device.Folder().string() + "-other") / "note.txt";
+    EXPECT_TRUE(device.Device().SyncsData());
+    EXPECT_EQ(synchronous(), 1) << "NORMAL: a commit is synced at the log's checkpoints";
+    for (const fs::path& file : {note, calendar, outside, namesake})
+        EXPECT_TRUE(platform::SavesWaitForTheDisk(file)) << file;
+
+    ASSERT_TRUE(device.Device().SetSetting("storage.sync", "off"));
+    EXPECT_FALSE(device.Device().SyncsData());
+    EXPECT_EQ(synchronous(), 0);
+    EXPECT_FALSE(platform::SavesWaitForTheDisk(note));
+    EXPECT_FALSE(platform::SavesWaitForTheDisk(calendar));
+    EXPECT_TRUE(platform::SavesWaitForTheDisk(outside)) << "not the device's file";
+    EXPECT_TRUE(platform::SavesWaitForTheDisk(namesake)) << "not the device's file";
+
+    // Every process that opens the device keeps to its setting, and its saves still save.
+    platform::Device::Select(device.Folder());
+    ASSERT_NE(platform::Device::Current(), nullptr) << platform::Device::OpenError();
+    EXPECT_FALSE(device.Device().SyncsData());
+    EXPECT_EQ(synchronous(), 0);
+    ASSERT_TRUE(platform::WriteDeviceFile(L"\\My Documents\\note.txt", "kept"));
+    EXPECT_EQ(mxbtest::ReadHostFile(note), "kept");
+
+    ASSERT_TRUE(device.Device().SetSetting("storage.sync", "on"));
+    EXPECT_TRUE(device.Device().SyncsData());
+    EXPECT_EQ(synchronous(), 1);
+    EXPECT_TRUE(platform::SavesWaitForTheDisk(note));
+}
+
 TEST(DeviceCopy, HoldsWhatTheDeviceHoldsButItsLiveProcesses) {
     mxbtest::TempDevice device;
     ASSERT_TRUE(device.Device().SetSetting("codepage", "1250"));

@@ -13,6 +13,7 @@
 
 #include "platform/base/ProcessIdentity.h"
 #include "platform/files/FilesInternal.h"
+#include "platform/storage/Device.h"
 
 namespace platform {
 
@@ -26,6 +27,16 @@ namespace {
 constexpr std::string_view kTempPrefix = ".~mxb.";
 
 }  // namespace
+
+bool SavesWaitForTheDisk(const fs::path& target) {
+    const Device* device = Device::Opened();
+    if (!device || device->SyncsData())
+        return true;
+    const std::string& folder = device->Folder().native();
+    const std::string& path = target.native();
+    return !(path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+             path[folder.size()] == '/');
+}
 
 std::string TemporaryName(std::string_view purpose) {
     return std::string(kTempPrefix) + std::to_string(getpid()) + "." + std::string(purpose);
@@ -88,7 +99,7 @@ int WriteBeside(const fs::path& target, std::string_view bytes, bool noReplace,
         }
         done += static_cast<std::size_t>(n);
     }
-    if (!error && fdatasync(fd) != 0)
+    if (!error && SavesWaitForTheDisk(target) && fdatasync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && !error)
         error = errno;

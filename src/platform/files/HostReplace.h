@@ -17,6 +17,11 @@ namespace platform {
 // without it, so the disk's refusal is none of the device's faults (nothing is noted).
 [[nodiscard]] int ReplaceHostCacheFile(const std::filesystem::path& file, std::string_view bytes);
 
+// Whether a save of this host file waits until its data is on the disk before it renames the
+// new content into place. Every file does, but those of an open device that is a throw-away
+// copy (see Device::SyncsData).
+bool SavesWaitForTheDisk(const std::filesystem::path& file);
+
 // The name of a file that this process writes beside the one it replaces (".~mxb.PID.purpose"):
 // folder listings pass such names over.
 std::string TemporaryName(std::string_view purpose);

@@ -121,7 +121,18 @@ Result<std::unique_ptr<Device>> Device::Open(const fs::path& folder) {
         return Status::Error((folder / "device.db").string() +
                              " is damaged or not a device database");
     probe.Reset();
-    return std::unique_ptr<Device>(new Device(folder, std::move(db)));
+    std::unique_ptr<Device> device(new Device(folder, std::move(db)));
+    device->FollowSyncSetting();
+    return device;
+}
+
+void Device::FollowSyncSetting() {
+    bool syncs = Setting("storage.sync") != "off";
+    // OFF leaves every commit to the kernel; NORMAL is what a connection starts with (see
+    // Database::Open).
+    if (syncs != syncsData_)
+        (void)db_->Exec(syncs ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=OFF");
+    syncsData_ = syncs;
 }
 
 namespace {
@@ -170,6 +181,8 @@ bool Device::SetSetting(const std::string& name, const std::string& value) {
                            "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
                            name, value);
     db_->Invalidate();
+    if (written && name == "storage.sync")
+        FollowSyncSetting();
     return written;
 }
 

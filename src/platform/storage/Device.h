@@ -79,6 +79,12 @@ class Device {
     [[nodiscard]] bool SetSetting(const std::string& name, const std::string& value);
     long long SettingInt(const std::string& name, long long fallback);
 
+    // Whether writes to the device's files and database wait until their data is on the disk:
+    // yes, unless the setting "storage.sync" is "off". A throw-away copy of a phone (the one a
+    // dry run works on) sets it: nothing there needs to survive a crash of the machine, and
+    // the syncs would cost its short runs more than their work.
+    bool SyncsData() const { return syncsData_; }
+
     // The services' live state ("wave.volume", "screen.power", "sim.state", ...).
     std::string State(const std::string& name, const std::string& fallback = "");
     [[nodiscard]] bool SetState(const std::string& name, const std::string& value);
@@ -90,6 +96,8 @@ class Device {
   private:
     Device(std::filesystem::path folder, std::unique_ptr<Database> db);
     static Result<std::unique_ptr<Device>> Open(const std::filesystem::path& folder);
+    // Takes "storage.sync" as this process's connection and saves are to keep it.
+    void FollowSyncSetting();
 
     std::filesystem::path folder_;
     std::unique_ptr<Database> db_;
@@ -98,6 +106,7 @@ class Device {
     std::unordered_map<std::string, std::optional<std::string>> settings_;
     std::uint64_t settingsGeneration_ = 0;
     std::string followedZone_;
+    bool syncsData_ = true;
 };
 
 }  // namespace platform
