@@ -462,6 +462,33 @@ TEST_F(Files, LinksThatLeaveTheRootAreRefused) {
     EXPECT_EQ(mxbtest::ReadHostFile(outside / "secret.txt"), "host file");
 }
 
+// A path is checked at every access: a folder that a process has already read through and that
+// is then replaced by a link leading out of the device is refused from then on, and one replaced
+// by a link that stays inside leads where that link does.
+TEST_F(Files, AFolderReplacedByALinkIsCheckedAgainAtTheNextAccess) {
+    const fs::path outside = device_.Folder().parent_path() / "host";
+    fs::create_directories(outside / "Docs");
+    mxbtest::WriteHostFile(outside / "Docs" / "notes.txt", "host notes");
+    const fs::path root = device_.Root();
+    fs::create_directories(root / "Kept" / "Docs");
+    mxbtest::WriteHostFile(root / "Kept" / "Docs" / "notes.txt", "kept notes");
+    fs::create_directories(root / "Other" / "Docs");
+    mxbtest::WriteHostFile(root / "Other" / "Docs" / "notes.txt", "other notes");
+
+    EXPECT_EQ(platform::ReadDeviceFile(L"\\Kept\\Docs\\notes.txt"), "kept notes");
+    fs::rename(root / "Kept", root / "Was Kept");
+    fs::create_directory_symlink(outside, root / "Kept");
+    SetLastError(0);
+    EXPECT_FALSE(platform::ReadDeviceFile(L"\\Kept\\Docs\\notes.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(platform::WriteDeviceFile(L"\\Kept\\Docs\\notes.txt", "planted"));
+    EXPECT_EQ(mxbtest::ReadHostFile(outside / "Docs" / "notes.txt"), "host notes");
+
+    fs::remove(root / "Kept");
+    fs::create_directory_symlink("Other", root / "Kept");
+    EXPECT_EQ(platform::ReadDeviceFile(L"\\Kept\\Docs\\notes.txt"), "other notes");
+}
+
 // Replaces one file over and over with a long and a short content.
 MXB_CHILD_TASK(FileReplacer) {
     const std::wstring path = platform::FromUtf8(args.at(0));
