@@ -184,13 +184,14 @@ bool CoversTheComingWeek(const calendar::CacheFront& front, std::uint64_t localN
     return localNow >= front.firstDay && localNow + 7 * kDay <= end;
 }
 
-// Leaves the cache of a parse for the processes after this one.
-void WriteCache(const fs::path& cacheFile, const calendar::CacheSource& source,
-                const ParsedCalendar& parsed) {
+// Leaves the cache of a parse for the processes after this one; gives its bytes.
+std::string WriteCache(const fs::path& cacheFile, const calendar::CacheSource& source,
+                       const ParsedCalendar& parsed) {
     std::string bytes =
         calendar::EncodeCache(source, calendar::MakeCacheContent(parsed, LocalNow()));
     // Without the cache the next process parses again; nothing else depends on it.
     (void)ReplaceHostCacheFile(cacheFile, bytes);
+    return bytes;
 }
 
 // The front of the cache file, when it is this source's and still holds the coming week.
@@ -244,9 +245,18 @@ std::shared_ptr<const ParsedCalendar> ReadDeviceCalendar(const Device& device, F
             }
     }
     std::shared_ptr<const ParsedCalendar> store = ParseDeviceText(*text.file);
-    if (source && store != EmptyParsedCalendar())
-        WriteCache(cacheFile, *source, *store);
-    return store;
+    if (!source || store == EmptyParsedCalendar())
+        return store;
+    // The walks of the days the cache holds were just made for it: this process's questions
+    // are answered from them, as a later process's would be, rather than walked again.
+    auto bytes = std::make_shared<const std::string>(WriteCache(cacheFile, *source, *store));
+    std::optional<calendar::CacheFront> front = calendar::DecodeCacheFront(*bytes, *source);
+    if (!front)
+        return store;
+    auto read = [bytes](std::uint64_t offset, std::size_t size) {
+        return offset < bytes->size() ? bytes->substr(offset, size) : std::string();
+    };
+    return calendar::CachedCalendar(std::move(*front), read, [store] { return store; });
 }
 
 }  // namespace
