@@ -108,7 +108,7 @@ int RunPreview(const Invocation& in) {
     if (!platform::Device::Exists(device))
         return Fail("there is no device at " + device.string() + " (mxbdevice init makes one)");
     PreviewFolder temporary;
-    if (platform::Status made = temporary.Make(); !made)
+    if (platform::Status made = temporary.Make(device); !made)
         return Fail(made.message());
     fs::path copy = temporary.Path() / "device";
     if (platform::Status copied = platform::CopyDevice(device, copy); !copied)

@@ -2,13 +2,17 @@
 // the phone, the switches it reports are the ones a person works out from the rules by hand, and
 // the phone itself is left exactly as it was.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -517,6 +521,43 @@ TEST_F(PreviewTest, WhatAKilledPreviewLeftIsPrivateAndTheNextPreviewRemovesIt) {
     EXPECT_TRUE(copies().empty());
     EXPECT_TRUE(fs::exists(running)) << "a running preview's copy is kept";
     EXPECT_TRUE(fs::exists(others)) << "another user's folder is not this user's to remove";
+}
+
+// The copy is thrown away, so without a TMPDIR of the person's it is made in memory where there
+// is room (the user's runtime folder, else /dev/shm): its runs' saves wait for no disk.
+TEST_F(PreviewTest, WithoutATemporaryFolderOfItsOwnTheCopyIsMadeInMemory) {
+    struct statfs shm;
+    if (statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC ||
+        access("/dev/shm", W_OK | X_OK) != 0)
+        GTEST_SKIP() << "this machine's /dev/shm is no file system in memory";
+    struct KeptVariable {
+        const char* name;
+        std::optional<std::string> value;
+        explicit KeptVariable(const char* n) : name(n) {
+            if (const char* v = std::getenv(n))
+                value = v;
+            unsetenv(n);
+        }
+        ~KeptVariable() {
+            if (value)
+                setenv(name, value->c_str(), 1);
+        }
+    } tmpdir("TMPDIR"), runtime("XDG_RUNTIME_DIR");
+
+    Background running({"preview", "--days", "366", "--from", "2026-12-21T00:00:00"});
+    const std::string prefix = "mxbdevice-preview-" + std::to_string(running.Pid()) + "-";
+    fs::path copy;
+    bool made = WaitFor([&] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/dev/shm", ec))
+            if (entry.path().filename().string().starts_with(prefix) &&
+                fs::exists(entry.path() / "device" / "device.db"))
+                copy = entry.path();
+        return !copy.empty();
+    });
+    running.Stop();
+    ASSERT_TRUE(made) << "no copy of the device appeared in /dev/shm";
+    EXPECT_FALSE(fs::exists(copy)) << "the stopped preview left its copy";
 }
 
 TEST_F(PreviewTest, SaysWhatAPersonCanDoAboutWhatStopsIt) {
