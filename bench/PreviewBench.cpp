@@ -1,12 +1,16 @@
 // The week ahead: `mxbdevice preview --days 7` on a standard device whose five modes all have
 // switch times on weekdays and at the weekend, with an empty calendar and with the calendar of
 // real size (5,000 appointments over two years, 200 of them recurring series: mxb_bench_calendar
-// --write) and a calendar rule in every mode, so that busy appointments switch too.
+// --write) and a calendar rule in every mode, so that busy appointments switch too; then 60
+// days of the large one. Each round times an empty C++ program's start (the median of 20) beside
+// the previews, so every figure has the floor of the same minutes: a preview is a start of the
+// program after another.
 //
-//   mxb_bench_preview [ROUNDS]    (default 5; the large calendar runs a third of them, at least 1)
+//   mxb_bench_preview [ROUNDS]    (default 5; the large calendar runs a third of them, at least
+//                                 1, and its 60 days one)
 //
-// Prints the median time of the whole preview, how many runs of the program it made, and the
-// peak memory of the preview process (from /usr/bin/time).
+// Prints the median time of the whole preview, how many runs of the program it made, what a run
+// took on average (in floors) and the peak memory of the preview process (from /usr/bin/time).
 #include <stdlib.h>
 
 #include <algorithm>
@@ -56,28 +60,56 @@ void PrepareModes(bool rules) {
 
 struct Figures {
     double medianMs = 0;
-    std::string runs;
+    int runs = 0;
     double peakMiB = -1;
 };
 
-Figures Measure(const fs::path& bin, const fs::path& device, int rounds) {
-    std::vector<std::string> args{"preview", "--days", "7", "--from", kFrom};
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        double run = TimeRun(bin / "mxbdevice", args, device, true);
-        if (run < 0)
-            Require(platform::Status::Error("the preview failed"));
-        ms.push_back(run);
-    }
+std::vector<std::string> PreviewArguments(int days) {
+    return {"preview", "--days", std::to_string(days), "--from", kFrom};
+}
+
+std::string PreviewCommand(const fs::path& bin, int days) {
     std::string command = (bin / "mxbdevice").string();
-    for (const std::string& a : args)
+    for (const std::string& a : PreviewArguments(days))
         command += " " + a;
-    std::string out =
-        CommandOutput("MXB_DEVICE=" + device.string() + " " + command + " 2>/dev/null");
+    return command;
+}
+
+// How many runs of the program a preview made, from its last line ("... in 321 runs of the
+// program").
+int RunsOf(const fs::path& bin, const fs::path& device, int days) {
+    std::string out = CommandOutput("MXB_DEVICE=" + device.string() + " " +
+                                    PreviewCommand(bin, days) + " 2>/dev/null");
     std::size_t in = out.rfind(" in ");
-    std::size_t runs = out.find(" run", in + 4);
-    return {Median(ms), in == std::string::npos ? "?" : out.substr(in + 4, runs - in - 4),
-            PeakMiB(command, device)};
+    return in == std::string::npos ? 0 : std::atoi(out.c_str() + in + 4);
+}
+
+double PreviewMs(const fs::path& bin, const fs::path& device, int days) {
+    double ms = TimeRun(bin / "mxbdevice", PreviewArguments(days), device, true);
+    if (ms < 0)
+        Require(platform::Status::Error("the preview failed"));
+    return ms;
+}
+
+// The start of an empty program now: the median of a few, as one start alone says little.
+double FloorMs(const fs::path& bin) {
+    std::vector<double> starts;
+    for (int i = 0; i < 20; ++i)
+        starts.push_back(TimeRun(bin / "mxb_bench_empty", {}));
+    return Median(starts);
+}
+
+Figures Summary(const fs::path& bin, const fs::path& device, int days,
+                const std::vector<double>& ms) {
+    return {Median(ms), RunsOf(bin, device, days), PeakMiB(PreviewCommand(bin, days), device)};
+}
+
+void Print(const char* what, const Figures& figures, double floorMs, const char* target) {
+    double perRun = figures.runs > 0 ? figures.medianMs / figures.runs : 0;
+    std::printf(
+        "%-40s median %8.1f ms, %d runs, %.2f ms a run (%.1f floors), peak %.1f MiB "
+        "(target %s)\n",
+        what, figures.medianMs, figures.runs, perRun, perRun / floorMs, figures.peakMiB, target);
 }
 
 fs::path MakeDevice(const fs::path& folder, const fs::path& bin, const fs::path& calendar) {
@@ -107,16 +139,24 @@ int main(int argc, char** argv) {
     fs::path large = MakeDevice(base / "large", bin, calendar);
     platform::Device::Reset();
 
-    Figures empty = Measure(bin, plain, rounds);
-    std::printf(
-        "7 days, switch times on every mode       median %8.1f ms, %s runs, peak %.1f MiB "
-        "(target under 1 s)\n",
-        empty.medianMs, empty.runs.c_str(), empty.peakMiB);
-    Figures full = Measure(bin, large, std::max(1, rounds / 3));
-    std::printf(
-        "the same with 5,000 appointments, rules  median %8.1f ms, %s runs, peak %.1f MiB "
-        "(target under 20 s, 100 MiB)\n",
-        full.medianMs, full.runs.c_str(), full.peakMiB);
+    std::vector<double> floor, plainMs, largeMs;
+    const int largeRounds = std::max(1, rounds / 3);
+    for (int round = 0; round < rounds; ++round) {
+        floor.push_back(FloorMs(bin));
+        plainMs.push_back(PreviewMs(bin, plain, 7));
+        if (round < largeRounds)
+            largeMs.push_back(PreviewMs(bin, large, 7));
+    }
+    floor.push_back(FloorMs(bin));
+    std::vector<double> longMs{PreviewMs(bin, large, 60)};
+    floor.push_back(FloorMs(bin));
+    const double floorMs = Median(floor);
+    std::printf("empty C++ program's start, the floor    median %8.2f ms\n", floorMs);
+    Print("7 days, switch times on every mode", Summary(bin, plain, 7, plainMs), floorMs,
+          "under 1 s");
+    Print("the same with 5,000 appointments, rules", Summary(bin, large, 7, largeMs), floorMs,
+          "under 1 s");
+    Print("60 days of the same", Summary(bin, large, 60, longMs), floorMs, "under 5 s");
     std::error_code ec;
     fs::remove_all(base, ec);
     return 0;
