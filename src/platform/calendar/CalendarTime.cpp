@@ -20,6 +20,28 @@ std::int64_t WallSecondsOfFileTime(std::uint64_t fileTime) {
                          static_cast<std::int64_t>(kFileTimeSecond));
 }
 
+// The device's wall clock at a moment, as a local file time.
+std::uint64_t LocalFileTimeOfMoment(std::int64_t moment) {
+    SYSTEMTIME local = LocalTimeFromMs(moment * 1000);
+    FILETIME ft;
+    if (!SystemTimeToFileTime(&local, &ft))
+        return 0;
+    return FileTimeValue(ft);
+}
+
+// LocalFileTime and UtcFileTime of one time, a zoned time's moment worked out once for both.
+void FileTimesOf(const icaltimetype& time, const TimeBase& base, std::uint64_t& local,
+                 std::uint64_t& utc) {
+    if (base.form != TimeForm::Zoned) {
+        local = LocalFileTime(time, base);
+        utc = UtcFileTime(time, base);
+        return;
+    }
+    const std::int64_t moment = base.zone->MomentOf(WallSeconds(time));
+    local = LocalFileTimeOfMoment(moment);
+    utc = FileTimeOfWallSeconds(moment);
+}
+
 }  // namespace
 
 // A local file time said the way a series counts its times.
@@ -79,11 +101,7 @@ std::int64_t InstanceKey(const icaltimetype& time, const TimeBase& base) {
 std::uint64_t LocalFileTime(const icaltimetype& time, const TimeBase& base) {
     if (base.form != TimeForm::Zoned)
         return FileTimeOfWallSeconds(WallSeconds(time));
-    SYSTEMTIME local = LocalTimeFromMs(InstanceKey(time, base) * 1000);
-    FILETIME ft;
-    if (!SystemTimeToFileTime(&local, &ft))
-        return 0;
-    return FileTimeValue(ft);
+    return LocalFileTimeOfMoment(InstanceKey(time, base));
 }
 
 std::uint64_t UtcFileTime(const icaltimetype& time, const TimeBase& base) {
@@ -101,11 +119,11 @@ std::uint64_t UtcFileTime(const icaltimetype& time, const TimeBase& base) {
 
 void FillOccurrence(const Series& series, const icaltimetype& start, std::int64_t duration,
                     CalendarOccurrence& o) {
-    icaltimetype end = AddWallSeconds(start, duration);
-    o.start = LocalFileTime(start, series.base);
-    o.end = std::max(o.start, LocalFileTime(end, series.base));
-    o.startUtc = UtcFileTime(start, series.base);
-    o.endUtc = std::max(o.startUtc, UtcFileTime(end, series.base));
+    std::uint64_t endLocal = 0, endUtc = 0;
+    FileTimesOf(start, series.base, o.start, o.startUtc);
+    FileTimesOf(AddWallSeconds(start, duration), series.base, endLocal, endUtc);
+    o.end = std::max(o.start, endLocal);
+    o.endUtc = std::max(o.startUtc, endUtc);
     o.busyStatus = series.busyStatus;
     o.categories = series.categories;
     o.summary = series.summary;

@@ -123,10 +123,16 @@ class FileZone : public Zone {
         if (!earliest_ || moment < *earliest_)
             return firstFrom_.value_or(0);
         Cover(std::min(moment, kLatestZoneMoment));
+        // A walk asks about moments near each other, one after another: the change found last
+        // mostly holds them too.
+        if (found_ < changes_.size() && changes_[found_].moment <= moment &&
+            (found_ + 1 == changes_.size() || moment < changes_[found_ + 1].moment))
+            return changes_[found_].offset;
         auto after = std::upper_bound(changes_.begin(), changes_.end(), moment,
                                       [](std::int64_t t, const Change& c) { return t < c.moment; });
         if (after == changes_.begin())
             return firstFrom_.value_or(0);
+        found_ = static_cast<std::size_t>(after - changes_.begin()) - 1;
         return std::prev(after)->offset;
     }
 
@@ -197,6 +203,7 @@ class FileZone : public Zone {
     ZoneBudget& budget_;
     mutable std::vector<Source> sources_;
     mutable std::vector<Change> changes_;
+    mutable std::size_t found_ = 0;  // the change the last answer came from
     mutable std::int64_t coveredUntil_ = std::numeric_limits<std::int64_t>::min();
     mutable long steps_ = 0;
     mutable bool spent_ = false;
