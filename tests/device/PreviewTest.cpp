@@ -561,24 +561,13 @@ TEST_F(PreviewTest, WithoutATemporaryFolderOfItsOwnTheCopyIsMadeInMemory) {
 }
 
 TEST_F(PreviewTest, SaysWhatAPersonCanDoAboutWhatStopsIt) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        int exitCode;
-        const char* says;
-    };
-    const std::vector<Case> cases = {
+    const TurnedDown cases[] = {
         {"a horizon over a year", {"preview", "--days", "367"}, 2, "at most 366 days ahead"},
         {"no number of days", {"preview", "--days", "a week"}, 2, "--days needs a number"},
         {"no time", {"preview", "--from", "Monday"}, 2, "is not a time of the form"},
         {"no device", {"--device", "/nonexistent/phone", "preview"}, 1, "mxbdevice init makes one"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunResult run = Tool(c.args);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    }
+    ExpectTurnedDown(cases);
 
     // A program that does not end on the copy is stopped and named. Its first start is due at
     // once: Normal's 18:00 was registered on the Sunday, and the run decides the day.

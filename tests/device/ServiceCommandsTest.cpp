@@ -138,23 +138,16 @@ TEST(MxbdeviceCalendar, RefusesWhatIsNoCalendar) {
     TempDevice device;
     auto notes = device.Folder().parent_path() / "notes.ics";
     WriteHostFile(notes, "shopping: bread, milk\n");
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        int exitCode;
+    const TurnedDown cases[] = {
+        {"not iCalendar", {"calendar", "import", notes.string()}, 1, "is not an iCalendar file"},
+        {"missing file",
+         {"calendar", "import", "/nonexistent/cal.ics"},
+         1,
+         "no such file: /nonexistent/cal.ics"},
+        {"count of none", {"calendar", "show", "--count", "0"}, 2, "--count wants a number from 1"},
+        {"import without a file", {"calendar", "import"}, 2, "missing words"},
     };
-    const Case cases[] = {
-        {"not iCalendar", {"calendar", "import", notes.string()}, 1},
-        {"missing file", {"calendar", "import", "/nonexistent/cal.ics"}, 1},
-        {"count of none", {"calendar", "show", "--count", "0"}, 2},
-        {"import without a file", {"calendar", "import"}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto r = Tool(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_NE(r.err, "");
-    }
+    ExpectTurnedDown(cases);
 }
 
 TEST(MxbdeviceSchedule, ListsThePendingStartsEarliestFirst) {

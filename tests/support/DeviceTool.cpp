@@ -22,7 +22,7 @@ void ExpectTurnedDown(std::span<const TurnedDown> cases) {
     for (const TurnedDown& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = Tool(c.args);
-        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
 }
