@@ -14,6 +14,10 @@
 //      page in kCategories. A row whose page has no factory fails to link, and the table's
 //      checks refuse to compile a fill step missing or given twice; FillEditorPages fills the
 //      page at its step.
+//   3. Outside the editor, as for any new key of a mode file: the first-run modes
+//      (core/FirstRun.cpp) give the Enable key and the page's keys their values (ModeEditorTest
+//      opens every page of a first-run mode with its Enable box checked, and lists the
+//      selector's entries), and applying the category is apply's (apply/ApplyMode.cpp).
 // Control names are the page's own words, unique in the whole editor (automation and the tests
 // find controls by them; a test checks that no two are the same, and that every page's
 // controls lie inside its frame). Tests of a page go into tests/editor/<Name>PageTest.cpp,
