@@ -6,7 +6,7 @@
 #include "apply/ModeCall.h"
 #include "apply/ModeProgram.h"
 #include "apply/Power.h"
-#include "apply/Radio.h"
+#include "apply/RadioApply.h"
 #include "apply/Ring.h"
 #include "apply/Screen.h"
 #include "apply/Volumes.h"

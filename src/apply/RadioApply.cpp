@@ -1,4 +1,4 @@
-#include "apply/Radio.h"
+#include "apply/RadioApply.h"
 
 #include "core/RefusedSimCodes.h"
 #include "platform/process/DebugOutput.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ApplyTesting.h"
-#include "apply/Radio.h"
+#include "apply/RadioApply.h"
 #include "platform/telephony/Sim.h"
 #include "platform/telephony/Telephony.h"
 #include "support/JournalLines.h"
