@@ -1,6 +1,7 @@
 // The device folder: which device a process runs on, making it (also from two processes at
-// once), damaged and unwritable devices, the profile's options, the standard file system, and
-// the device database's transactions.
+// once), damaged and unwritable devices, the profile's options, the standard file system, its
+// settings and states. The database's transactions are DatabaseTest's, the preview's copies of a
+// device DeviceCopyTest's.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -23,13 +23,9 @@
 #include "platform/files/ProgramLinks.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryByPath.h"
-#include "platform/registry/RegistryText.h"
 #include "platform/storage/Database.h"
-#include "platform/storage/DeviceCopy.h"
 #include "platform/storage/DeviceFaults.h"
 #include "platform/storage/Journal.h"
-#include "platform/windows/Windows.h"
-#include "support/BrokenStorage.h"
 #include "support/ChildTask.h"
 #include "support/TempDevice.h"
 
@@ -82,13 +78,6 @@ class Environment {
   private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
-
-std::size_t CountRows(platform::Database& db, const char* sql) {
-    auto& st = db.Prepare(sql);
-    std::size_t n = st.Step() ? static_cast<std::size_t>(st.Int(0)) : 0;
-    st.Reset();
-    return n;
-}
 
 TEST(Device, TheFirstUseMakesTheStandardDevice) {
     Scratch scratch;
@@ -212,8 +201,11 @@ TEST(Device, TwoProcessesMakingTheSameDeviceAtOnceMakeOne) {
     platform::Device::Select(folder);
     platform::Device* device = platform::Device::Current();
     ASSERT_NE(device, nullptr) << platform::Device::OpenError();
-    EXPECT_EQ(CountRows(device->Db(), "SELECT COUNT(*) FROM reg_keys WHERE name = 'Volume'"), 1u);
-    EXPECT_EQ(CountRows(device->Db(), "SELECT COUNT(*) FROM settings WHERE name = 'profile.dpi'"),
+    EXPECT_EQ(
+        mxbtest::CountRows(device->Db(), "SELECT COUNT(*) FROM reg_keys WHERE name = 'Volume'"),
+        1u);
+    EXPECT_EQ(mxbtest::CountRows(device->Db(),
+                                 "SELECT COUNT(*) FROM settings WHERE name = 'profile.dpi'"),
               1u);
     std::set<std::string> beside;
     for (const auto& entry : fs::directory_iterator(folder.parent_path()))
@@ -570,178 +562,4 @@ TEST(Device, SettingsAndStatesReadBackWithTheirFallbacks) {
     EXPECT_EQ(d.StateInt("missing", -1), -1);
 }
 
-// What the device refuses (here a damaged page of the journal, which every write of the
-// program's calls joins) fails the whole transaction it happens in and the whole batch, and is
-// noted with its reason; the ordinary answers (a key or a file that is not there) note nothing.
-TEST(Device, ARefusedStatementFailsItsWholeTransactionAndIsNoted) {
-    mxbtest::TempDevice device;
-    platform::UniqueKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              key.Put(), nullptr),
-              ERROR_SUCCESS);
-    const DWORD one = 1;
-    auto set = [&](const wchar_t* name) {
-        return RegSetValueExW(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
-                              sizeof one);
-    };
-    auto present = [&](const wchar_t* name) {
-        return RegQueryValueExW(key.Get(), name, nullptr, nullptr, nullptr, nullptr) ==
-               ERROR_SUCCESS;
-    };
-    ASSERT_EQ(set(L"Before"), ERROR_SUCCESS);
-    {
-        platform::DeviceFaultWatch watch;
-        HKEY missing = nullptr;
-        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"No\\Such\\Key", 0, 0, &missing),
-                  ERROR_FILE_NOT_FOUND);
-        EXPECT_FALSE(platform::ReadDeviceFile(L"\\No such file.txt"));
-        EXPECT_FALSE(watch.Fault()) << *watch.Fault();
-    }
-
-    mxbtest::DamageTable(device, "journal");
-    platform::DeviceFaultWatch watch;
-    EXPECT_EQ(set(L"Alone"), ERROR_REGISTRY_IO_FAILED) << "a write that cannot be journaled";
-    {
-        platform::WriteBatch batch;
-        EXPECT_EQ(set(L"First"), ERROR_REGISTRY_IO_FAILED);
-        EXPECT_EQ(set(L"Second"), ERROR_REGISTRY_IO_FAILED) << "the batch is refused from then on";
-    }
-    EXPECT_FALSE(present(L"Alone"));
-    EXPECT_FALSE(present(L"First"));
-    EXPECT_FALSE(present(L"Second"));
-    EXPECT_TRUE(present(L"Before"));
-    ASSERT_TRUE(watch.Fault());
-    const std::string reason = "cannot write the device database " +
-                               (device.Folder() / "device.db").string() +
-                               ": the database is damaged";
-    EXPECT_EQ(*watch.Fault(), reason);
-    const std::vector<std::string> noted = platform::DeviceFaults();
-    EXPECT_NE(std::find(noted.begin(), noted.end(), reason), noted.end())
-        << "the process keeps it for its end";
-}
-
-TEST(Device, DatabaseWritesAreAllOrNothing) {
-    mxbtest::TempDevice device;
-    auto& db = device.Device().Db();
-    auto count = [&] { return CountRows(db, "SELECT COUNT(*) FROM state WHERE name LIKE 't.%'"); };
-    EXPECT_FALSE(db.Write([&] { return device.Device().SetState("t.undone", "1") && false; }));
-    EXPECT_EQ(count(), 0u) << "a write that fails is rolled back";
-    {
-        platform::WriteBatch batch;
-        EXPECT_TRUE(device.Device().SetState("t.kept", "1"));
-        EXPECT_FALSE(db.Write([&] { return device.Device().SetState("t.undone", "1") && false; }));
-        EXPECT_TRUE(device.Device().SetState("t.also", "1"));
-        {
-            platform::WriteBatch inner;  // batches nest; the outer one commits
-            EXPECT_TRUE(device.Device().SetState("t.inner", "1"));
-        }
-    }
-    EXPECT_EQ(count(), 3u) << "a failed write in a batch takes only itself back";
-
-    // Statements are kept by their text, wherever the text lives.
-    std::string a = "SELECT 1", b = "SELECT 1";
-    EXPECT_EQ(&db.Prepare(a.c_str()), &db.Prepare(b.c_str()));
-}
-
 }  // namespace
-
-namespace {
-
-// Everything a device keeps, as text: registry, journal, windows, settings and files.
-std::string DeviceContent() {
-    auto registry = platform::ExportRegistry(*platform::Device::Current());
-    std::string content = registry ? registry.value() : "no registry";
-    for (const auto& line : platform::ReadJournal(0))
-        content += line.Format() + "\n";
-    for (const auto& window : platform::ListWindows())
-        content += "window " + platform::ToUtf8(window.title) + "\n";
-    content += "setting " + platform::Device::Current()->Setting("codepage") + "\n";
-    return content;
-}
-
-}  // namespace
-
-// A throw-away copy of a phone (the preview's) keeps its writes without waiting for the disk;
-// every other device does, and so does every file outside the copy.
-TEST(Device, OnlyADeviceThatSaysSoSavesWithoutWaitingForTheDisk) {
-    mxbtest::TempDevice device;
-    auto synchronous = [&] {
-        auto& st = device.Device().Db().Prepare("PRAGMA synchronous");
-        long long level = st.Step() ? st.Int(0) : -1;
-        st.Reset();
-        return level;
-    };
-    const fs::path note = device.Host(L"\\My Documents\\note.txt");
-    const fs::path calendar = device.Device().CalendarFile();
-    const fs::path outside = device.Folder().parent_path() / "picture.png";
-    const fs::path namesake = fs::path(device.Folder().string() + "-other") / "note.txt";
-    EXPECT_TRUE(device.Device().SyncsData());
-    EXPECT_EQ(synchronous(), 1) << "NORMAL: a commit is synced at the log's checkpoints";
-    for (const fs::path& file : {note, calendar, outside, namesake})
-        EXPECT_TRUE(platform::SavesWaitForTheDisk(file)) << file;
-
-    ASSERT_TRUE(device.Device().SetSetting("storage.sync", "off"));
-    EXPECT_FALSE(device.Device().SyncsData());
-    EXPECT_EQ(synchronous(), 0);
-    EXPECT_FALSE(platform::SavesWaitForTheDisk(note));
-    EXPECT_FALSE(platform::SavesWaitForTheDisk(calendar));
-    EXPECT_TRUE(platform::SavesWaitForTheDisk(outside)) << "not the device's file";
-    EXPECT_TRUE(platform::SavesWaitForTheDisk(namesake)) << "not the device's file";
-
-    // Every process that opens the device keeps to its setting, and its saves still save.
-    platform::Device::Select(device.Folder());
-    ASSERT_NE(platform::Device::Current(), nullptr) << platform::Device::OpenError();
-    EXPECT_FALSE(device.Device().SyncsData());
-    EXPECT_EQ(synchronous(), 0);
-    ASSERT_TRUE(platform::WriteDeviceFile(L"\\My Documents\\note.txt", "kept"));
-    EXPECT_EQ(mxbtest::ReadHostFile(note), "kept");
-
-    ASSERT_TRUE(device.Device().SetSetting("storage.sync", "on"));
-    EXPECT_TRUE(device.Device().SyncsData());
-    EXPECT_EQ(synchronous(), 1);
-    EXPECT_TRUE(platform::SavesWaitForTheDisk(note));
-}
-
-TEST(DeviceCopy, HoldsWhatTheDeviceHoldsButItsLiveProcesses) {
-    mxbtest::TempDevice device;
-    ASSERT_TRUE(device.Device().SetSetting("codepage", "1250"));
-    ASSERT_TRUE(platform::WriteDeviceFile(L"\\My Documents\\note.txt", "kept"));
-    fs::create_directories(device.Root() / "Program Files" / "X");
-    fs::create_symlink("/bin/true", device.Root() / "Program Files" / "X" / "X.exe");
-    mxbtest::WriteHostFile(device.Folder() / "calendar.ics",
-                           "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-    windowClass.lpszClassName = L"CopyTestWindow";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Live", WS_POPUP, 0, 0, 0, 0,
-                                  nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-    std::string original = DeviceContent();
-    ASSERT_NE(original.find("window Live"), std::string::npos);
-
-    fs::path copy = device.Folder().parent_path() / "copy";
-    ASSERT_TRUE(platform::CopyDevice(device.Folder(), copy));
-    EXPECT_FALSE(platform::CopyDevice(device.Folder(), copy)) << "a folder that exists is kept";
-    DestroyWindow(window);
-    std::string originalAfter = DeviceContent();
-
-    platform::Device::Select(copy);
-    ASSERT_NE(platform::Device::Current(), nullptr) << platform::Device::OpenError();
-    std::string copied = DeviceContent();
-    std::string expected = original;
-    expected.erase(expected.find("window Live\n"), 12);
-    EXPECT_EQ(copied, expected) << "the copy holds no window of a process that runs elsewhere";
-    EXPECT_EQ(platform::ReadDeviceFile(L"\\My Documents\\note.txt").value_or(""), "kept");
-    EXPECT_EQ(fs::read_symlink(copy / "root" / "Program Files" / "X" / "X.exe"), "/bin/true");
-    EXPECT_EQ(mxbtest::ReadHostFile(copy / "calendar.ics"),
-              mxbtest::ReadHostFile(device.Folder() / "calendar.ics"));
-    EXPECT_EQ(mxbtest::ReadHostFile(copy / "protect.key"),
-              mxbtest::ReadHostFile(device.Folder() / "protect.key"));
-    EXPECT_EQ(fs::status(copy).permissions() & (fs::perms::group_all | fs::perms::others_all),
-              fs::perms::none);
-
-    platform::Device::Select(device.Folder());
-    EXPECT_EQ(DeviceContent(), originalAfter) << "the device changed";
-    fs::remove_all(copy);
-}

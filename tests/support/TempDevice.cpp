@@ -72,6 +72,13 @@ std::vector<pid_t> ProcessesOnDevice(const fs::path& folder) {
 
 }  // namespace
 
+std::size_t CountRows(platform::Database& db, const char* sql) {
+    auto& st = db.Prepare(sql);
+    std::size_t n = st.Step() ? static_cast<std::size_t>(st.Int(0)) : 0;
+    st.Reset();
+    return n;
+}
+
 void EndProcessesOnDevice(const fs::path& folder) {
     std::vector<pid_t> left = ProcessesOnDevice(folder);
     for (pid_t pid : left)

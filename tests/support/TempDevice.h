@@ -2,6 +2,7 @@
 // and (through MXB_DEVICE) for every program the test starts. Removed when the test ends.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ void EndProcessesOnDevice(const std::filesystem::path& folder);
 // The whole content of a host file ("" when missing), and writing one.
 std::string ReadHostFile(const std::filesystem::path& file);
 void WriteHostFile(const std::filesystem::path& file, const std::string& bytes);
+
+// The number in the first column of the first row of a query (a COUNT(*)) on the device's
+// database; 0 when it gives no row.
+std::size_t CountRows(platform::Database& db, const char* sql);
 
 // A built program in build/bin.
 std::filesystem::path BuiltProgram(const std::string& name);
