@@ -12,6 +12,7 @@
 #include "platform/storage/ServiceDescriptor.h"
 #include "platform/telephony/PhoneDevices.h"
 #include "platform/telephony/Telephony.h"
+#include "platform/windows/WindowsService.h"
 
 namespace platform {
 
@@ -19,7 +20,7 @@ std::span<const ServiceDescriptor* const> DeviceServices() {
     static const ServiceDescriptor* const kAll[] = {
         &kSoundService,        &kEventsService,    &kDisplayService, &kTelephonyService,
         &kPhoneDevicesService, &kBluetoothService, &kShellService,   &kScheduleService,
-        &kRegistryService,     &kClockService,     &kFilesService};
+        &kRegistryService,     &kClockService,     &kFilesService,   &kWindowsService};
     return kAll;
 }
 

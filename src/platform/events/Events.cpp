@@ -151,6 +151,18 @@ std::vector<StatusLine> EventsStatus() {
     return lines;
 }
 
-const ServiceDescriptor kEventsService{EventsStatus};
+namespace {
+
+// The service's tables in the device database.
+const char* const kEventsSchema = R"sql(
+-- Named events: every process that creates a name reaches the same event; signals counts its
+-- sets and pulses.
+CREATE TABLE IF NOT EXISTS events(
+    name TEXT PRIMARY KEY, manual INTEGER NOT NULL, signalled INTEGER NOT NULL, signals INTEGER NOT NULL);
+)sql";
+
+}  // namespace
+
+const ServiceDescriptor kEventsService{.status = EventsStatus, .schema = kEventsSchema};
 
 }  // namespace platform

@@ -134,6 +134,23 @@ Status WriteStandardRegistry(Device& device, const DeviceProfile& profile) {
 
 }  // namespace
 
-const ServiceDescriptor kRegistryService{.seed = WriteStandardRegistry};
+namespace {
+
+// The service's tables in the device database.
+const char* const kRegistrySchema = R"sql(
+-- Registry: keys in creation order (id), names kept as first written, compared folded.
+CREATE TABLE IF NOT EXISTS reg_keys(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    root INTEGER NOT NULL, parent INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL,
+    UNIQUE(root, parent, folded));
+CREATE TABLE IF NOT EXISTS reg_values(
+    key INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL,
+    type INTEGER NOT NULL, data BLOB NOT NULL, seq INTEGER NOT NULL,
+    PRIMARY KEY(key, folded));
+)sql";
+
+}  // namespace
+
+const ServiceDescriptor kRegistryService{.seed = WriteStandardRegistry, .schema = kRegistrySchema};
 
 }  // namespace platform

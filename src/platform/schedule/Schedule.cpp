@@ -143,6 +143,16 @@ std::vector<StatusLine> ScheduleStatus() {
     return lines;
 }
 
-const ServiceDescriptor kScheduleService{ScheduleStatus};
+namespace {
+
+// The service's tables in the device database.
+const char* const kScheduleSchema = R"sql(
+-- Pending start registrations: at most one per program path.
+CREATE TABLE IF NOT EXISTS schedule(folded TEXT PRIMARY KEY, path TEXT NOT NULL, time TEXT NOT NULL);
+)sql";
+
+}  // namespace
+
+const ServiceDescriptor kScheduleService{.status = ScheduleStatus, .schema = kScheduleSchema};
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/storage/ServiceDescriptor.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -42,9 +44,12 @@ Status BackUpDatabase(const fs::path& from, const fs::path& to) {
         return Status::Error("cannot copy " + from.string() + ": " + why);
     }
     // The live processes' own rows mean nothing on the copy, where those processes do not run.
+    std::string onCopy;
+    for (const ServiceDescriptor* service : DeviceServices())
+        if (service->onCopy)
+            onCopy += service->onCopy;
     char* error = nullptr;
-    rc = sqlite3_exec(target, "DELETE FROM windows; DELETE FROM line_monitors;", nullptr, nullptr,
-                      &error);
+    rc = sqlite3_exec(target, onCopy.c_str(), nullptr, nullptr, &error);
     std::string why = error ? error : "";
     sqlite3_free(error);
     close();

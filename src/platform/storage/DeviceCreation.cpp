@@ -20,6 +20,7 @@
 #include "platform/storage/DeviceFolder.h"
 #include "platform/storage/DeviceTime.h"
 #include "platform/storage/Schema.h"
+#include "platform/storage/ServiceDescriptor.h"
 #include "platform/storage/StandardProfile.h"
 
 namespace platform {
@@ -197,7 +198,11 @@ Status Device::Create(const fs::path& target, const DeviceProfile& profile, bool
             cleanup();
             return db.status();
         }
-        if (!db.value()->Exec(kDeviceSchema)) {
+        bool made = db.value()->Exec(kDeviceSchema);
+        for (const ServiceDescriptor* service : DeviceServices())
+            if (made && service->schema)
+                made = db.value()->Exec(service->schema);
+        if (!made) {
             std::string why = db.value()->LastError();
             cleanup();
             return Status::Error("cannot make the device database: " + why);

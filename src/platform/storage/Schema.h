@@ -1,4 +1,5 @@
-// The tables of device.db. Each service owns its tables; all are made when the device is made.
+// Storage's own tables of device.db: the settings, the state and the journal. Each service's
+// tables are in its descriptor (ServiceDescriptor.h); all are made when the device is made.
 #pragma once
 
 namespace platform {

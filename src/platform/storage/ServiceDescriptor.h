@@ -23,6 +23,12 @@ struct ServiceDescriptor {
     Status (*seed)(Device& device, const DeviceProfile& profile) = nullptr;
     // Readies this process's use of the service once it has opened the device.
     void (*opened)(Device& device) = nullptr;
+    // The service's tables in the device database and their first rows, made with a new device
+    // before any service writes its part of it.
+    const char* schema = nullptr;
+    // Run on a copy of the device (the preview's): takes out the rows of the live processes of
+    // the device copied, which mean nothing on the copy, where those processes do not run.
+    const char* onCopy = nullptr;
 };
 
 // Every service of the device, in the order their status lines are shown, their parts of a new

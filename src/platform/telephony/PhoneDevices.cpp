@@ -314,6 +314,20 @@ std::vector<StatusLine> PhoneDevicesStatus() {
     return lines;
 }
 
-const ServiceDescriptor kPhoneDevicesService{PhoneDevicesStatus};
+namespace {
+
+// The service's tables in the device database.
+const char* const kPhoneDevicesSchema = R"sql(
+-- The phone devices, numbered from 0: a phone of this generation has its handset, at the in-call
+-- volume that the standard registry holds (0xCCCC).
+CREATE TABLE IF NOT EXISTS phone_devices(
+    id INTEGER PRIMARY KEY, name TEXT NOT NULL, ext_version INTEGER NOT NULL, handset_volume INTEGER NOT NULL);
+INSERT OR IGNORE INTO phone_devices(id, name, ext_version, handset_volume) VALUES(0, 'Cellular Phone', 65536, 52428);
+)sql";
+
+}  // namespace
+
+const ServiceDescriptor kPhoneDevicesService{.status = PhoneDevicesStatus,
+                                             .schema = kPhoneDevicesSchema};
 
 }  // namespace platform

@@ -405,6 +405,27 @@ std::vector<StatusLine> TelephonyStatus() {
     return lines;
 }
 
-const ServiceDescriptor kTelephonyService{TelephonyStatus};
+namespace {
+
+// The service's tables in the device database.
+const char* const kTelephonySchema = R"sql(
+-- Telephony: the line devices, numbered from 0; the processes that opened a line with
+-- monitor rights (line is their HLINE, instance their callback instance, pid_start tells the
+-- process from a later one with its pid); the calls under way.
+CREATE TABLE IF NOT EXISTS line_devices(id INTEGER PRIMARY KEY, name TEXT NOT NULL, media_modes INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS line_monitors(
+    pid INTEGER NOT NULL, pid_start INTEGER NOT NULL, line INTEGER NOT NULL, device INTEGER NOT NULL,
+    instance INTEGER NOT NULL, PRIMARY KEY(pid, line));
+CREATE TABLE IF NOT EXISTS calls(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    number TEXT NOT NULL, incoming INTEGER NOT NULL, state INTEGER NOT NULL, started TEXT NOT NULL);
+-- A phone of this generation: one cellular line for voice and data.
+INSERT OR IGNORE INTO line_devices(id, name, media_modes) VALUES(0, 'Cellular Line', 20);
+)sql";
+
+}  // namespace
+
+const ServiceDescriptor kTelephonyService{
+    .status = TelephonyStatus, .schema = kTelephonySchema, .onCopy = "DELETE FROM line_monitors;"};
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/base/ProcessIdentity.h"
 #include "platform/windows/WindowsInternal.h"
+#include "platform/windows/WindowsService.h"
 
 namespace platform::detail {
 
@@ -338,3 +339,32 @@ void DeleteOwnRows() {
 }
 
 }  // namespace platform::detail
+
+namespace platform {
+
+namespace {
+
+// The service's tables in the device database.
+const char* const kWindowsSchema = R"sql(
+-- Windows of the device's live processes. A window's handle is (id + 1) * 4, so handles are
+-- multiples of 4, never reused, and 4 itself stays free for the desktop. parent is the parent's
+-- id, 0 for a top-level window (a child of the desktop). z only grows: creation and
+-- SetForegroundWindow give a window the next value, and the highest z among siblings is on top.
+-- pid_start is the owner's start time, so a window is never taken for one of a later process
+-- that got the same pid. claimed marks a title taken with SetWindowTextUniqueW.
+CREATE TABLE IF NOT EXISTS windows(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    pid INTEGER NOT NULL, pid_start INTEGER NOT NULL,
+    class TEXT NOT NULL, title TEXT NOT NULL, parent INTEGER NOT NULL,
+    visible INTEGER NOT NULL, claimed INTEGER NOT NULL DEFAULT 0,
+    left INTEGER NOT NULL, top INTEGER NOT NULL, right INTEGER NOT NULL, bottom INTEGER NOT NULL,
+    z INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS windows_siblings ON windows(parent, z);
+CREATE INDEX IF NOT EXISTS windows_owner ON windows(pid, pid_start);
+)sql";
+
+}  // namespace
+
+const ServiceDescriptor kWindowsService{.schema = kWindowsSchema, .onCopy = "DELETE FROM windows;"};
+
+}  // namespace platform
