@@ -49,6 +49,7 @@ TEST(Database, ARefusedStatementFailsItsWholeTransactionAndIsNoted) {
     {
         platform::WriteBatch batch;
         EXPECT_EQ(set(L"First"), ERROR_REGISTRY_IO_FAILED);
+        EXPECT_FALSE(present(L"First")) << "a write reported failed is not seen inside its batch";
         EXPECT_EQ(set(L"Second"), ERROR_REGISTRY_IO_FAILED) << "the batch is refused from then on";
     }
     EXPECT_FALSE(present(L"Alone"));

@@ -316,7 +316,13 @@ bool Database::Write(const std::function<bool()>& fn, FailedWrite failed) {
             inWrite_ = true;
             bool ok = fn() && refusals_ == refusals;
             inWrite_ = false;
-            if (!ok)
+            // A refused statement may follow one of the write that did its part (a registry
+            // value before its journal line), and no savepoint can take that back alone. The
+            // batch goes back whole at its end anyway, so it goes back now: nothing read in it
+            // from here on shows a change its writer was told had failed.
+            if (refusals_ != refusals)
+                Rollback();
+            else if (!ok)
                 generation_ = NewGeneration();
             return ok;
         }

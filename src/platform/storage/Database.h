@@ -65,7 +65,8 @@ class Statement {
 // How a write that fails inside a batch is undone. Most writes roll back to a savepoint taken
 // before them; a write that leaves nothing to undo when it fails (its one change is its last
 // statement that can fail it: SQLite undoes a failed statement by itself) needs none, and saves
-// the savepoint's two statements.
+// the savepoint's two statements. When the device refuses such a write, the batch it joined goes
+// back whole at once instead of at its end.
 enum class FailedWrite { RollsBack, LeavesNothing };
 
 class Database {
