@@ -1,6 +1,9 @@
 // The preview's throw-away copy of a device: it holds what the device holds but its live
 // processes, and it saves without waiting for the disk, as no other device does.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -113,6 +116,38 @@ TEST(DeviceCopy, HoldsWhatTheDeviceHoldsButItsLiveProcesses) {
     platform::Device::Select(device.Folder());
     EXPECT_EQ(DeviceContent(), originalAfter) << "the device changed";
     fs::remove_all(copy);
+}
+
+// A live phone's processes keep saving while the preview copies it: each save makes a new file
+// and renames it over the old one, so a name the copy lists may be gone when it gets to it.
+TEST(DeviceCopy, FilesThatComeAndGoWhileItCopiesDoNotStopIt) {
+    mxbtest::TempDevice device;
+    const fs::path folder = device.Root() / "My Documents";
+    for (int i = 0; i < 200; ++i)
+        mxbtest::WriteHostFile(folder / ("kept" + std::to_string(i) + ".txt"), "kept");
+    const std::string churn = "cd '" + folder.string() +
+                              "' && while :; do for i in 1 2 3 4 5 6 7 8; do echo x > $i.tmp; "
+                              "done; rm -f ./*.tmp; done";
+    const char* argv[] = {"/bin/sh", "-c", churn.c_str(), nullptr};
+    pid_t saver = 0;
+    ASSERT_EQ(posix_spawn(&saver, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ),
+              0);
+    int failed = 0;
+    std::string why;
+    for (int round = 0; round < 40; ++round) {
+        const fs::path copy = device.Folder().parent_path() / ("copy" + std::to_string(round));
+        if (platform::Status copied = platform::CopyDevice(device.Folder(), copy); !copied) {
+            ++failed;
+            why = copied.message();
+        } else {
+            EXPECT_EQ(mxbtest::ReadHostFile(copy / "root" / "My Documents" / "kept199.txt"),
+                      "kept");
+        }
+        fs::remove_all(copy);
+    }
+    kill(saver, SIGKILL);
+    waitpid(saver, nullptr, 0);
+    EXPECT_EQ(failed, 0) << why;
 }
 
 }  // namespace

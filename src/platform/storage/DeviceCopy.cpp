@@ -58,11 +58,52 @@ Status BackUpDatabase(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-Status CopyIfThere(const fs::path& from, const fs::path& to, fs::copy_options options) {
+bool Gone(const fs::path& path) {
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(from, ec)))
+    return !fs::exists(fs::symlink_status(path, ec));
+}
+
+Status CopyIfThere(const fs::path& from, const fs::path& to) {
+    if (Gone(from))
         return {};
-    fs::copy(from, to, options, ec);
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::none, ec);
+    if (ec)
+        return Status::Error("cannot copy " + from.string() + ": " + ec.message());
+    return {};
+}
+
+// The tree at from as it is (links as links). A live device's processes keep saving while it is
+// copied, each save a new file renamed over the old one, so a name listed here may be gone by
+// the time the copy reaches it (or be another file already): what is not there when the copy
+// opens it was a save's passing file and is left out.
+Status CopyTree(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_directory(to, from, ec);
+    if (ec && Gone(from))
+        return {};
+    if (ec)
+        return Status::Error("cannot make " + to.string() + ": " + ec.message());
+    fs::directory_iterator entry(from, ec);
+    if (ec)
+        return Gone(from) ? Status{}
+                          : Status::Error("cannot copy " + from.string() + ": " + ec.message());
+    for (const fs::directory_iterator end; entry != end; entry.increment(ec)) {
+        const fs::path source = entry->path();
+        const fs::path target = to / source.filename();
+        const fs::file_status status = fs::symlink_status(source, ec);
+        if (!ec && fs::is_directory(status)) {
+            if (Status copied = CopyTree(source, target); !copied)
+                return copied;
+            continue;
+        }
+        if (!ec && fs::is_symlink(status))
+            fs::copy_symlink(source, target, ec);
+        else if (!ec)
+            fs::copy_file(source, target, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            return Status::Error("cannot copy " + source.string() + ": " + ec.message());
+    }
     if (ec)
         return Status::Error("cannot copy " + from.string() + ": " + ec.message());
     return {};
@@ -81,12 +122,11 @@ Status CopyDevice(const fs::path& from, const fs::path& to) {
     if (Status copied = BackUpDatabase(from / "device.db", to / "device.db"); !copied)
         return copied;
     for (const char* file : {"calendar.ics", "protect.key"})
-        if (Status copied = CopyIfThere(from / file, to / file, fs::copy_options::none); !copied)
+        if (Status copied = CopyIfThere(from / file, to / file); !copied)
             return copied;
-    if (Status copied = CopyIfThere(from / "root", to / "root",
-                                    fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        !copied)
-        return copied;
+    if (!Gone(from / "root"))
+        if (Status copied = CopyTree(from / "root", to / "root"); !copied)
+            return copied;
     fs::create_directory(to / "run", ec);
     if (ec)
         return Status::Error("cannot make " + (to / "run").string() + ": " + ec.message());
