@@ -11,7 +11,10 @@
 // - cold: the first run after the calendar changed (no cache yet: parse, the run's questions and
 //   the cache made), against the peer asking the same questions of the same file.
 //
-//   mxb_bench_scheduled_run [ROUNDS [COLD_ROUNDS]]    (defaults 100 and 2)
+//   mxb_bench_scheduled_run [ROUNDS [COLD_ROUNDS]]    (defaults 100 and 3)
+//
+// Three cold rounds, not two: the median of two is their mean, which one slow round (a busy
+// disk, another process's build) moves by half its excess.
 //
 // Prints medians, each figure beside its peer or floor and the ratio the goals name, peak
 // memory (from /usr/bin/time, which counts the child alone: a spawned child's own count starts
@@ -86,7 +89,7 @@ std::string Met(bool met) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    const int coldRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+    const int coldRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     setenv("TZ", kZone, 1);
     tzset();
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
