@@ -73,10 +73,10 @@ Status CopyIfThere(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-// The tree at from as it is (links as links). A live device's processes keep saving while it is
-// copied, each save a new file renamed over the old one, so a name listed here may be gone by
-// the time the copy reaches it (or be another file already): what is not there when the copy
-// opens it was a save's passing file and is left out.
+// The tree at from as it is (links as links), nothing when there is none. A live device's processes
+// keep saving while it is copied, each save a new file renamed over the old one, so a name listed
+// here may be gone by the time the copy reaches it (or be another file already): what is not there
+// when the copy opens it was a save's passing file and is left out.
 Status CopyTree(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::create_directory(to, from, ec);
@@ -124,9 +124,8 @@ Status CopyDevice(const fs::path& from, const fs::path& to) {
     for (const char* file : {"calendar.ics", "protect.key"})
         if (Status copied = CopyIfThere(from / file, to / file); !copied)
             return copied;
-    if (!Gone(from / "root"))
-        if (Status copied = CopyTree(from / "root", to / "root"); !copied)
-            return copied;
+    if (Status copied = CopyTree(from / "root", to / "root"); !copied)
+        return copied;
     fs::create_directory(to / "run", ec);
     if (ec)
         return Status::Error("cannot make " + (to / "run").string() + ": " + ec.message());
